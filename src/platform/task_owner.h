@@ -1,0 +1,73 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/task.h"
+#include "platform/task_completion_source.h"
+
+namespace Korvath {
+
+/// Holds the tasks that nobody awaits, and drops them when it goes, so that none resumes into a dead object.
+/// Declare it after the members that its tasks use. Main thread only.
+class TaskOwner {
+public:
+    TaskOwner();
+    TaskOwner(const TaskOwner&) = delete;
+    TaskOwner& operator=(const TaskOwner&) = delete;
+    ~TaskOwner();
+
+    /// Lets the task run on. Its failure is reported as unhandled.
+    void Run(Task<> task);
+    template <typename T>
+    void Run(Task<T> task) {
+        Run(Discard(std::move(task)));
+    }
+
+    /// Lets the task run on even if the caller stops waiting for the returned one, which gives its outcome. If this
+    /// owner goes first, the returned task is cancelled on the main thread's next pass.
+    template <typename T>
+    Task<T> Keep(Task<T> task) {
+        const TaskCompletionSource<T> outcome;
+        Run(Forward(std::move(task), outcome));
+        return outcome.GetTask();
+    }
+
+    /// Drops the tasks. The owner can be used again.
+    void Clear();
+    [[nodiscard]] bool IsIdle() const;
+
+private:
+    template <typename T>
+    static Task<> Discard(Task<T> task) {
+        (void)co_await task;
+    }
+
+    template <typename T>
+    static Task<> Forward(Task<T> task, TaskCompletionSource<T> outcome) {
+        const ScopeExit cancelIfDropped([&] {
+            if (!outcome.IsCompleted()) {
+                Defer([outcome] { outcome.TrySetCanceled(); });
+            }
+        });
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                outcome.TrySetResult();
+            } else {
+                outcome.TrySetResult(co_await task);
+            }
+        } catch (...) {
+            outcome.TrySetException(std::current_exception());
+        }
+    }
+
+    /// Keeps a waiter from resuming inside the destructor of the object that it waited for.
+    static void Defer(const std::function<void()>& action);
+
+    std::vector<Task<>> _tasks;
+};
+
+/// Waits for all the tasks, then throws the first failure if there was one.
+Task<> WhenAll(std::vector<Task<>> tasks);
+
+}  // namespace Korvath

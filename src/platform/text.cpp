@@ -1,0 +1,121 @@
+#include "platform/text.h"
+
+#include <utf8proc.h>
+
+#include "platform/errors.h"
+
+namespace Korvath::Text {
+namespace {
+
+bool IsWhiteSpace(char32_t codePoint) {
+    if (codePoint < 0x100) {
+        return codePoint == ' ' || (codePoint >= '\t' && codePoint <= '\r') || codePoint == 0x85 || codePoint == 0xA0;
+    }
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(codePoint));
+    return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP;
+}
+
+std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
+    std::string mapped;
+    mapped.reserve(text.size());
+    while (!text.empty()) {
+        const char* start = text.data();
+        const auto codePoint = TakeCodePoint(text);
+        if (codePoint == ReplacementCharacter) {
+            mapped.append(start, text.data());
+        } else {
+            AppendCodePoint(mapped, static_cast<char32_t>(map(static_cast<utf8proc_int32_t>(codePoint))));
+        }
+    }
+    return mapped;
+}
+
+}  // namespace
+
+std::string ToLower(std::string_view text) {
+    return MapCase(text, utf8proc_tolower);
+}
+
+std::string ToUpper(std::string_view text) {
+    return MapCase(text, utf8proc_toupper);
+}
+
+bool EqualsIgnoreCase(std::string_view left, std::string_view right) {
+    return left == right || ToUpper(left) == ToUpper(right);
+}
+
+bool IsBlank(std::string_view text) {
+    return Trim(text).empty();
+}
+
+std::string_view Trim(std::string_view text) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    while (!text.empty()) {
+        const char* start = text.data();
+        if (!IsWhiteSpace(TakeCodePoint(text))) {
+            begin = begin ? begin : start;
+            end = text.data();
+        }
+    }
+    return begin ? std::string_view(begin, end) : text;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator, SplitOptions options) {
+    std::vector<std::string> pieces;
+    while (true) {
+        const auto end = text.find(separator);
+        if (const auto piece = text.substr(0, end); !piece.empty() || options == SplitOptions::KeepEmpty) {
+            pieces.emplace_back(piece);
+        }
+        if (end == text.npos) {
+            return pieces;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
+std::string Replace(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        throw ArgumentException("The text to replace is empty.", "from");
+    }
+    std::string replaced;
+    for (auto found = text.find(from); found != text.npos; found = text.find(from)) {
+        replaced.append(text.substr(0, found)).append(to);
+        text.remove_prefix(found + from.size());
+    }
+    return replaced.append(text);
+}
+
+char32_t TakeCodePoint(std::string_view& text) {
+    utf8proc_int32_t codePoint = 0;
+    const auto length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), std::ssize(text), &codePoint);
+    text.remove_prefix(length > 0 ? length : 1);
+    return length > 0 ? static_cast<char32_t>(codePoint) : ReplacementCharacter;
+}
+
+void AppendCodePoint(std::string& text, char32_t codePoint) {
+    utf8proc_uint8_t bytes[4];
+    const auto length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(codePoint), bytes);
+    text.append(reinterpret_cast<const char*>(bytes), length);
+}
+
+int CountCodePoints(std::string_view text) {
+    int count = 0;
+    for (; !text.empty(); ++count) {
+        TakeCodePoint(text);
+    }
+    return count;
+}
+
+std::string ToValidUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    while (!text.empty()) {
+        AppendCodePoint(valid, TakeCodePoint(text));
+    }
+    return valid;
+}
+
+}  // namespace Korvath::Text

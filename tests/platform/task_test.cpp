@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "platform/main_thread.h"
+#include "platform/task_owner.h"
+#include "platform/thread_pool.h"
+#include "platform/unhandled.h"
+#include "support/waiting.h"
+
+namespace Korvath {
+namespace {
+
+class Tasks : public testing::Test {
+protected:
+    template <typename T>
+    T Await(Task<T> task) {
+        EXPECT_TRUE(Testing::Eventually([&] { return task.IsCompleted(); }, [this] { Main.RunPending(); }));
+        return task.Result();
+    }
+
+    MainThread Main;
+};
+
+/// An object whose task touches it after every wait.
+struct Counter {
+    Task<> CountAfter(Task<> wait) {
+        co_await wait;
+        ++*Count;
+    }
+
+    std::shared_ptr<int> Count = std::make_shared<int>();
+    TaskOwner Tasks;
+};
+
+Task<bool> IsOnMainThreadAfter(Task<int> wait) {
+    const int value = co_await wait;
+    co_return value == 7 && MainThread::IsCurrent();
+}
+
+TEST_F(Tasks, FinishedAwaitContinuesInline) {
+    EXPECT_TRUE(IsOnMainThreadAfter(TaskFromResult(7)).Result());
+}
+
+TEST_F(Tasks, ResultSetOnThePoolResumesOnTheMainThread) {
+    for (int race = 0; race < 200; ++race) {
+        const TaskCompletionSource<int> source;
+        ThreadPool::Shared().Post([source] { source.TrySetResult(7); });
+        ASSERT_TRUE(Await(IsOnMainThreadAfter(source.GetTask())));
+    }
+}
+
+TEST_F(Tasks, TaskThatEndsOnThePoolResumesItsCallerOnTheMainThread) {
+    const auto compute = []() -> Task<int> {
+        co_await SwitchToThreadPool();
+        co_return MainThread::IsCurrent() ? 0 : 7;
+    };
+    EXPECT_TRUE(Await(IsOnMainThreadAfter(compute())));
+}
+
+TEST_F(Tasks, TaskNeverResumesIntoADeadOwner) {
+    const TaskCompletionSource<> signal;
+    auto counter = std::make_unique<Counter>();
+    const auto count = counter->Count;
+    counter->Tasks.Run(counter->CountAfter(signal.GetTask()));
+
+    counter.reset();
+    signal.TrySetResult();
+
+    EXPECT_EQ(*count, 0);
+}
+
+TEST_F(Tasks, TaskThatDestroysItsOwnerStopsAtItsNextAwait) {
+    const auto closeThenCount = [](std::unique_ptr<Counter>* owner, Task<> wait) -> Task<> {
+        auto* counter = owner->get();
+        co_await wait;
+        owner->reset();
+        co_await CompletedTask();
+        ++*counter->Count;
+    };
+    const TaskCompletionSource<> signal;
+    auto counter = std::make_unique<Counter>();
+    const auto count = counter->Count;
+    counter->Tasks.Run(closeThenCount(&counter, signal.GetTask()));
+
+    signal.TrySetResult();
+
+    EXPECT_EQ(counter, nullptr);
+    EXPECT_EQ(*count, 0);
+}
+
+TEST_F(Tasks, KeptTaskOutlivesItsCallerButNotItsOwner) {
+    const TaskCompletionSource<> first;
+    const TaskCompletionSource<> never;
+    auto counter = std::make_unique<Counter>();
+
+    (void)counter->Tasks.Keep(counter->CountAfter(first.GetTask()));
+    first.TrySetResult();
+    EXPECT_EQ(*counter->Count, 1);
+
+    auto orphan = counter->Tasks.Keep(counter->CountAfter(never.GetTask()));
+    counter.reset();
+    EXPECT_THROW(Await(std::move(orphan)), OperationCanceledException);
+}
+
+TEST_F(Tasks, OwnerReportsFailuresButNotCancellation) {
+    std::vector<std::string> reported;
+    const auto listening = UnhandledErrors().Subscribe([&](auto error) { reported.push_back(Describe(error)); });
+    const TaskCompletionSource<> source;
+    const CancellationTokenSource outer;
+    const auto linked = CancellationTokenSource::Linked(outer.Token());
+    TaskOwner owner;
+    owner.Run(source.GetTask());
+    owner.Run(source.GetTask(linked.Token()));
+
+    outer.Cancel();
+    source.TrySetException(std::make_exception_ptr(IOException("full", std::make_exception_ptr(Exception("why")))));
+
+    EXPECT_EQ(reported, std::vector<std::string>{"IOException: full ---> Exception: why"});
+    EXPECT_TRUE(owner.IsIdle());
+}
+
+TEST(ThreadPool, DrainRunsJobsThatJobsPost) {
+    std::atomic<int> done = 0;
+    ThreadPool pool(2);
+    for (int i = 0; i < 50; ++i) {
+        pool.Post([&] { pool.Post([&] { ++done; }); });
+    }
+    pool.Drain();
+    EXPECT_EQ(done, 50);
+}
+
+TEST(Event, HandlersMayUnsubscribeSubscribeAndDestroyTheEvent) {
+    std::string calls;
+    auto event = std::make_unique<Event<>>();
+    Subscription second;
+    Subscription late;
+    const auto first = event->Subscribe([&] {
+        calls += 'a';
+        second.Dispose();
+        late = event->Subscribe([&] { calls += 'x'; });
+    });
+    second = event->Subscribe([&] { calls += 'b'; });
+    const auto third = event->Subscribe([&] {
+        calls += 'c';
+        event.reset();
+    });
+    const auto fourth = event->Subscribe([&] { calls += 'd'; });
+
+    event->Raise();
+
+    EXPECT_EQ(calls, "ac");
+}
+
+}  // namespace
+}  // namespace Korvath

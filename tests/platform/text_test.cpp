@@ -1,0 +1,75 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/composite_format.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+namespace Korvath {
+namespace {
+
+TEST(Numbers, AreWrittenByTheirFormat) {
+    using Numbers::ToText;
+    const std::pair<std::string, std::string_view> cases[] = {
+        {ToText(0.1f), "0.1"},
+        {ToText(1234567.0f), "1234567"},
+        {ToText(1e7f), "1E+07"},
+        {ToText(0.0001), "0.0001"},
+        {ToText(-0.000015), "-1.5E-05"},
+        {ToText(0.1 + 0.2), "0.3"},
+        {ToText(0.1 + 0.2, "R"), "0.30000000000000004"},
+        {ToText(0.03125, "F4"), "0.0313"},
+        {ToText(-0.04, "0.0"), "0.0"},
+        {ToText(99.96f, "0.0"), "100.0"},
+        {ToText(0.5, "0"), "1"},
+        {ToText(2.5f, "0.##"), "2.5"},
+        {ToText(0.256f, "0%"), "26%"},
+        {ToText(1234567, "N0"), "1,234,567"},
+        {ToText(-1234.5, "#,##0.00"), "-1,234.50"},
+        {ToText(3, "+0;-0;0"), "+3"},
+        {ToText(-3, "+0;-0;0"), "-3"},
+        {ToText(0, "+0;-0;0"), "0"},
+        {ToText(7, "00"), "07"},
+        {ToText(-1, "X"), "FFFFFFFF"},
+        {ToText(255, "x8"), "000000ff"},
+        {ToText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+    };
+    for (const auto& [actual, expected] : cases) {
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(Numbers, ReadOnlyWholeNumbers) {
+    EXPECT_EQ(Numbers::TryParseInt(" +12 "), 12);
+    EXPECT_EQ(Numbers::TryParseDouble("-.5e1"), -5);
+    EXPECT_EQ(Numbers::TryParseFloat("1e-60"), 0);
+    for (const auto* bad : {"", "1,5", "+-1", "inf", "0x10", "1 2"}) {
+        EXPECT_FALSE(Numbers::TryParseDouble(bad)) << bad;
+    }
+    EXPECT_THROW((void)Numbers::ParseInt("2147483648"), OverflowException);
+    EXPECT_THROW((void)Numbers::ParseInt("1.0"), FormatException);
+}
+
+TEST(Numbers, SaturateWhereACastWouldBeUndefined) {
+    EXPECT_EQ(Numbers::Saturate(3e9f), std::numeric_limits<int>::max());
+    EXPECT_EQ(Numbers::Saturate(-1.9), -1);
+    EXPECT_EQ(Numbers::Saturate(std::nanf("")), 0);
+}
+
+TEST(Text, PatternsAlignFormatAndEscape) {
+    EXPECT_EQ(Text::Format("{{{1,5:0.0}|{0,-4}|{2}}}", "щит", 2.25f, true), "{  2.3|щит |True}");
+    for (const auto* bad : {"{1}", "{0", "}", "{}", "{0,99999999}"}) {
+        EXPECT_THROW((void)Text::Format(bad, 1), FormatException) << bad;
+    }
+}
+
+TEST(Text, KnowsCyrillicAndUnicodeSpace) {
+    EXPECT_EQ(Text::ToUpper("Ёж ok\xFF"), "ЁЖ OK\xFF");
+    EXPECT_EQ(Text::ToLower("РОБОТ"), "робот");
+    EXPECT_EQ(Text::Trim("\u00A0 а б\u2003\n"), "а б");
+    EXPECT_TRUE(Text::IsBlank(" \t"));
+}
+
+}  // namespace
+}  // namespace Korvath
