@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/runtime.h"
+#include "engine/support/log_capture.h"
+#include "support/temp_folder.h"
+
+namespace Korvath::Testing {
+
+/// An engine on a clock of its own, with a fresh data folder. Fixtures derive from it or hold one.
+/// An error that is still in the log at the end fails the test; see `LogCapture::TakeErrors`.
+class TestEngine {
+public:
+    explicit TestEngine(std::filesystem::path assetRoot = Engine::DefaultAssetRoot());
+    ~TestEngine();
+
+    /// Ends the engine and starts another on the same data, as a new run of the program would.
+    void Restart();
+    void Stop() { _runtime.reset(); }
+
+    void Step(int frames = 1);
+    void StepFor(double seconds);
+    /// Steps until the condition holds, giving other threads time. Throws `TimeoutException` if it never does.
+    void StepUntil(const std::function<bool()>& condition);
+
+    template <typename T>
+    T Await(Task<T> task) {
+        StepUntil([&] { return task.IsCompleted(); });
+        return task.Result();
+    }
+
+    TimeSpan FrameLength = Engine::FrameTime::FixedStep;
+    ManualClock Clock;
+    TempFolder DataFolder;
+    LogCapture Logged;
+
+private:
+    std::filesystem::path _assetRoot;
+    std::optional<Engine::Runtime> _runtime;
+};
+
+}  // namespace Korvath::Testing
