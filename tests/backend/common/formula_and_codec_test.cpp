@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "backend/common/codec.h"
+#include "backend/common/lua_script_cache.h"
+#include "platform/random.h"
+
+namespace Korvath::Backend {
+namespace {
+
+TEST(Formula, IsAnExpressionOrAFunctionBody) {
+    const std::pair<std::string_view, LuaValue> cases[] = {
+        {"x * 2 + #list", 22},
+        {"  return math.floor(x / 3)", 3},
+        {"local y = x + 1\r\nreturn y * y", 121},
+        {"local y = x\ny = y + 1", {}},
+        {"x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x", 1e20},
+        {"x % 0 ~= x % 0", true},
+        {"name:upper() .. string.rep('!', 2)", "TITAN!!"},
+    };
+    for (const auto& [script, expected] : cases) {
+        EXPECT_EQ(LuaScriptCache::Run(script, {{"x", 10}, {"name", "titan"}, {"list", LuaValue::List{1, 2}}}), expected)
+            << script;
+    }
+}
+
+TEST(Formula, CompilesOncePerThreadAndSetOfNames) {
+    const auto onFreshThread = [] {
+        EXPECT_EQ(LuaScriptCache::Run("a - b", {{"a", 5}, {"b", 3}}).Number(), 2);
+        EXPECT_EQ(LuaScriptCache::Run("a - b", {{"b", 1}, {"a", 9}}).Number(), 8);
+        EXPECT_EQ(LuaScriptCache::CompiledCount(), 1);
+        EXPECT_THROW(LuaScriptCache::Run("a - b", {{"a", 5}, {"c", 3}}), LuaException);
+        EXPECT_THROW(LuaScriptCache::Run("a -", {{"a", 5}}), LuaException);
+        EXPECT_EQ(LuaScriptCache::CompiledCount(), 2);
+    };
+    const std::jthread first(onFreshThread);
+    const std::jthread second(onFreshThread);
+}
+
+TEST(Formula, ThatMisbehavesFailsAndTheNextOneWorks) {
+    for (const auto* script : {
+             "os.execute('true')",
+             "io.open('/etc/passwd')",
+             "require('os')",
+             "load('return 1')()",
+             "dofile('/dev/null')",
+             "error({})",
+             "while true do end\nreturn 1",
+             "while true do pcall(function() while true do end end) end\n",
+             "1 + f()",
+             "table.move({}, 1, 1e15, 2)",
+             "string.rep('', 1e15) + 1",
+             "hoard = {}\nwhile true do hoard[#hoard + 1] = string.rep('x', 1e5) end",
+         }) {
+        EXPECT_THROW(LuaScriptCache::Run(script, {}), LuaException) << script;
+        EXPECT_EQ(LuaScriptCache::Run("#string.rep('x', n)", {{"n", 1e6}}).Number(), 1e6) << script;
+    }
+}
+
+TEST(Codec, RestoresWhatItCompressedAndNothingElse) {
+    for (const int size : {0, 5, 8'000'000}) {
+        const Bytes data(size, 7);
+        EXPECT_EQ(Codec::Decode(Codec::Encode(data), size), data);
+    }
+    EXPECT_TRUE(Codec::Encode({}).empty());
+
+    const auto block = Codec::Encode(Bytes(100, 7));
+    for (const int size : {99, 101, -1, std::numeric_limits<int>::max()}) {
+        EXPECT_THROW((void)Codec::Decode(block, size), ArgumentException) << size;
+    }
+    EXPECT_THROW((void)Codec::Decode(ByteView(block).first(block.size() - 1), 100), ArgumentException);
+}
+
+TEST(Codec, RefusesDataWhoseBlockWouldNotFit) {
+    Bytes noise(Codec::MaxBlockSize + 1);
+    std::ranges::generate(noise, [random = Random(1)]() mutable { return random.NextBits(); });
+    EXPECT_THROW((void)Codec::Encode(noise), ArgumentException);
+}
+
+}  // namespace
+}  // namespace Korvath::Backend
