@@ -1,0 +1,125 @@
+#include "native_memory/arena.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "native_memory/array.h"
+#include "platform/errors.h"
+
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define KORVATH_POISON(address, size) __asan_poison_memory_region(address, static_cast<std::size_t>(size))
+#define KORVATH_UNPOISON(address, size) __asan_unpoison_memory_region(address, static_cast<std::size_t>(size))
+#else
+#define KORVATH_POISON(address, size) ((void)(address), (void)(size))
+#define KORVATH_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace Korvath::NativeMemory {
+namespace {
+
+constexpr std::int64_t MaxBlockSize = 1 << 30;
+
+}  // namespace
+
+/// The state that all handles of one arena share. Pages behind the position are in use, those after it are spare.
+/// A page starts at the largest alignment there is, so aligning an offset aligns the address.
+struct ArenaData {
+    using Page = Array<std::byte>;
+
+    ArenaData(int minPageSize, Allocator allocator) : MinPageSize(minPageSize), Kind(allocator) {
+        AddPage(minPageSize);
+    }
+
+    void* AllocateBlock(int size, int align) {
+        int offset = (Position.PageOffset + align - 1) & -align;
+        if (std::int64_t{offset} + size >= Pages[Position.PageIndex].Length()) {
+            MoveToPageOf(size);
+            offset = 0;
+        }
+        Position.PageOffset = offset + size;
+        std::byte* block = Pages[Position.PageIndex].GetPointer() + offset;
+        KORVATH_UNPOISON(block, size);
+        return block;
+    }
+
+    void Rollback(ArenaPosition target) {
+        for (int index = target.PageIndex; index <= Position.PageIndex; ++index) {
+            const int start = index == target.PageIndex ? target.PageOffset : 0;
+            const int end = index == Position.PageIndex ? Position.PageOffset : Pages[index].Length();
+            KORVATH_POISON(Pages[index].GetPointer() + start, end - start);
+        }
+        Position = target;
+    }
+
+    void MoveToPageOf(int size) {
+        auto chosen = std::find_if(Pages.begin() + Position.PageIndex + 1, Pages.end(),
+                                   [size](const Page& page) { return size <= page.Length(); });
+        if (chosen == Pages.end()) {
+            AddPage(std::max(MinPageSize, CollectionUtility::CeilPow2(size)));
+            chosen = Pages.end() - 1;
+        }
+        // An empty current page becomes a spare one instead of lying unused between pages in use.
+        Position.PageIndex += Position.PageOffset != 0 ? 1 : 0;
+        std::swap(*chosen, Pages[Position.PageIndex]);
+    }
+
+    void AddPage(int size) {
+        const Page& page = Pages.emplace_back(size, Kind);
+        KORVATH_POISON(page.GetPointer(), size);
+    }
+
+    int MinPageSize;
+    Allocator Kind;
+    std::vector<Page> Pages;
+    ArenaPosition Position;
+};
+
+ArenaScope::~ArenaScope() {
+    if (_data != nullptr && !_isDisposed && _position < _data->Position) {
+        _data->Rollback(_position);
+    }
+}
+
+void ArenaScope::Dispose() {
+    _isDisposed = true;
+    if (_data == nullptr) {
+        return;
+    }
+    if (_data->Position < _position) {
+        throw InvalidOperationException("Arena rollback position behind actual position");
+    }
+    _data->Rollback(_position);
+}
+
+Arena::Arena(int minPageSize, Allocator allocator) : _data(new ArenaData(minPageSize, allocator)) {}
+
+void Arena::Dispose() {
+    delete std::exchange(_data, nullptr);
+}
+
+void Arena::Clear() const {
+    _data->Rollback({});
+}
+
+ArenaPosition Arena::Position() const {
+    return _data->Position;
+}
+
+int Arena::PagesCount() const {
+    return static_cast<int>(_data->Pages.size());
+}
+
+void* Arena::TakeBytes(ElementLayout layout, int count) const {
+    if (count == 0) {
+        return nullptr;
+    }
+    assert(layout.Alignment <= MemoryUtility::MaxAlignment);
+    const auto size = layout.Bytes(count);
+    if (size < 0 || size > MaxBlockSize) {
+        throw ArgumentOutOfRangeException("An arena block holds 0 to 2^30 bytes", "count");
+    }
+    return _data->AllocateBlock(static_cast<int>(size), layout.Alignment);
+}
+
+}  // namespace Korvath::NativeMemory

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <utility>
+
+#include "native_memory/vector_data.h"
+
+namespace Korvath::NativeMemory {
+
+/// The typed operations of both vectors, which differ only in where `Header` keeps the `VectorData`.
+///
+/// Slices, pointers and references into a vector end when it grows past its capacity, so the items given to `Append`
+/// and `Merge` must lie elsewhere.
+template <Unmanaged T, typename Header>
+class BasicVector {
+public:
+    [[nodiscard]] int Length() const { return Data().Length; }
+    [[nodiscard]] int Capacity() const { return Data().Capacity; }
+    [[nodiscard]] T* GetPointer() const { return static_cast<T*>(Data().Buffer); }
+    [[nodiscard]] T* begin() const { return GetPointer(); }
+    [[nodiscard]] T* end() const { return GetPointer() + Length(); }
+    T& operator[](int index) const { return Slice()[index]; }
+
+    [[nodiscard]] NativeMemory::Slice<T> Slice() const { return {GetPointer(), Length()}; }
+    [[nodiscard]] NativeMemory::Slice<T> Slice(int index) const { return Slice(index, Length() - index); }
+    [[nodiscard]] NativeMemory::Slice<T> Slice(int index, int count) const { return {GetPointer() + index, count}; }
+
+    /// New elements are uninitialised, here as in `Append(count)`, `InsertRange` and `Expand`.
+    void Resize(std::int64_t newLength) { Data().Resize(LayoutOf<T>, newLength, _allocator); }
+    void Push(T value) { Append(1)[0] = value; }
+    NativeMemory::Slice<T> Append(int count) {
+        return {static_cast<T*>(Data().Append(LayoutOf<T>, count, _allocator)), count};
+    }
+    /// Returns the copies.
+    NativeMemory::Slice<T> Append(NativeMemory::Slice<const T> items) {
+        const auto copies = Append(items.Length());
+        copies.CopyFrom(items);
+        return copies;
+    }
+    void Insert(int index, T value) { InsertRange(index, 1)[0] = value; }
+    NativeMemory::Slice<T> InsertRange(int index, int count) {
+        return {static_cast<T*>(Data().Insert(LayoutOf<T>, index, count, _allocator)), count};
+    }
+
+    /// Leaves a gap at each of the ascending final positions.
+    void Expand(NativeMemory::Slice<const int> indices) { Data().Expand(LayoutOf<T>, indices, _allocator); }
+    /// Inserts `values[sources[i]]` at the ascending final position `targets[i]`.
+    void Merge(NativeMemory::Slice<const int> targets, NativeMemory::Slice<const int> sources,
+               NativeMemory::Slice<const T> values) {
+        Data().Merge(LayoutOf<T>, targets, sources, values.GetPointer(), _allocator);
+    }
+
+    /// Keeps the elements whose flag is true, in order.
+    void Reduce(NativeMemory::Slice<const bool> filter) { Data().Reduce(LayoutOf<T>, filter); }
+    void RemoveRange(int index, int count) { Data().Remove(LayoutOf<T>, index, count); }
+    void Pop(int count) { Data().Pop(LayoutOf<T>, count); }
+    void Clear() { Data().Clear(); }
+
+protected:
+    BasicVector() = default;
+    BasicVector(Header header, Allocator allocator) : _header(header), _allocator(allocator) {}
+
+    Header _header{};
+    Allocator _allocator = Allocator::Invalid;
+
+private:
+    const VectorData& Data() const { return const_cast<BasicVector*>(this)->Data(); }
+    VectorData& Data() {
+        if constexpr (std::is_pointer_v<Header>) {
+            assert(_header != nullptr);
+            return *_header;
+        } else {
+            return _header;
+        }
+    }
+};
+
+/// A handle to a growable vector: all copies share the elements, and exactly one of them is disposed.
+template <Unmanaged T>
+class Vector : public BasicVector<T, VectorData*> {
+public:
+    Vector() = default;
+    Vector(VectorData* data, Allocator allocator) : BasicVector<T, VectorData*>(data, allocator) {}
+    Vector(int capacity, Allocator allocator)
+        : Vector(VectorData::Allocate(LayoutOf<T>, capacity, allocator), allocator) {}
+    explicit Vector(Allocator allocator) : Vector(CollectionUtility::GetDefaultCapacity(), allocator) {}
+
+    void Dispose() { VectorData::Free(std::exchange(this->_header, nullptr), this->_allocator); }
+};
+
+/// The one copy of a `Vector` that disposes it.
+template <Unmanaged T>
+class OwnedVector : public Vector<T> {
+public:
+    explicit OwnedVector(int capacity = CollectionUtility::GetDefaultCapacity(),
+                         Allocator allocator = Allocator::Persistent)
+        : Vector<T>(capacity, allocator) {}
+    OwnedVector(const OwnedVector&) = delete;
+    OwnedVector& operator=(const OwnedVector&) = delete;
+    ~OwnedVector() { this->Dispose(); }
+};
+
+/// A growable vector that holds its header inline and owns its storage.
+template <Unmanaged T>
+class FixedVector : public BasicVector<T, VectorData> {
+public:
+    /// Allocates nothing until it grows.
+    FixedVector() { this->_allocator = Allocator::Persistent; }
+    FixedVector(int capacity, Allocator allocator) {
+        this->_allocator = allocator;
+        VectorData::AllocateData(this->_header, LayoutOf<T>, capacity, allocator);
+    }
+    FixedVector(FixedVector&& other) noexcept
+        : BasicVector<T, VectorData>(std::exchange(other._header, {}), other._allocator) {}
+    FixedVector& operator=(FixedVector&& other) noexcept {
+        std::swap(this->_header, other._header);
+        std::swap(this->_allocator, other._allocator);
+        return *this;
+    }
+    ~FixedVector() { Dispose(); }
+
+    void Dispose() { VectorData::FreeData(this->_header, this->_allocator); }
+};
+
+/// A list of vectors that grow each on its own. A chunk's handle stays good while other chunks are added.
+template <Unmanaged T>
+class ChunkedVector {
+public:
+    explicit ChunkedVector(Allocator allocator = Allocator::Persistent)
+        : _allocator(allocator), _chunks(CollectionUtility::GetDefaultCapacity(), allocator) {}
+    ChunkedVector(ChunkedVector&&) noexcept = default;
+    ChunkedVector& operator=(ChunkedVector&&) noexcept = default;
+    ~ChunkedVector() { Dispose(); }
+
+    Vector<T> AddChunk(int capacity) {
+        Vector<T> chunk(capacity, _allocator);
+        try {
+            _chunks.Push(chunk);
+        } catch (...) {
+            chunk.Dispose();
+            throw;
+        }
+        return chunk;
+    }
+
+    [[nodiscard]] int Count() const { return _chunks.Length(); }
+    Vector<T> operator[](int index) const { return _chunks[index]; }
+    [[nodiscard]] Slice<T> GetChunkSlice(int index) const { return _chunks[index].Slice(); }
+
+    void Dispose() {
+        for (auto& chunk : _chunks) {
+            chunk.Dispose();
+        }
+        _chunks.Dispose();
+    }
+
+private:
+    Allocator _allocator;
+    FixedVector<Vector<T>> _chunks;
+};
+
+}  // namespace Korvath::NativeMemory

@@ -1,0 +1,95 @@
+#include "native_memory/arena.h"
+
+#include <array>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+
+namespace Korvath::NativeMemory {
+namespace {
+
+using Ints = std::vector<int>;
+
+class ArenaTest : public testing::Test {
+protected:
+    /// Takes bytes and answers with page index, page offset and page count.
+    Ints After(int bytes) {
+        arena.Take<char>(bytes).Set('x');
+        return {arena.Position().PageIndex, arena.Position().PageOffset, arena.PagesCount()};
+    }
+
+    OwnedArena arena;
+};
+
+TEST_F(ArenaTest, ABlockNeverEndsAtTheEndOfTheCurrentPage) {
+    EXPECT_EQ(After(255), (Ints{0, 255, 1}));
+    EXPECT_EQ(After(1), (Ints{1, 1, 2}));
+}
+
+TEST_F(ArenaTest, AnEmptyPageIsExchangedAndReused) {
+    EXPECT_EQ(After(256), (Ints{0, 256, 2}));
+    EXPECT_EQ(After(10), (Ints{1, 10, 2}));
+    arena.Clear();
+    EXPECT_EQ(After(0), (Ints{0, 0, 2}));
+}
+
+TEST_F(ArenaTest, PagesOutliveAScopeAndServeTheFirstBlockThatFits) {
+    After(100);
+    {
+        const auto scope = arena.EnterScope();
+        EXPECT_EQ(After(1000), (Ints{1, 1000, 2}));
+        EXPECT_EQ(After(30), (Ints{2, 30, 3}));
+    }
+    EXPECT_EQ(After(0), (Ints{0, 100, 3}));
+    EXPECT_EQ(After(200), (Ints{1, 200, 3}));
+    EXPECT_EQ(After(1024), (Ints{2, 1024, 4}));
+    EXPECT_EQ(After(256), (Ints{3, 256, 4}));
+}
+
+TEST_F(ArenaTest, AScopeCannotMoveThePositionForward) {
+    auto outer = arena.EnterScope();
+    After(10);
+    auto inner = arena.EnterScope();
+    outer.Dispose();
+    EXPECT_THROW(inner.Dispose(), InvalidOperationException);
+    EXPECT_EQ(After(0), (Ints{0, 0, 1}));
+}
+
+TEST_F(ArenaTest, BuildersFillAlignedBlocks) {
+    After(1);
+    arena.Clear();
+    const auto zeros = arena.TakeClean<char>(3);
+    const auto wide = arena.TakeRepeated(3, 1.5);
+    EXPECT_EQ(zeros.ToArray(), std::vector<char>(3, 0));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.GetPointer()) % alignof(double), 0U);
+
+    const Ints source{1, 2, 3};
+    EXPECT_EQ(arena.TakeSelection(Slice<const int>(source), Ints{2, 0, 2}).ToArray(), (Ints{3, 1, 3}));
+    EXPECT_EQ(arena.TakeFiltered(Slice<const int>(source), std::array{true, false, true}).ToArray(), (Ints{1, 3}));
+    EXPECT_EQ(arena.TakeRaw<int>(0), nullptr);
+    EXPECT_THROW((void)arena.Take<int>(-1), ArgumentOutOfRangeException);
+}
+
+TEST_F(ArenaTest, AReducerKeepsItsArraysInStep) {
+    auto odd = arena.CreateReducer<int, char, int>(4);
+    for (int i = 0; i < 4; ++i) {
+        odd.Keep(i % 2 == 1, i, static_cast<char>('a' + i), -i);
+    }
+    const auto [numbers, letters, negatives] = odd.Deconstruct();
+    EXPECT_EQ(numbers.ToArray(), (Ints{1, 3}));
+    EXPECT_EQ(letters.ToArray(), (std::vector{'b', 'd'}));
+    EXPECT_EQ(negatives.ToArray(), (Ints{-1, -3}));
+    EXPECT_TRUE(arena.CreateReducer<int>(0).Values().IsEmpty());
+}
+
+#if __has_feature(address_sanitizer)
+TEST_F(ArenaTest, TheSanitizerSeesAUseAfterRollback) {
+    const auto block = arena.TakeClean<int>(4);
+    arena.Clear();
+    EXPECT_DEATH(block[0] = 1, "");
+}
+#endif
+
+}  // namespace
+}  // namespace Korvath::NativeMemory

@@ -1,0 +1,133 @@
+#include <array>
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "native_memory/algorithms.h"
+#include "native_memory/array.h"
+#include "native_memory/slice_text.h"
+#include "native_memory/vector.h"
+#include "platform/errors.h"
+
+namespace Korvath::NativeMemory {
+namespace {
+
+using Ints = std::vector<int>;
+
+/// "parameter: message" of the size error that the action throws.
+template <typename Action>
+std::string SizeErrorOf(Action action) {
+    try {
+        action();
+    } catch (const ArgumentOutOfRangeException& error) {
+        return error.ParamName() + ": " + error.Message();
+    }
+    return "none";
+}
+
+TEST(Slice, EditsTheMemoryOfItsOwner) {
+    Ints memory{10, 20, 30, 40, 50};
+    const Slice<int> all = memory;
+    all.Erase(1, 2);
+    EXPECT_EQ(memory, (Ints{10, 40, 50, 40, 50}));
+
+    all.Take(2).CopyFrom(Ints{1, 2, 3});
+    all.TakeLast(1).ClearMemory();
+    Slice<int>(all, 2, 1).Reinterpret<unsigned>().Set(7);
+    EXPECT_EQ(ToString(all), "[1, 2, 7, 40, 0]");
+
+    Ints picked(4, -1);
+    all.Select(Ints{3, 0, 3}, picked);
+    EXPECT_EQ(picked, (Ints{40, 1, 40, -1}));
+
+    auto walk = all.Take(1).GetEnumerator();
+    ASSERT_TRUE(walk.MoveNext());
+    EXPECT_EQ(walk.Current(), 1);
+    EXPECT_FALSE(walk.MoveNext());
+}
+
+TEST(Slice, BulkOperationsAcceptTheNullSlice) {
+    const Slice<float> none;
+    none.ClearMemory();
+    none.CopyFrom(none);
+    none.Erase(0, 0);
+    EXPECT_EQ(ToString(Reduce(none, {})), "[]");
+    EXPECT_FALSE(HasAnyFalse({}) || HasAnyTrue({}));
+}
+
+TEST(Filters, CompactByRunsAndKeepTheOrder) {
+    Ints items{1, 2, 3, 4, 5, 6, 7};
+    std::array filter{true, false, false, true, true, false, true};
+    EXPECT_EQ(Reduce<int>(items, filter).ToArray(), (Ints{1, 4, 5, 7}));
+    EXPECT_EQ(CountTrue(And(filter, std::array{false, true, true, true, true, true, true})), 3);
+
+    Ints edges{INT_MIN, 5};
+    Decrement(edges);
+    EXPECT_EQ(edges, (Ints{INT_MAX, 4}));
+}
+
+TEST(Vector, GrowsToThePowerOfTwoOfTheNeededLength) {
+    const int cases[][3] = {{0, 1, 4}, {3, 4, 4}, {4, 4, 4}, {4, 5, 8}, {31, 31, 31}, {31, 32, 32}, {8, 1000, 1024}};
+    for (const auto& [capacity, length, grown] : cases) {
+        FixedVector<int> vector(capacity, Allocator::Temp);
+        vector.Push(42);
+        vector.Resize(length);
+        EXPECT_EQ(vector.Capacity(), grown) << capacity << " to " << length;
+        EXPECT_EQ(vector[0], 42);
+    }
+}
+
+TEST(Vector, MergesInsertsAndRemovesInPlace) {
+    FixedVector<int> vector;
+    vector.Append(Ints{1, 2, 3});
+    vector.Merge(Ints{0, 2, 5}, Ints{2, 0, 1}, Ints{70, 80, 90});
+    EXPECT_EQ(vector.Slice().ToArray(), (Ints{90, 1, 70, 2, 3, 80}));
+
+    vector.Insert(1, 5);
+    vector.RemoveRange(2, 2);
+    vector.Pop(1);
+    vector.Reduce(std::array{true, true, false, true});
+    const auto moved = std::move(vector);
+    EXPECT_EQ(moved.Slice().ToArray(), (Ints{90, 5, 3}));
+}
+
+TEST(Vector, HandlesShareTheirChunkThroughAllGrowth) {
+    ChunkedVector<int> chunks;
+    auto first = chunks.AddChunk(0);
+    for (int i = 0; i < 9; ++i) {
+        chunks.AddChunk(4).Push(-i);
+        chunks[0].Push(i);
+    }
+    EXPECT_EQ(first.Length(), 9);
+    EXPECT_EQ(first[8], 8);
+    EXPECT_EQ(chunks.GetChunkSlice(9).ToArray(), Ints{-8});
+}
+
+TEST(Containers, RefuseImpossibleSizesAndStayWhole) {
+    const std::string tooLarge = " * sizeof(T) cannot exceed 2147483647 bytes";
+    EXPECT_EQ(SizeErrorOf([] { OwnedVector<int>(-1); }), "capacity: Capacity must be non negative");
+    EXPECT_EQ(SizeErrorOf([] { OwnedVector<int>(536870912); }), "capacity: Capacity" + tooLarge);
+    EXPECT_EQ(SizeErrorOf([] { (void)Repeat(0, -1, Allocator::Temp); }), "length: Length must be non negative");
+    EXPECT_EQ(SizeErrorOf([] { Array<std::array<int, 3>>(178956971, Allocator::Temp); }), "length: Length" + tooLarge);
+
+    OwnedVector<char> bytes;
+    bytes.Push('a');
+    EXPECT_EQ(SizeErrorOf([&] { bytes.Resize((1 << 30) + 1); }), "newLength: Capacity" + tooLarge);
+    EXPECT_EQ(SizeErrorOf([&] { bytes.Append(INT_MAX); }), "newLength: Capacity" + tooLarge);
+    EXPECT_EQ(bytes.Slice().ToArray(), std::vector{'a'});
+}
+
+TEST(Array, OwnsACopyAndReleasesItOnce) {
+    Ints source{1, 2, 3};
+    auto array = CreateArray(Slice<int>(source), Allocator::Persistent);
+    source[0] = 9;
+    Array<int>::Copy(source, 0, array, 2, 1);
+    auto moved = std::move(array);
+    EXPECT_EQ(moved.Slice().ToArray(), (Ints{1, 2, 9}));
+    moved.Dispose();
+    moved.Dispose();
+    EXPECT_EQ(moved.Length(), 0);
+}
+
+}  // namespace
+}  // namespace Korvath::NativeMemory
