@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/maths.h"
+#include "platform/event.h"
+
+namespace Korvath::Engine {
+
+/// How well the host should draw.
+struct GraphicsSettings {
+    std::vector<std::string> QualityLevelNames{"Low", "High"};
+    /// An index into the names.
+    int QualityLevel = 1;
+    /// Not limited unless positive.
+    int TargetFrameRate = 60;
+    /// Shaders leave out the effects whose level of detail lies above it.
+    int ShaderMaximumLod = 1000;
+    /// Values that every shader may read, by name.
+    std::map<std::string, float, std::less<>> ShaderFloats;
+};
+
+/// Where the game and the program around it meet. The host writes the facts and raises the signals.
+struct Application {
+    /// In pixels, with the origin at the lower left.
+    Vector2 ScreenSize{1280, 720};
+    /// A two-letter code.
+    std::string SystemLanguage = "en";
+    GraphicsSettings Graphics;
+
+    Event<bool> FocusChanged;
+    Event<bool> PauseChanged;
+    /// Raised while the engine stops, once the scenes are gone and before the assets go.
+    Event<> Quitting;
+    /// The host's way to show a web address to the player.
+    Event<const std::string&> UrlRequested;
+
+    /// Set by the game or the host; the host's loop ends after the frame.
+    bool IsQuitRequested = false;
+};
+
+/// The application of the running engine.
+[[nodiscard]] Application& App();
+
+}  // namespace Korvath::Engine
