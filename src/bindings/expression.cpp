@@ -18,8 +18,8 @@ bool Condition::Match(const IReactive* reactive, PropertyType type) const {
         case PropertyType::Float: return MatchNumber(Operator, reactive, Float);
         case PropertyType::String: {
             const auto* property = dynamic_cast<const IProperty<OptionalString>*>(reactive);
-            const bool isEqual =
-                property && Operator.Condition == ConditionType::Equals && Comparison::String(property->Value(), String);
+            const bool isEqual = property && Operator.Condition == ConditionType::Equals &&
+                                 Comparison::String(property->Value(), String);
             return isEqual != Operator.Inverse;
         }
         default: return false;
