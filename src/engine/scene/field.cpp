@@ -100,6 +100,10 @@ void Field::ForEachMember(const std::function<void(std::string_view, Field&)>& v
     }
 }
 
+const Object* Field::Original() const {
+    return _references ? _references->Original() : nullptr;
+}
+
 void Field::Fail(std::string_view reason) const {
     throw AuthoringException(fmt::format("{}: {}", Place(), reason));
 }

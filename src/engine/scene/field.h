@@ -101,6 +101,9 @@ public:
     /// Visits the members that have not been read yet, in their order.
     void ForEachMember(const std::function<void(std::string_view name, Field& value)>& visit);
 
+    /// The component being copied, or null on a first load. What it built from its fields can be shared.
+    [[nodiscard]] const Object* Original() const;
+
     [[noreturn]] void Fail(std::string_view reason) const;
     void CheckFullyRead() const;
 
@@ -135,6 +138,7 @@ class ReferenceResolver {
 public:
     /// Null when nothing acceptable is there.
     virtual Object* Resolve(std::string_view path, bool (*accepts)(Object&)) = 0;
+    [[nodiscard]] virtual const Object* Original() const { return nullptr; }
 
 protected:
     ~ReferenceResolver() = default;

@@ -60,6 +60,8 @@ public:
         return answers.emplace_back(copy == _builder._copies.end() ? original : copy->second).Get();
     }
 
+    const Object* Original() const override { return _part.Original; }
+
 private:
     const ObjectBuilder& _builder;
     const Part& _part;
