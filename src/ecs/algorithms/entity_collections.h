@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ecs/entity.h"
+#include "native_memory/arena.h"
+
+// Operations on runs of entities. All but the sorts need ascending runs; an id may repeat.
+
+namespace Korvath::Ecs {
+
+using NativeMemory::Arena;
+
+namespace BinarySearch {
+
+/// The first position whose element is not below `value`, or the length.
+template <typename T>
+[[nodiscard]] int GetLowerBound(Slice<T> array, const std::type_identity_t<T>& value) {
+    int low = 0;
+    for (int high = array.Length(); low < high;) {
+        const int middle = low + (high - low) / 2;
+        const bool isBelow = array[middle] < value;
+        low = isBelow ? middle + 1 : low;
+        high = isBelow ? high : middle;
+    }
+    return low;
+}
+
+}  // namespace BinarySearch
+
+[[nodiscard]] int GetLowerBound(EntityBatch entities, Entity entity);
+
+/// The position of the entity, or -1.
+[[nodiscard]] int IndexOf(EntityBatch entities, Entity entity);
+
+/// Sorts in place and returns its argument.
+Slice<Entity> Sort(Slice<Entity> entities, Arena arena);
+
+/// Sorts in place and returns, in arena memory, the position that each entity had before.
+Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena);
+
+/// These overwrite `keys0` and return the part of it that holds the result.
+[[nodiscard]] Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1);
+[[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1);
+
+template <typename... More>
+[[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2, const More&... more) {
+    return Intersect(Intersect(keys0, keys1), keys2, more...);
+}
+
+/// origin, origin + step, ...
+void FillRange(Slice<int> slice, int origin, int step);
+
+}  // namespace Korvath::Ecs

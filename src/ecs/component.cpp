@@ -1,0 +1,13 @@
+#include "ecs/component.h"
+
+namespace Korvath::Ecs {
+
+int TypeUtility::GetTypeIndex(ComponentInfo& info) {
+    static int last = 0;
+    if (info.TypeIndex == 0) {
+        info.TypeIndex = ++last;
+    }
+    return info.TypeIndex;
+}
+
+}  // namespace Korvath::Ecs

@@ -1,0 +1,59 @@
+#include "ecs/entity_manager.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+
+namespace Korvath::Ecs {
+
+EntityManager::EntityManager() {
+    // Index 0 is never handed out, and its generation is not that of `Entity::Invalid`.
+    _generations.Push(255);
+}
+
+void EntityManager::Create(Slice<Entity> entities, bool forceAscending) {
+    const int reused =
+        forceAscending ? 0 : std::clamp(_freeIndices.Length() - MinimumFreeIndices, 0, entities.Length());
+    const auto fresh = entities.TakeLast(entities.Length() - reused);
+    const int firstFresh = _generations.Length();
+    if (fresh.Length() > EntityLayout::IndexCount - firstFresh) {
+        throw InvalidOperationException("The world has run out of entity indices");
+    }
+
+    _generations.Append(fresh.Length()).ClearMemory();
+    const auto generations = _generations.Slice();
+    const auto indices = _freeIndices.Pop(reused);
+    for (int i = 0; i < reused; ++i) {
+        entities[i] = EntityLayout::Construct(indices[i], generations[indices[i]]);
+    }
+    for (int i = 0; i < fresh.Length(); ++i) {
+        fresh[i] = EntityLayout::Construct(firstFresh + i, 0);
+    }
+}
+
+void EntityManager::Destroy(EntityBatch entities) {
+    const auto scope = _arena.EnterScope();
+    const auto generations = _generations.Slice();
+    auto freed = _arena.CreateReducer<int>(entities.Length());
+    for (const Entity entity : entities) {
+        if (IsAliveIn(generations, entity)) {
+            ++generations[entity.Index()];
+            freed.Keep(true, entity.Index());
+        }
+    }
+    _freeIndices.Push(freed.Values());
+    _deathCount += freed.Count();
+}
+
+void EntityManager::IsAlive(EntityBatch entities, Slice<bool> filter) const {
+    const auto generations = _generations.Slice();
+    for (int i = 0; i < entities.Length(); ++i) {
+        filter[i] = IsAliveIn(generations, entities[i]);
+    }
+}
+
+int EntityManager::CountAlive(EntityBatch entities) const {
+    return static_cast<int>(std::ranges::count_if(entities, [this](Entity entity) { return IsAlive(entity); }));
+}
+
+}  // namespace Korvath::Ecs

@@ -1,0 +1,180 @@
+// The registry of tables, the structural lock and the flush.
+
+#include "ecs/tables/table_manager.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Korvath::Ecs {
+namespace {
+
+ComponentType TypeAt(int tableIndex) {
+    return {static_cast<std::uint16_t>(tableIndex)};
+}
+
+}  // namespace
+
+TableManager::TableManager() {
+    AddSlot({});
+}
+
+TableManager::~TableManager() {
+    for (int index = 1; index <= TablesCount(); ++index) {
+        RunGuarded([&] { DisposeTable(TypeAt(index)); });
+    }
+}
+
+void TableManager::Dispose() {
+    for (int index = 1; index <= TablesCount(); ++index) {
+        DisposeTable(TypeAt(index));
+    }
+}
+
+void TableManager::DisposeTable(ComponentType type) {
+    if (IsOfKind(type, ComponentKind::Managed)) {
+        _keys[type.TableIndex].Clear();
+        _filters[type.TableIndex].Clear();
+        ++_versions[type.TableIndex];
+        static_cast<IManagedTableData&>(DataOf(type)).Dispose();
+    }
+}
+
+ComponentType TableManager::GetType(ComponentInfo& info) {
+    if (const auto type = TryGetType(info); type.IsValid()) {
+        return type;
+    }
+    switch (info.Kind) {
+        case ComponentKind::Dense: return AddTable(info, std::make_unique<DenseTableData>(info.Layout, _arena));
+        case ComponentKind::Tag: return AddTable(info, std::make_unique<TagTableData>(info.Name));
+        case ComponentKind::Buffer: return AddTable(info, std::make_unique<BuffersTableData>(info, _arena));
+        case ComponentKind::Managed: break;
+    }
+    throw InvalidOperationException("A managed table is made by its typed lookup");
+}
+
+ComponentType TableManager::TryGetType(const ComponentInfo& info) const {
+    return info.TypeIndex < std::ssize(_tableIndexMap) ? _tableIndexMap[info.TypeIndex] : ComponentType{};
+}
+
+ComponentType TableManager::AddTable(ComponentInfo& info, std::unique_ptr<ITableData> data) {
+    if (TablesCount() == std::numeric_limits<std::uint16_t>::max()) {
+        throw InvalidOperationException("The world has run out of table indices");
+    }
+    const auto typeIndex = static_cast<std::size_t>(TypeUtility::GetTypeIndex(info));
+    _tableIndexMap.resize(std::max(_tableIndexMap.size(), typeIndex + 1));
+    AddSlot({&info, std::move(data)});
+    return _tableIndexMap[typeIndex] = TypeAt(TablesCount());
+}
+
+void TableManager::AddSlot(Table table) {
+    _versions.Push(0);
+    _keys.AddChunk(NativeMemory::CollectionUtility::GetDefaultCapacity());
+    _filters.AddChunk(NativeMemory::CollectionUtility::GetDefaultCapacity());
+    _tables.push_back(std::move(table));
+}
+
+ITableData* TableManager::CheckedData(ComponentType type) const {
+    if (type.TableIndex > TablesCount()) {
+        throw ArgumentOutOfRangeException("The world has no such table", "type");
+    }
+    return _tables[type.TableIndex].Data.get();
+}
+
+bool TableManager::IsOfKind(ComponentType type, ComponentKind kind) const {
+    return type.IsValid() && _tables[type.TableIndex].Info->Kind == kind;
+}
+
+DenseTableData& TableManager::RowsOf(ComponentType type) const {
+    assert(IsOfKind(type, ComponentKind::Dense) || IsOfKind(type, ComponentKind::Buffer));
+    return static_cast<DenseTableData&>(DataOf(type));
+}
+
+Buffer& TableManager::PoolOf(ComponentType type) const {
+    assert(IsOfKind(type, ComponentKind::Buffer));
+    return static_cast<BuffersTableData&>(DataOf(type)).Buffer;
+}
+
+std::string_view TableManager::GetName(ComponentType type) const {
+    return type.IsValid() ? _tables[type.TableIndex].Info->Name : std::string_view();
+}
+
+void TableManager::GetVersions(Slice<const ComponentType> types, Slice<int> versions) const {
+    for (int i = 0; i < types.Length(); ++i) {
+        versions[i] = GetVersion(types[i]);
+    }
+}
+
+void TableManager::Unlock(const EntityManager& entityManager) {
+    assert(IsLocked());
+    if (--_locksCount > 0) {
+        return;
+    }
+    Sweep(entityManager);
+
+    // A factory may lock, delete and unlock in its turn, so the list is taken over first.
+    const auto scope = _arena.EnterScope();
+    const auto dirty = _arena.TakeCopy(_dirtyTables.Slice());
+    _dirtyTables.Clear();
+    std::exception_ptr firstFailure;
+    for (const auto type : dirty) {
+        try {
+            FlushTable(type);
+        } catch (...) {
+            if (firstFailure) {
+                ReportUnhandled(std::current_exception());
+            } else {
+                firstFailure = std::current_exception();
+            }
+        }
+    }
+    if (firstFailure) {
+        std::rethrow_exception(firstFailure);
+    }
+}
+
+void TableManager::Sweep(const EntityManager& entityManager) {
+    if (TablesCount() == 0) {
+        return;
+    }
+    const auto type = TypeAt(_garbageCollectorNext + 1);
+    _garbageCollectorNext = type.TableIndex % TablesCount();
+
+    const auto scope = _arena.EnterScope();
+    const auto keys = GetKeys(type);
+    const auto alive = _arena.Take<bool>(keys.Length());
+    entityManager.IsAlive(keys, alive);
+    if (NativeMemory::HasAnyFalse(alive)) {
+        NativeMemory::And(_filters[type.TableIndex], alive);
+        MarkDirty(type);
+    }
+}
+
+void TableManager::MarkDirty(ComponentType type) {
+    if (std::ranges::find(_dirtyTables, type) == _dirtyTables.end()) {
+        _dirtyTables.Push(type);
+    }
+}
+
+void TableManager::TryFlushTable(ComponentType type) {
+    if (IsLocked()) {
+        MarkDirty(type);
+    } else {
+        FlushTable(type);
+    }
+}
+
+// The rows go last: their factory may throw or use the world, and must find the books in order.
+void TableManager::FlushTable(ComponentType type) {
+    const auto scope = _arena.EnterScope();
+    auto keys = _keys[type.TableIndex];
+    auto flags = _filters[type.TableIndex];
+    const auto kept = _arena.TakeCopy(flags.Slice());
+
+    keys.Reduce(kept);
+    flags.Resize(keys.Length());
+    flags.Slice().Set(true);
+    ++_versions[type.TableIndex];
+    DataOf(type).Reduce(kept);
+}
+
+}  // namespace Korvath::Ecs

@@ -1,0 +1,83 @@
+#include "ecs/tables/table_manager.h"
+
+namespace Korvath::Ecs {
+
+using namespace NativeMemory;
+
+namespace {
+
+/// Walks an ascending batch along the keys, telling `visit` each entity's lower bound until one has none or `visit`
+/// answers false. Returns how many entities it accepted.
+template <typename Visit>
+int WalkLowerBounds(EntityBatch keys, EntityBatch entities, Visit visit) {
+    int i = 0;
+    for (int k = entities.IsEmpty() ? 0 : GetLowerBound(keys, entities[0]); i < entities.Length(); ++i) {
+        while (k < keys.Length() && keys[k] < entities[i]) {
+            ++k;
+        }
+        if (k == keys.Length() || !visit(i, k)) {
+            break;
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+bool TableManager::TryGetRow(ComponentInfo& info, Entity entity, void* row) {
+    const auto type = GetType(info);
+    const auto& table = RowsOf(type);
+    const int position = IndexOf(GetKeys(type), entity);
+    if (position < 0) {
+        MemoryUtility::MemClear(row, table.Layout().Size);
+        return false;
+    }
+    MemoryUtility::MemMove(row, table.RowAt(position), table.Layout().Size);
+    return true;
+}
+
+void TableManager::HasRows(ComponentType type, EntityBatch entities, Slice<bool> filter) const {
+    if (entities.IsEmpty()) {
+        return;
+    }
+    filter.ClearMemory();
+    const auto keys = GetKeys(type);
+    WalkLowerBounds(keys, entities, [&](int i, int k) {
+        filter[i] = keys[k] == entities[i];
+        return true;
+    });
+}
+
+void TableManager::GetIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const {
+    WalkLowerBounds(GetKeys(type), entities, [&](int i, int k) {
+        indirection[i] = k;
+        return true;
+    });
+}
+
+int TableManager::GetUniqueIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const {
+    if (entities.IsEmpty()) {
+        return 0;
+    }
+    const auto keys = GetKeys(type);
+    int matched = 0;
+    for (int k = GetLowerBound(keys, entities[0]); k < keys.Length() && matched < entities.Length(); ++k) {
+        indirection[matched] = k;
+        matched += keys[k] == entities[matched];
+    }
+    return matched;
+}
+
+void TableManager::SelectRowsDirect(ComponentInfo& info, EntityBatch entities, void* rows) {
+    const auto type = GetType(info);
+    const auto keys = GetKeys(type);
+    const auto scope = _arena.EnterScope();
+    const auto positions = _arena.Take<int>(entities.Length());
+    const int matched = WalkLowerBounds(keys, entities, [&](int i, int k) {
+        positions[i] = k;
+        return keys[k] == entities[i];
+    });
+    RowsOf(type).Select(positions.Take(matched), rows);
+}
+
+}  // namespace Korvath::Ecs
