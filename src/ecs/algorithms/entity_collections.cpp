@@ -1,8 +1,60 @@
 #include "ecs/algorithms/entity_collections.h"
 
+#include <algorithm>
+#include <array>
+
 #include "ecs/algorithms/radix.h"
 
 namespace Korvath::Ecs {
+namespace {
+
+/// What is left of an ascending stretch of a batch.
+struct Run {
+    int Start = 0;
+    int End = 0;
+};
+
+/// A batch of recycled entities is a few ascending runs, which merge much faster than anything sorts.
+constexpr int MostRunsToMerge = 8;
+
+/// The runs of a batch, or none if they do not fit the room.
+Slice<Run> FindRuns(EntityBatch entities, Slice<Run> room) {
+    int count = 0;
+    for (int start = 0; start < entities.Length(); start = room[count++].End) {
+        if (count == room.Length()) {
+            return {};
+        }
+        const Entity* end = std::ranges::is_sorted_until(entities.begin() + start, entities.end(), {}, &Entity::Id);
+        room[count] = {start, static_cast<int>(end - entities.begin())};
+    }
+    return room.Take(count);
+}
+
+/// Moves a block at a time: from the run with the smallest head, all that comes before the next smallest.
+void MergeRuns(EntityBatch source, Slice<Run> runs, Slice<Entity> sorted, Slice<int> positions) {
+    const auto rank = [source](int position) { return std::uint64_t{source[position].Id} << 32 | position; };
+    const auto headOf = [rank](const Run& run) { return run.Start < run.End ? rank(run.Start) : UINT64_MAX; };
+
+    for (int done = 0; done < source.Length();) {
+        Run& first = *std::ranges::min_element(runs, {}, headOf);
+        std::uint64_t limit = UINT64_MAX;
+        for (const Run& run : runs) {
+            limit = &run == &first ? limit : std::min(limit, headOf(run));
+        }
+        int count = 1;
+        for (int step = 1; step > 0;) {
+            const bool fits = first.Start + count + step <= first.End && rank(first.Start + count + step - 1) < limit;
+            count += fits ? step : 0;
+            step = fits ? step * 2 : step / 2;
+        }
+        Slice<Entity>(sorted, done, count).CopyFrom({source, first.Start, count});
+        FillRange({positions, done, count}, first.Start, 1);
+        first.Start += count;
+        done += count;
+    }
+}
+
+}  // namespace
 
 int GetLowerBound(EntityBatch entities, Entity entity) {
     return BinarySearch::GetLowerBound(entities.Reinterpret<std::uint32_t>(), entity.Id);
@@ -21,7 +73,15 @@ Slice<Entity> Sort(Slice<Entity> entities, Arena arena) {
 }
 
 Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena) {
-    return Radix::SortWithIndirection(entities.Reinterpret<std::uint32_t>(), arena);
+    std::array<Run, MostRunsToMerge> room;
+    const auto runs = FindRuns(entities, room);
+    if (runs.IsEmpty()) {
+        return Radix::SortWithIndirection(entities.Reinterpret<std::uint32_t>(), arena);
+    }
+    const auto positions = arena.Take<int>(entities.Length());
+    const auto scope = arena.EnterScope();
+    MergeRuns(arena.TakeCopy(entities), runs, entities, positions);
+    return positions;
 }
 
 Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1) {

@@ -62,7 +62,7 @@ ComponentType TableManager::AddTable(ComponentInfo& info, std::unique_ptr<ITable
     }
     const auto typeIndex = static_cast<std::size_t>(TypeUtility::GetTypeIndex(info));
     _tableIndexMap.resize(std::max(_tableIndexMap.size(), typeIndex + 1));
-    AddSlot({&info, std::move(data)});
+    AddSlot({.Info = &info, .Data = std::move(data)});
     return _tableIndexMap[typeIndex] = TypeAt(TablesCount());
 }
 
@@ -138,6 +138,10 @@ void TableManager::Sweep(const EntityManager& entityManager) {
     }
     const auto type = TypeAt(_garbageCollectorNext + 1);
     _garbageCollectorNext = type.TableIndex % TablesCount();
+    const std::pair now(GetVersion(type), entityManager.DeathCount());
+    if (std::exchange(_tables[type.TableIndex].SweptAt, now) == now) {
+        return;
+    }
 
     const auto scope = _arena.EnterScope();
     const auto keys = GetKeys(type);

@@ -204,6 +204,8 @@ private:
     struct Table {
         const ComponentInfo* Info = nullptr;
         std::unique_ptr<ITableData> Data;
+        /// The table's version and the world's death count at the last sweep. Until one moves there is nothing to find.
+        std::pair<int, std::int64_t> SweptAt;
     };
 
     /// A batch in ascending order. `Order` gives each entity's place in the caller's batch, or is empty if none moved.

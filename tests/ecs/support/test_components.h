@@ -61,6 +61,25 @@ struct PuppetFactory final : IManageComponentFactory<Puppet> {
     std::function<void()> AfterDestroy = [] {};
 };
 
+inline std::vector<Entity> Ids(std::initializer_list<std::uint32_t> ids) {
+    std::vector<Entity> entities;
+    for (const auto id : ids) {
+        entities.push_back({id});
+    }
+    return entities;
+}
+
+/// The message of the `Error` that the action throws.
+template <typename Error, typename Action>
+std::string FailureOf(Action action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.Message();
+    }
+    return "nothing was thrown";
+}
+
 /// The `Value` of each element of anything indexed.
 template <typename Rows>
 std::vector<int> ValuesOf(const Rows& rows) {

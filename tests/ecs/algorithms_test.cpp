@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "ecs/algorithms/radix.h"
+#include "ecs/support/test_components.h"
+
+namespace Korvath::Ecs::Samples {
+namespace {
+
+using Ints = std::vector<int>;
+
+TEST(Merge, PlansUpdatesAndAddsAndAppliesThemToParallelArrays) {
+    const NativeMemory::OwnedArena arena;
+    const auto batch = Ids({5, 20, 25, 40});
+    Merge merge(Ids({10, 20, 30}), batch, arena);
+    EXPECT_EQ(merge.Updated().ToArray(), Ints{1});
+    EXPECT_EQ(merge.UpdatedSources().ToArray(), Ints{1});
+    EXPECT_EQ(merge.Added().ToArray(), (Ints{0, 2, 3}));
+    EXPECT_EQ(merge.AddedTargets().ToArray(), (Ints{0, 3, 5}));
+
+    Ints rows{1, 2, 3, 0, 0, 0};
+    merge.Update(sizeof(int), rows.data(), Ints{6, 7, 8, 9}.data());
+    merge.Expand(sizeof(int), rows.data());
+    EXPECT_EQ((Ints{rows[1], rows[2], rows[4]}), (Ints{1, 7, 3}));
+
+    merge.AddOffset(4);
+    EXPECT_EQ(merge.Updated().ToArray(), Ints{5});
+    EXPECT_EQ(merge.AddedTargets().ToArray(), (Ints{4, 7, 9}));
+    EXPECT_EQ(merge.ResultLength(), 10);
+}
+
+TEST(Radix, SortsLikeAStableSortAndGivesItsScratchBack) {
+    const NativeMemory::OwnedArena arena;
+    std::mt19937 random(7);
+    for (const int count : {0, 1, 2, 1000}) {
+        std::vector<std::uint32_t> keys(count);
+        std::ranges::generate(keys, [&] { return random() & 0x83010201U; });
+        Ints order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::ranges::sort(order, {}, [&](int i) { return std::pair(keys[i], i); });
+        auto expected = keys;
+        std::ranges::sort(expected);
+
+        auto onHeap = keys;
+        auto inArena = keys;
+        Radix::Sort(onHeap);
+        Radix::Sort(inArena, arena);
+        EXPECT_EQ(arena.Position(), NativeMemory::ArenaPosition{});
+        EXPECT_EQ(Radix::SortWithIndirection(keys, arena).ToArray(), order);
+        EXPECT_EQ((std::vector{keys, onHeap, inArena}), std::vector(3, expected));
+        arena.Clear();
+    }
+}
+
+TEST(EntityRuns, SortStablyWhetherTheyAreFewOrMany) {
+    const NativeMemory::OwnedArena arena;
+    std::mt19937 random(3);
+    for (int runs = 0; runs < 12; ++runs) {
+        std::vector<Entity> entities;
+        for (int run = 0; run < runs; ++run) {
+            for (std::uint32_t id = random() % 50; id < 60; id += random() % 3) {
+                entities.push_back({id});
+            }
+        }
+        Ints order(entities.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::ranges::sort(order, {}, [&](int i) { return std::pair(entities[i], i); });
+        const auto expected = arena.TakeSelection(EntityBatch(entities), order).ToArray();
+
+        EXPECT_EQ(Sort(std::vector(entities), arena).ToArray(), expected);
+        EXPECT_EQ(SortWithIndirection(entities, arena).ToArray(), order);
+        EXPECT_EQ(entities, expected);
+    }
+}
+
+TEST(EntityRuns, IntersectAndSubtractAsMultisets) {
+    const struct {
+        std::vector<Entity> First, Second, Both, OnlyFirst;
+    } cases[] = {
+        {Ids({1, 3, 5, 7}), Ids({3, 4, 5, 8}), Ids({3, 5}), Ids({1, 7})},
+        {Ids({5, 5}), Ids({5}), Ids({5}), Ids({5})},
+        {Ids({1, 0x80000001}), Ids({2}), {}, Ids({1, 0x80000001})},
+        {Ids({1}), {}, {}, Ids({1})},
+        {{}, Ids({1}), {}, {}},
+    };
+    for (const auto& [first, second, both, onlyFirst] : cases) {
+        EXPECT_EQ(Intersect(std::vector(first), second).ToArray(), both);
+        EXPECT_EQ(Subtract(std::vector(first), second).ToArray(), onlyFirst);
+    }
+    EXPECT_EQ(Intersect(Ids({1, 2, 3, 4}), Ids({2, 3, 4}), Ids({0, 3, 4, 9}), Ids({1, 4})).ToArray(), Ids({4}));
+}
+
+TEST(EntityManager, ReusesTheOldestIndicesWhileMoreThanFiveWait) {
+    EntityManager entities;
+    std::vector<Entity> first(8);
+    entities.Create(first);
+    EXPECT_EQ(first[0].ToString(), "00000100");
+    entities.Destroy(first);
+    entities.Destroy(first);
+
+    std::vector<Entity> batch(2);
+    entities.Create(batch, true);
+    EXPECT_EQ(batch, Ids({0x900, 0xA00}));
+    batch.resize(4);
+    entities.Create(batch);
+    EXPECT_EQ(batch, Ids({0x101, 0x201, 0x301, 0xB00}));
+    EXPECT_EQ(entities.CountAlive(first), 0);
+}
+
+TEST(EntityManager, GenerationsWrap) {
+    EntityManager entities;
+    std::vector<Entity> batch(6);
+    entities.Create(batch);
+    const Entity ancient = batch[0];
+    for (int deaths = 0; deaths < 256;) {
+        deaths += std::ranges::count(batch, ancient.Index(), &Entity::Index);
+        entities.Destroy(batch);
+        ASSERT_EQ(entities.IsAlive(ancient), deaths == 256);
+        entities.Create(batch);
+    }
+}
+
+TEST(EntityManager, UnknownIndicesAreDeadAndIndicesEndAt24Bits) {
+    EntityManager entities;
+    const auto strangers = Ids({0, 0x100, 0xFFFFFF00});
+    bool alive[] = {true, true, true};
+    entities.Destroy(strangers);
+    entities.IsAlive(strangers, {alive, 3});
+    EXPECT_FALSE(alive[0] || alive[1] || alive[2]);
+
+    std::vector<Entity> batch(4095);
+    for (int i = 0; i < 4097; ++i) {
+        entities.Create(batch);
+    }
+    EXPECT_EQ(batch.back().Index(), EntityLayout::IndexCount - 1);
+    EXPECT_THROW(entities.Create(Slice<Entity>(batch).Take(1)), InvalidOperationException);
+}
+
+}  // namespace
+}  // namespace Korvath::Ecs::Samples
