@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "ecs/support/test_components.h"
+
+namespace Korvath::Ecs::Samples {
+namespace {
+
+using Ints = std::vector<int>;
+using Batch = std::vector<Entity>;
+using Healths = std::vector<Health>;
+
+class WorldTest : public testing::Test {
+protected:
+    void GiveHealth() { world.AddComponents<Health>(Batch{c, a, b}, Healths{{3}, {1}, {2}}, false); }
+
+    ComponentType GivePuppets(const Batch& entities) {
+        world.SetupManagedFactory<Puppet>(factory);
+        world.AddManagedComponents<Puppet>(entities, false);
+        return tables.GetManagedComponentType<Puppet>();
+    }
+
+    Entity OwnerOfPuppet(Entity entity) {
+        std::shared_ptr<Puppet> puppet;
+        return world.TryGetManagedComponent(entity, puppet) ? puppet->Owner : Entity::Invalid;
+    }
+
+    std::shared_ptr<PuppetFactory> factory = std::make_shared<PuppetFactory>();
+    World world;
+    TableManager& tables = world.TableManager();
+    Entity a = world.CreateEntity();
+    Entity b = world.CreateEntity();
+    Entity c = world.CreateEntity();
+};
+
+TEST_F(WorldTest, ReadsMakeTablesButEmptyWritesAndDeadEntitiesDoNot) {
+    Health health{7};
+    world.AddComponents<Health>({}, true);
+    EXPECT_FALSE(world.TryGetComponent(Entity::Invalid, health));
+    EXPECT_EQ(health.Value, 0);
+    EXPECT_EQ(tables.TablesCount(), 0);
+
+    EXPECT_FALSE(world.TryGetComponent(a, health));
+    EXPECT_EQ(tables.TablesCount(), 1);
+    EXPECT_NE(tables.GetTable<DenseTableData>({1}), nullptr);
+    EXPECT_EQ(tables.GetTable<DenseTableData>({}), nullptr);
+    EXPECT_THROW((void)tables.GetTable<TagTableData>({1}), InvalidCastException);
+    EXPECT_THROW((void)tables.GetTable<TagTableData>({2}), ArgumentOutOfRangeException);
+}
+
+TEST_F(WorldTest, TheVersionRisesOnlyWhenRowsMayHaveMoved) {
+    const auto type = world.GetComponentType<Health>();
+    GiveHealth();
+    world.AddComponents(Batch{b, a}, Health{9});
+    world.AddComponent<Health>(b);
+    world.RemoveComponent(type, world.CreateEntity());
+    EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{9, 0, 3}));
+
+    world.Lock();
+    world.RemoveComponent(type, a);
+    world.RemoveComponent(type, b);
+    EXPECT_EQ(tables.GetVersion(type), 1);
+    world.Unlock();
+    EXPECT_EQ(tables.GetVersion(type), 2);
+}
+
+TEST_F(WorldTest, AnEntityNamedTwiceInABatchGetsTwoRows) {
+    GiveHealth();
+    world.AddComponents<Health>(Batch{b, a, b}, Healths{{20}, {10}, {21}}, false);
+    EXPECT_EQ(tables.GetKeys(world.GetComponentType<Health>()).ToArray(), (Batch{a, b, b, c}));
+    EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{10, 20, 21, 3}));
+
+    world.RemoveComponents<Health>(AsSlice(b));
+    EXPECT_EQ(world.GetComponentOrDefault<Health>(b).Value, 21);
+}
+
+TEST_F(WorldTest, DirectWalksStopAtTheFirstEntityWithoutARow) {
+    world.AddComponents<Health>(Batch{a, c}, Healths{{1}, {3}}, true);
+    EXPECT_EQ(ValuesOf(world.GetComponents<Health>(Batch{a, a, b, c}, world.ViewArena())), (Ints{1, 1, 0, 0}));
+
+    tables.UpdateRowsDirect<Health>(Batch{a, b, c}, Healths{{7}, {8}, {9}});
+    tables.UpdateRows<Health>(Ints{1}, Healths{{4}});
+    Healths rows(3);
+    tables.SelectRows<Health>(Ints{1, 0, 1}, rows);
+    EXPECT_EQ(ValuesOf(Slice<Health>(rows)), (Ints{4, 7, 4}));
+}
+
+TEST_F(WorldTest, CopiesPairSourcesAndTargetsInAscendingOrder) {
+    GiveHealth();
+    const auto d = world.CreateEntity();
+    const auto type = world.GetComponentType<Health>();
+    EXPECT_FALSE(tables.CopyRows(type, Batch{a, d}, Batch{b, c}));
+    EXPECT_TRUE(tables.CopyRows(type, Batch{c, a}, Batch{b, d}));
+    EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{1, 1, 3, 3}));
+}
+
+TEST_F(WorldTest, ManagedWritesReportPositionsInTheCallersOrder) {
+    GivePuppets({b});
+    Ints positions(3);
+    tables.SetManagedRows<Puppet>(Batch{c, b, a}, positions, false);
+    EXPECT_EQ(positions, (Ints{2, 1, 0}));
+    EXPECT_EQ(factory->Made, (Batch{b, a, c}));
+}
+
+TEST_F(WorldTest, AFailedCreateDestroysWhatItMadeAndChangesNothing) {
+    EXPECT_THROW(world.AddManagedComponents<Puppet>(AsSlice(a), true), InvalidOperationException);
+    const auto type = GivePuppets({c});
+    factory->AfterCreate = [] { throw FormatException("broken"); };
+    EXPECT_THROW(GivePuppets({a, b}), FormatException);
+
+    EXPECT_EQ(factory->Destroyed, Batch{a});
+    EXPECT_EQ(tables.GetKeys(type).ToArray(), Batch{c});
+    EXPECT_EQ(OwnerOfPuppet(c), c);
+}
+
+TEST_F(WorldTest, AFactoryMayUseOtherTablesButNotChangeItsOwn) {
+    factory->AfterCreate = [&] {
+        GiveHealth();
+        world.AddTag<Marked>(a);
+        world.RequireBuffer<Hit>(a);
+    };
+    GivePuppets({b, a});
+    EXPECT_EQ(OwnerOfPuppet(b), b);
+
+    factory->AfterCreate = [&] { world.RemoveManagedComponents<Puppet>(AsSlice(a)); };
+    EXPECT_THROW(GivePuppets({c}), InvalidOperationException);
+    EXPECT_EQ(factory->Destroyed, (Batch{a, c}));
+    EXPECT_EQ(OwnerOfPuppet(b), b);
+}
+
+TEST_F(WorldTest, AFailedDestroyStillFlushesEveryTable) {
+    GivePuppets({a, b});
+    GiveHealth();
+    factory->AfterDestroy = [] { throw FormatException("broken"); };
+    world.Lock();
+    world.RemoveManagedComponents<Puppet>(AsSlice(a));
+    world.RemoveComponents<Health>(AsSlice(a));
+    EXPECT_THROW(world.Unlock(), FormatException);
+    factory->AfterDestroy = [] {};
+
+    EXPECT_FALSE(world.HasComponent<Health>(a));
+    EXPECT_EQ(OwnerOfPuppet(a), Entity::Invalid);
+    EXPECT_EQ(OwnerOfPuppet(b), b);
+    world.RemoveManagedComponents<Puppet>(AsSlice(b));
+    EXPECT_EQ(factory->Destroyed, (Batch{a, b}));
+}
+
+TEST_F(WorldTest, CopyingAManagedRowIsRefusedBeforeAnyChange) {
+    const auto type = GivePuppets({b});
+    EXPECT_THROW(world.CopyComponent(type, b, a), NotImplementedException);
+    EXPECT_EQ(tables.GetKeys(type).ToArray(), Batch{b});
+}
+
+TEST_F(WorldTest, AViewRebuildsOnlyForAChangedTableOrADeadMember) {
+    GiveHealth();
+    auto view = world.CreateView();
+    EXPECT_FALSE(view.ExcludeTag<Marked>().Update());
+    EXPECT_TRUE(view.Require<Health>().Update());
+    EXPECT_THROW(view.Require<Health>(), ArgumentException);
+
+    view.AddComponents(Health{5});
+    world.DestroyEntity(world.CreateEntity());
+    EXPECT_FALSE(view.Update());
+
+    View withDead(world, Allocator::Temp, {.FilterAlive = false});
+    world.DestroyEntity(b);
+    EXPECT_TRUE(view.Update());
+    EXPECT_EQ(view.Entities().ToArray(), (Batch{a, c}));
+    withDead.Require<Health>().Update();
+    EXPECT_TRUE(withDead.Update());
+    EXPECT_EQ(withDead.Length(), 3);
+
+    world.AddTag<Marked>(c);
+    EXPECT_EQ(view.HasTags<Marked>().ToArray(), (std::vector{false, true}));
+    EXPECT_EQ(FailureOf<InvalidOperationException>([&] { view.UpdateComponents<Health>(Healths(3)); }),
+              "Incorrect components collection length Samples.Health");
+}
+
+TEST_F(WorldTest, AViewFollowsRowsThatMoveAndRefusesRowsThatAreGone) {
+    for (const bool useCache : {true, false}) {
+        world.AddComponents<Health>(Batch{b, c}, Healths{{2}, {3}}, true);
+        world.RemoveComponents<Health>(AsSlice(a));
+        (void)world.RequireBuffers<Hit>(Batch{b, c}, world.ViewArena(), true);
+        auto view = world.CreateView(Allocator::Temp, useCache);
+        view.Require<Health>().RequireBuffer<Hit>().Update();
+        EXPECT_EQ(ValuesOf(view.GetComponents<Health>()), (Ints{2, 3}));
+
+        world.AddComponent(a, Health{1});
+        EXPECT_EQ(ValuesOf(view.GetComponentsAccess<Health>()), (Ints{2, 3}));
+
+        world.RemoveComponents<Health>(AsSlice(b));
+        world.RemoveBuffers<Hit>(AsSlice(b));
+        EXPECT_THROW((void)view.GetComponents<Health>(), InvalidOperationException);
+        EXPECT_THROW((void)view.GetComponentsAccess<Health>(), InvalidOperationException);
+        EXPECT_THROW((void)view.GetBuffer<Hit>(0), InvalidOperationException);
+        EXPECT_THROW(view.UpdateComponents<Health>(Healths(2)), InvalidOperationException);
+        EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{1, 3}));
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::Ecs::Samples
