@@ -4,6 +4,8 @@
 
 namespace Korvath::Engine {
 
+Application::Application() : StreamingAssetsPath(Runtime::Current().Settings().AssetRoot / "streaming") {}
+
 Application& App() {
     return Runtime::Current().Get<Application>();
 }

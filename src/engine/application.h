@@ -25,10 +25,14 @@ struct GraphicsSettings {
 
 /// Where the game and the program around it meet. The host writes the facts and raises the signals.
 struct Application {
+    Application();
+
     /// In pixels, with the origin at the lower left.
     Vector2 ScreenSize{1280, 720};
     /// A two-letter code.
     std::string SystemLanguage = "en";
+    /// Content that ships with the game and is read as files: a folder, or "jar:file://<archive>!/<folder>".
+    std::string StreamingAssetsPath;
     GraphicsSettings Graphics;
 
     Event<bool> FocusChanged;

@@ -26,6 +26,7 @@ Runtime::Runtime(RuntimeSettings settings)
 }
 
 Runtime::~Runtime() {
+    _isStopping = true;
     RaiseGuarded(_stopping);
     while (!_services.empty()) {
         const auto newest = std::move(_services.back());

@@ -49,6 +49,7 @@ public:
     Subscription On(Phase phase, std::function<void()> handler);
     /// Raised at the start of destruction, while every service still stands.
     Event<>& Stopping() { return _stopping; }
+    [[nodiscard]] bool IsStopping() const { return _isStopping; }
 
     /// Makes the one service of type `T`. Process-wide state kept this way ends with the engine, so tests start clean.
     template <typename T, typename... Args>
@@ -91,6 +92,7 @@ private:
     WaitQueue _waits;
     std::array<Event<>, static_cast<int>(Phase::Destruction) + 1> _phases;
     Event<> _stopping;
+    bool _isStopping = false;
     std::vector<Service> _services;
 };
 

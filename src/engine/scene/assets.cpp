@@ -53,12 +53,31 @@ std::shared_ptr<Asset> AssetLibrary::Parse(std::string_view text, std::string_vi
     return Build(_documents.Expand(text, name), name);
 }
 
+Subscription AssetLibrary::AddReferenceSource(std::function<std::shared_ptr<Asset>(std::string_view)> find) {
+    return _referenceSources.Subscribe(
+        [find = std::move(find)](std::string_view address, std::shared_ptr<Asset>& found) {
+            found = found ? found : find(address);
+        });
+}
+
+std::shared_ptr<Asset> AssetLibrary::Resolve(std::string_view address, bool isText) {
+    std::shared_ptr<Asset> found;
+    _referenceSources.Raise(address, found);
+    return found ? found : (isText ? LoadText(address) : LoadAny(address));
+}
+
+void AssetLibrary::Unload(Asset& asset) {
+    if (asset.IsAlive()) {
+        RunGuarded([&] { asset.OnDisabled(); });
+        asset.MarkDestroyed();
+    }
+}
+
 void AssetLibrary::UnloadAll() {
     while (!_loaded.empty()) {
         const auto [address, asset] = *std::prev(_loaded.end());
         _loaded.Remove(address);
-        RunGuarded([&] { asset->OnDisabled(); });
-        asset->MarkDestroyed();
+        Unload(*asset);
     }
 }
 
@@ -100,11 +119,11 @@ AssetLibrary& Assets() {
 }
 
 std::shared_ptr<Asset> Detail::LoadAsset(std::string_view address) {
-    return Assets().LoadAny(address);
+    return Assets().Resolve(address, false);
 }
 
 std::shared_ptr<Asset> Detail::LoadText(std::string_view address) {
-    return Assets().LoadText(address);
+    return Assets().Resolve(address, true);
 }
 
 }  // namespace Korvath::Engine

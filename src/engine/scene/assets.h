@@ -5,6 +5,7 @@
 #include "engine/scene/document.h"
 #include "engine/scene/scene_object.h"
 #include "platform/cancellation.h"
+#include "platform/event.h"
 #include "platform/ordered_map.h"
 #include "platform/task.h"
 
@@ -99,6 +100,13 @@ public:
     /// Makes an asset or template from a text that is not among the files, and does not keep it.
     [[nodiscard]] std::shared_ptr<Asset> Parse(std::string_view text, std::string_view name);
 
+    /// Offers assets that are not among the files to the references in data: `find` answers null for others.
+    Subscription AddReferenceSource(std::function<std::shared_ptr<Asset>(std::string_view address)> find);
+    /// What a reference in data leads to: an offered asset, or else a file.
+    [[nodiscard]] std::shared_ptr<Asset> Resolve(std::string_view address, bool isText);
+
+    /// Disables an asset and turns the `Ref`s to it null.
+    static void Unload(Asset& asset);
     /// Disables and forgets everything, newest first.
     void UnloadAll();
 
@@ -114,6 +122,7 @@ private:
     DocumentExpander _documents;
     OrderedMap<std::string, std::shared_ptr<Asset>> _loaded;
     std::vector<std::string> _loading;
+    Event<std::string_view, std::shared_ptr<Asset>&> _referenceSources;
 };
 
 /// The library of the running engine.
