@@ -29,6 +29,9 @@ struct Application {
 
     /// In pixels, with the origin at the lower left.
     Vector2 ScreenSize{1280, 720};
+    /// The part of the screen that nothing covers, in fractions of it.
+    Rect SafeArea{{0, 0}, {1, 1}};
+    float ScreenDpi = 96;
     /// A two-letter code.
     std::string SystemLanguage = "en";
     /// Content that ships with the game and is read as files: a folder, or "jar:file://<archive>!/<folder>".
