@@ -69,6 +69,12 @@ TEST(Future, MappingPassesValuesAndFailuresOn) {
     EXPECT_EQ(OutcomeOf(chained).Value(), "5");
 }
 
+TEST(Future, BecomesATaskWithItsValueOrError) {
+    const auto lost = Future<int>::Fail(std::make_exception_ptr(OrvaneException("lost")));
+    EXPECT_EQ(Future<int>::Success(4).ToTask(Execute::OnLastThread).Result(), 4);
+    EXPECT_EQ(FailureOf([&] { return lost.ToTask(Execute::OnLastThread).Result(); }), "lost");
+}
+
 TEST(Future, BackgroundPoliciesLeaveTheCallingThread) {
     for (const auto execute : {Execute::OnNewThread, Execute::OnSystemThreadPool}) {
         const auto thread = Future<int>::Success(1).MapR(execute, [](int) { return std::this_thread::get_id(); });
