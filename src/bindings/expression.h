@@ -5,8 +5,8 @@
 
 namespace Korvath::Bindings {
 
-enum class ConditionType { Equals, Greater, Less };
-enum class ConditionsRule { AllTrue, AnyTrue, AllFalse };
+KORVATH_ENUM(ConditionType, Equals, Greater, Less);
+KORVATH_ENUM(ConditionsRule, AllTrue, AnyTrue, AllFalse);
 
 /// Whether the conditions, as `isTrue` finds them, meet the rule.
 template <typename Conditions, typename IsTrue>

@@ -1,23 +1,15 @@
 #include "bindings/view_model.h"
 
-#include <array>
-
 #include <fmt/core.h>
 
 namespace Korvath::Bindings {
-
-std::string_view ToString(PropertyType type) {
-    static constexpr std::array Names{"Event", "Boolean", "Integer", "Float", "String", "Collection"};
-    const auto index = static_cast<std::size_t>(type);
-    return index < Names.size() ? Names[index] : "Invalid";
-}
 
 int PropertyKey::GetHashCode() const {
     return static_cast<int>((static_cast<std::uint32_t>(Id.Id()) * 397) ^ static_cast<std::uint32_t>(Type));
 }
 
 BindingNotFoundException::BindingNotFoundException(NameId id, PropertyType type)
-    : Exception(fmt::format("Property '{}' of type {} not found", id.ToString(), ToString(type))) {}
+    : Exception(fmt::format("Property '{}' of type {} not found", id.ToString(), NameOf(type))) {}
 
 inline namespace ViewModelExtensions {
 

@@ -7,13 +7,12 @@
 
 #include "bindings/dispatcher.h"
 #include "bindings/name_id.h"
+#include "platform/enum_names.h"
 #include "platform/errors.h"
 
 namespace Korvath::Bindings {
 
-enum class PropertyType { Event, Boolean, Integer, Float, String, Collection };
-
-[[nodiscard]] std::string_view ToString(PropertyType type);
+KORVATH_ENUM(PropertyType, Event, Boolean, Integer, Float, String, Collection);
 
 /// The kind of property that holds a `T`.
 template <typename T>

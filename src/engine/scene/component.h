@@ -25,6 +25,8 @@ public:
 
     /// Valid from `Read` on; not in the constructor.
     [[nodiscard]] SceneObject& Owner() const { return *_owner; }
+    /// Its key in data, such as "SphereCollider#rear"; empty when code added it.
+    [[nodiscard]] std::string_view AuthoredKey() const { return _origin.Key; }
 
     [[nodiscard]] bool IsEnabled() const { return _isEnabled; }
     void SetEnabled(bool isEnabled);

@@ -104,6 +104,10 @@ const Object* Field::Original() const {
     return _references ? _references->Original() : nullptr;
 }
 
+Component* Field::Reader() const {
+    return _references ? _references->Reader() : nullptr;
+}
+
 void Field::Fail(std::string_view reason) const {
     throw AuthoringException(fmt::format("{}: {}", Place(), reason));
 }

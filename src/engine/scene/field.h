@@ -17,6 +17,7 @@
 namespace Korvath::Engine {
 
 class Asset;
+class Component;
 class SceneObject;
 class ReferenceResolver;
 
@@ -104,6 +105,9 @@ public:
     /// The component being copied, or null on a first load. What it built from its fields can be shared.
     [[nodiscard]] const Object* Original() const;
 
+    /// The component that is being read; null in an asset.
+    [[nodiscard]] Component* Reader() const;
+
     [[noreturn]] void Fail(std::string_view reason) const;
     void CheckFullyRead() const;
 
@@ -141,6 +145,7 @@ class ReferenceResolver {
 public:
     /// Null when nothing acceptable is there.
     virtual Object* Resolve(std::string_view path, bool (*accepts)(Object&)) = 0;
+    [[nodiscard]] virtual Component* Reader() const { return nullptr; }
     [[nodiscard]] virtual const Object* Original() const { return nullptr; }
 
 protected:

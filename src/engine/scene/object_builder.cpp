@@ -13,6 +13,8 @@ class ObjectBuilder::PathResolver final : public ReferenceResolver {
 public:
     explicit PathResolver(Component& reader) : _reader(reader) {}
 
+    Component* Reader() const override { return &_reader; }
+
     Object* Resolve(std::string_view reference, bool (*accepts)(Object&)) override {
         const auto colon = reference.find(':');
         const auto key = colon == reference.npos ? std::string_view() : reference.substr(colon + 1);
@@ -52,6 +54,8 @@ private:
 class ObjectBuilder::CopyResolver final : public ReferenceResolver {
 public:
     CopyResolver(const ObjectBuilder& builder, const Part& part) : _builder(builder), _part(part) {}
+
+    Component* Reader() const override { return _part.Made; }
 
     Object* Resolve(std::string_view, bool (*)(Object&)) override {
         auto& answers = _part.Made->_origin.References;
