@@ -1,0 +1,110 @@
+#pragma once
+
+#include <google/protobuf/timestamp.pb.h>
+
+#include "backend/serialization/intern_pool.h"
+#include "backend/serialization/serializer.h"
+#include "proto/domain/common.pb.h"
+
+/// A sub-message that must be present. Left unchecked, an absent one would read as zeros.
+#define REQUIRED(dto, field) ::Korvath::Backend::Serializer::Required((dto).has_##field(), (dto).field(), #field)
+
+// What the conversions of this folder share. Other folders include only serializer.h.
+namespace Korvath::Backend::Serializer {
+
+namespace Dto = Proto::Domain;
+using google::protobuf::Duration;
+using google::protobuf::Timestamp;
+
+using TextPool = InternPool<std::string>;
+
+/// The reading side of a string pool. A text that names many attributes becomes a path only once.
+class TextDirectory {
+public:
+    explicit TextDirectory(const google::protobuf::RepeatedPtrField<std::string>& texts)
+        : _texts(texts), _paths(texts.size()) {}
+
+    // An index outside the pool throws `IndexOutOfRangeException`.
+    [[nodiscard]] const std::string& operator[](int index) const;
+    [[nodiscard]] const BundlePath& PathAt(int index) const;
+
+private:
+    const google::protobuf::RepeatedPtrField<std::string>& _texts;
+    mutable std::vector<std::optional<BundlePath>> _paths;
+};
+
+[[nodiscard]] Bytes Write(const google::protobuf::MessageLite& message);
+void ParseInto(google::protobuf::MessageLite& message, ByteView bytes);
+
+template <typename TMessage>
+[[nodiscard]] const TMessage& Parse(google::protobuf::Arena& arena, ByteView bytes) {
+    auto& message = *google::protobuf::Arena::CreateMessage<TMessage>(&arena);
+    ParseInto(message, bytes);
+    return message;
+}
+
+[[noreturn]] void ThrowMissing(std::string_view field);
+
+template <typename TMessage>
+const TMessage& Required(bool isPresent, const TMessage& message, std::string_view field) {
+    if (!isPresent) {
+        ThrowMissing(field);
+    }
+    return message;
+}
+
+template <typename Range, typename Convert>
+[[nodiscard]] auto ToVector(const Range& values, Convert convert) {
+    std::vector<std::decay_t<decltype(convert(*values.begin()))>> result;
+    result.reserve(values.size());
+    for (const auto& value : values) {
+        result.push_back(convert(value));
+    }
+    return result;
+}
+
+/// The reader refuses a whole message for one text that is not UTF-8.
+[[nodiscard]] std::string WireText(std::string_view text);
+
+[[nodiscard]] Timestamp ToDto(DateTime time);
+[[nodiscard]] Timestamp ToDto(DateTimeOffset time);
+[[nodiscard]] DateTime ToModel(const Timestamp& dto);
+/// Empty when the field is absent.
+[[nodiscard]] Option<DateTimeOffset> ToInstant(bool isPresent, const Timestamp& dto);
+/// An empty text is no locale.
+[[nodiscard]] Option<Locale> ToLocale(const std::string& text);
+
+[[nodiscard]] Dto::Bundle ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool);
+[[nodiscard]] Dto::BundleValue ToDto(const BundleValue& value, TextPool* stringsPool);
+[[nodiscard]] ReadonlyBundle ToModel(const Dto::Bundle& dto, const TextDirectory* stringsPool);
+[[nodiscard]] BundleValue ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPool);
+
+/// Fills the message that wraps an identifier.
+template <typename TMessage, typename TId>
+void SetId(TMessage* dto, const TId& id) {
+    if constexpr (std::same_as<decltype(id.Value()), int>) {
+        dto->set_value(id.Value());
+    } else {
+        dto->set_value(WireText(id.Value()));
+    }
+}
+
+// clang-format off
+inline ItemId ToModel(const Dto::ItemId& dto) { return ItemId::ValueOf(dto.value()); }
+inline ItemBlueprintId ToModel(const Dto::ItemBlueprintId& dto) { return ItemBlueprintId::Unsafe(dto.value()); }
+inline Currency ToModel(const Dto::Currency& dto) { return Currency(dto.value()); }
+inline ExperimentId ToModel(const Dto::ExperimentId& dto) { return ExperimentId(dto.value()); }
+inline TaskId ToModel(const Dto::TaskId& dto) { return TaskId(dto.value()); }
+inline LootBoxId ToModel(const Dto::LootBoxId& dto) { return LootBoxId(dto.value()); }
+inline StackableItemId ToModel(const Dto::StackableItemId& dto) { return StackableItemId(dto.value()); }
+inline CatalogVersion ToModel(const Dto::CatalogVersion& dto) { return CatalogVersion(dto.value()); }
+
+// Enumerations cross by number, also numbers that one side has no name for.
+inline Dto::ExperimentGroup ToDto(ExperimentGroup group) { return static_cast<Dto::ExperimentGroup>(group); }
+inline ExperimentGroup ToModel(Dto::ExperimentGroup group) { return static_cast<ExperimentGroup>(group); }
+// clang-format on
+
+[[nodiscard]] Dto::PushTokenId ToDto(const PushTokenId& id);
+[[nodiscard]] PushTokenId ToModel(const Dto::PushTokenId& dto);
+
+}  // namespace Korvath::Backend::Serializer

@@ -1,0 +1,202 @@
+#include "backend/serialization/conversions.h"
+#include "proto/domain/player.pb.h"
+
+namespace Korvath::Backend::Serializer {
+
+static constexpr int NoMigration = -1;
+
+static Dto::Experiments ToDto(const ExperimentsSnapshot& experiments) {
+    Dto::Experiments dto;
+    for (const auto& [id, group] : experiments.Experiments) {
+        auto& entry = *dto.add_entries();
+        SetId(entry.mutable_id(), id);
+        entry.set_group(ToDto(group));
+    }
+    return dto;
+}
+
+static ExperimentsSnapshot ToModel(const Dto::Experiments& dto) {
+    ExperimentsSnapshot experiments;
+    for (const auto& entry : dto.entries()) {
+        experiments.Experiments.Add(ToModel(REQUIRED(entry, id)), ToModel(entry.group()));
+    }
+    return experiments;
+}
+
+static Dto::Profile ToDto(const ProfileSnapshot& profile) {
+    Dto::Profile dto;
+    dto.set_name(WireText(profile.Name));
+    *dto.mutable_registered_at() = ToDto(profile.RegisteredAt);
+    *dto.mutable_attributes() = ToDto(profile.Attributes, nullptr);
+    SetId(dto.mutable_last_used_catalog(), profile.LastUsedCatalog);
+    if (profile.Locale) {
+        dto.set_locale(WireText(profile.Locale->Value()));
+    }
+    if (profile.LastLogin) {
+        *dto.mutable_last_login() = ToDto(*profile.LastLogin);
+    }
+    return dto;
+}
+
+static ProfileSnapshot ToModel(const Dto::Profile& dto) {
+    return {
+        .Name = dto.name(),
+        .Locale = ToLocale(dto.locale()),
+        .LastLogin = dto.has_last_login() ? Some(ToModel(dto.last_login())) : None,
+        .RegisteredAt = {ToModel(REQUIRED(dto, registered_at))},
+        .LastUsedCatalog = ToModel(REQUIRED(dto, last_used_catalog)),
+        .Attributes = ToModel(dto.attributes(), nullptr),
+    };
+}
+
+static Dto::Inventory ToDto(const InventorySnapshot& inventory) {
+    Dto::Inventory dto;
+    SetId(dto.mutable_last_registered_item_id(), inventory.LastRegisteredItemId);
+    for (const auto& item : inventory.Items) {
+        auto& entry = *dto.add_items();
+        SetId(entry.mutable_id(), item.Id);
+        SetId(entry.mutable_blueprint_id(), item.BlueprintId);
+        *entry.mutable_created_at() = ToDto(item.CreatedAt);
+        *entry.mutable_attributes() = ToDto(item.Attributes, nullptr);
+    }
+    for (const auto& stack : inventory.StackableItems) {
+        auto& entry = *dto.add_stackable_items();
+        SetId(entry.mutable_id(), stack.Id);
+        entry.set_amount(stack.Amount);
+    }
+    return dto;
+}
+
+static ItemSnapshot ToItem(const Dto::Item& dto) {
+    return {ToModel(REQUIRED(dto, id)), ToModel(REQUIRED(dto, blueprint_id)), ToModel(REQUIRED(dto, created_at)),
+            ToModel(dto.attributes(), nullptr)};
+}
+
+static StackableItemAmount ToStack(const Dto::StackableItemEntry& dto) {
+    return {ToModel(REQUIRED(dto, id)), dto.amount()};
+}
+
+static InventorySnapshot ToModel(const Dto::Inventory& dto) {
+    return {ToModel(REQUIRED(dto, last_registered_item_id)), ToVector(dto.items(), ToItem),
+            ToVector(dto.stackable_items(), ToStack)};
+}
+
+static Dto::Wallet ToDto(const WalletSnapshot& wallet) {
+    Dto::Wallet dto;
+    for (const auto& [key, amount] : wallet.Money) {
+        auto& entry = *dto.add_entries();
+        entry.set_amount(amount);
+        SetId(entry.mutable_currency(), key.Currency);
+        entry.set_source(key.Source.Value());
+    }
+    return dto;
+}
+
+static WalletSnapshot ToModel(const Dto::Wallet& dto) {
+    WalletSnapshot wallet;
+    for (const auto& entry : dto.entries()) {
+        wallet.Money.Add({CurrencySource::GetOrRegister(entry.source()), ToModel(REQUIRED(entry, currency))},
+                         entry.amount());
+    }
+    return wallet;
+}
+
+static Dto::Schedule ToDto(const ScheduleSnapshot& schedule) {
+    Dto::Schedule dto;
+    for (const auto& task : schedule.Tasks) {
+        auto& entry = *dto.add_tasks();
+        SetId(entry.mutable_id(), task.Id);
+        *entry.mutable_parameters() = ToDto(task.Parameters, nullptr);
+        *entry.mutable_created_at() = ToDto(task.CreatedAt);
+        *entry.mutable_execute_at() = ToDto(task.ExecuteAt);
+        entry.set_executeinbackground(task.ExecuteInBackground);
+    }
+    return dto;
+}
+
+static ScheduleSnapshot ToModel(const Dto::Schedule& dto) {
+    return {ToVector(dto.tasks(), [](const Dto::Schedule::Task& task) {
+        return ScheduledTask{ToModel(REQUIRED(task, id)), ToModel(task.parameters(), nullptr),
+                             DateTimeOffset{ToModel(REQUIRED(task, created_at))},
+                             DateTimeOffset{ToModel(REQUIRED(task, execute_at))}, task.executeinbackground()};
+    })};
+}
+
+static Dto::PushTokenStorage ToDto(const PushTokenStorageSnapshot& storage) {
+    Dto::PushTokenStorage dto;
+    for (const auto& token : storage.Tokens) {
+        *dto.add_tokens()->mutable_id() = ToDto(token.Id);
+    }
+    return dto;
+}
+
+static PushTokenStorageSnapshot ToModel(const Dto::PushTokenStorage& dto) {
+    return {ToVector(dto.tokens(), [](const auto& token) { return PushToken{ToModel(REQUIRED(token, id))}; })};
+}
+
+static Dto::Migrations ToDto(const ProfileMigrationsSnapshot& migrations) {
+    Dto::Migrations dto;
+    dto.set_last_known_migration_on_profile_create(
+        migrations.LastKnownMigrationOnProfileCreate.GetOrElse(NoMigration).Value());
+    for (const auto& migration : migrations.AppliedMigrations) {
+        auto& entry = *dto.add_entries();
+        entry.set_id(migration.Id.Value());
+        *entry.mutable_processed_at() = ToDto(migration.ProcessedAt);
+    }
+    return dto;
+}
+
+static ProfileMigrationsSnapshot ToModel(const Dto::Migrations& dto) {
+    const int lastKnown = dto.last_known_migration_on_profile_create();
+    return {lastKnown == NoMigration ? None : Some(MigrationId(lastKnown)),
+            ToVector(dto.entries(), [](const Dto::Migrations::Entry& entry) {
+                return AppliedMigration{entry.id(), ToModel(REQUIRED(entry, processed_at))};
+            })};
+}
+
+static Dto::ProtectedPersonalDataInfo ToDto(const PlayerProtectedPersonalDataInfo& info) {
+    Dto::ProtectedPersonalDataInfo dto;
+    *dto.mutable_protected_at() = ToDto(info.ProtectedAt);
+    dto.set_salt(WireText(info.Salt));
+    for (const auto& hash : info.Hashes) {
+        dto.add_hashes(WireText(hash));
+    }
+    return dto;
+}
+
+static PlayerProtectedPersonalDataInfo ToModel(const Dto::ProtectedPersonalDataInfo& dto) {
+    return {{ToModel(REQUIRED(dto, protected_at))}, dto.salt(), {dto.hashes().begin(), dto.hashes().end()}};
+}
+
+Bytes PlayerToBytes(const PlayerSnapshot& player) {
+    Dto::Player dto;
+    *dto.mutable_experiments() = ToDto(player.Experiments);
+    *dto.mutable_profile() = ToDto(player.Profile);
+    *dto.mutable_inventory() = ToDto(player.Inventory);
+    *dto.mutable_wallet() = ToDto(player.Wallet);
+    *dto.mutable_schedule() = ToDto(player.Schedule);
+    *dto.mutable_push_token_storage() = ToDto(player.PushTokenStorage);
+    *dto.mutable_migrations() = ToDto(player.Migrations);
+    if (player.ProtectedPersonalDataInfo) {
+        *dto.mutable_protectedpersonaldatainfo() = ToDto(*player.ProtectedPersonalDataInfo);
+    }
+    return Write(dto);
+}
+
+PlayerSnapshot PlayerFromBytes(ByteView bytes) {
+    google::protobuf::Arena arena;
+    const auto& dto = Parse<Dto::Player>(arena, bytes);
+    return {
+        .Experiments = ToModel(dto.experiments()),
+        .Profile = ToModel(REQUIRED(dto, profile)),
+        .Inventory = ToModel(REQUIRED(dto, inventory)),
+        .Wallet = ToModel(REQUIRED(dto, wallet)),
+        .Schedule = ToModel(REQUIRED(dto, schedule)),
+        .PushTokenStorage = ToModel(dto.push_token_storage()),
+        .Migrations = dto.has_migrations() ? ToModel(dto.migrations()) : ProfileMigrationsSnapshot(),
+        .ProtectedPersonalDataInfo =
+            dto.has_protectedpersonaldatainfo() ? Some(ToModel(dto.protectedpersonaldatainfo())) : None,
+    };
+}
+
+}  // namespace Korvath::Backend::Serializer
