@@ -1,0 +1,72 @@
+#include "host/desktop/rendering/renderer.h"
+
+#include "engine/application.h"
+#include "engine/ui/ui_system.h"
+
+namespace Korvath::Desktop {
+namespace {
+
+using namespace Engine;
+
+constexpr int Samples = 4;
+
+void Bind(GLuint target, glm::ivec2 size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, size.x, size.y);
+}
+
+}  // namespace
+
+Renderer::Renderer() : _painter(std::bind_front(&Renderer::PaintPortrait, this)) {}
+
+Bitmap Renderer::Capture() {
+    const Gl::Framebuffer surface(App().ScreenSize);
+    Draw(surface.Id());
+    return surface.Read();
+}
+
+void Renderer::Draw(GLuint target) {
+    // First, because portraits are drawn on surfaces of their own.
+    Ui().Draw(_painter);
+
+    const glm::ivec2 size = App().ScreenSize;
+    DrawWorld(target, size);
+    Bind(target, size);
+    _ui.Draw(_painter.List, _painter.Texture, size);
+}
+
+void Renderer::DrawWorld(GLuint target, glm::ivec2 size) {
+    const auto* camera = Camera::Main();
+    glClearColor(0, 0, 0, 1);
+    if (!camera) {
+        Bind(target, size);
+        return glClear(GL_COLOR_BUFFER_BIT);
+    }
+    _view.LookThrough(*camera, static_cast<float>(size.x) / static_cast<float>(size.y));
+    if (!MayMultisample || App().Graphics.QualityLevel == 0) {
+        Bind(target, size);
+        return _world.Draw(_view);
+    }
+
+    if (!_resolved || _resolved->Size() != size) {
+        _multisampled.emplace(size, Samples);
+        _resolved.emplace(size);
+    }
+    Bind(_multisampled->Id(), size);
+    _world.Draw(_view);
+    // Samples resolve only into a surface of the very same format, which a window's need not be.
+    _multisampled->CopyTo(_resolved->Id(), size);
+    _resolved->CopyTo(target, size);
+}
+
+Bitmap Renderer::PaintPortrait(const Portrait& portrait, int side) {
+    const Gl::Framebuffer large(glm::ivec2(2 * side));
+    const Gl::Framebuffer small{glm::ivec2(side)};
+    Bind(large.Id(), large.Size());
+    glClearColor(0, 0, 0, 0);
+    _world.Draw(WorldView::Of(portrait));
+    large.CopyTo(small.Id(), small.Size());
+    return small.Read();
+}
+
+}  // namespace Korvath::Desktop

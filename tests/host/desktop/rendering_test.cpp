@@ -1,0 +1,102 @@
+#include <gmock/gmock.h>
+
+#include "engine/world/camera.h"
+#include "host/desktop/support/gallery.h"
+#include "host/desktop/support/screenshots.h"
+#include "platform/files.h"
+
+namespace Korvath::Desktop {
+namespace {
+
+using namespace Engine;
+
+MATCHER_P3(IsColor, red, green, blue, "") {
+    *result_listener << +arg.R << ", " << +arg.G << ", " << +arg.B;
+    return std::abs(arg.R - red) <= 3 && std::abs(arg.G - green) <= 3 && std::abs(arg.B - blue) <= 3;
+}
+
+class Rendering : public testing::Test, protected Testing::TestEngine {
+protected:
+    Rendering() : TestEngine(Testing::GalleryRoot()) { Player.Resize(480, 270); }
+
+    Pixel At(Vector2 position) const {
+        return Frame.At(static_cast<int>(position.x), Frame.Height - 1 - static_cast<int>(position.y));
+    }
+    Pixel AtWorld(Vector3 point) const { return At(Camera::Main()->WorldToScreenPoint(point)); }
+
+    static void Spawn(std::string_view text) {
+        AssetLibrary::Cast<Template>(Assets().Parse(text, "test"))->Instantiate();
+    }
+
+    Testing::UiDriver Player{*this};
+    Testing::Screenshots Shots{*this};
+    Bitmap Frame;
+};
+
+TEST_F(Rendering, LookingAlongZThePositiveXIsOnTheRightAndNearThingsCoverFarOnes) {
+    Spawn(R"({"children": [
+        {"position": [0, 0, -100], "Camera": {}},
+        {"MeshRenderer": {"parts": {"size": 10, "at": [30, 0, 0], "color": "#f00", "glow": 1}}},
+        {"MeshRenderer": {"parts": {"size": 10, "at": [-30, 20, 0], "color": "#0f0", "glow": 1}}},
+        {"MeshRenderer": {"parts": {"size": 30, "at": [40, 0, 40], "color": "#00f", "glow": 1}}}]})");
+    Frame = Shots.Take();
+    EXPECT_THAT(At({350, 135}), IsColor(255, 0, 0));
+    EXPECT_THAT(At({130, 210}), IsColor(0, 255, 0));
+    EXPECT_THAT(AtWorld({-30, 20, -5}), IsColor(0, 255, 0));
+    EXPECT_THAT(AtWorld({40, 12, 25}), IsColor(0, 0, 255));
+}
+
+TEST_F(Rendering, AShadowFallsAwayFromTheSunAndDarkensTheGroundOnce) {
+    Spawn(R"({"children": [
+        {"position": [0, 200, 0], "rotation": [90, 0, 0], "Camera": {},
+         "Lighting": {"sunDirection": [1, -1, 0], "shadowStrength": 0.5}},
+        {"MeshRenderer": [{"shape": "quad", "size": 400, "color": "#c8c8c8", "glow": 1},
+                          {"size": 10, "at": [0, 30, 0]}, {"size": 10, "at": [-20, 50, 0]}]}]})");
+    Frame = Shots.Take();
+    EXPECT_THAT(AtWorld({30, 0, 0}), IsColor(101, 103, 108));
+    EXPECT_THAT(AtWorld({-60, 0, 0}), IsColor(200, 200, 200));
+}
+
+TEST_F(Rendering, PanelsHaveCornersAndBordersAndBlendInOrder) {
+    Player.Show(R"({"Panel": "#00f", "children": [
+        {"Rect": "bottom-left 400", "Panel": {"fill": "#ff000080", "border": "#0f0", "borderWidth": 8, "cut": [0, 80, 0, 0]}},
+        {"name": "Locked", "Rect": "top-right 400", "Panel": {"fill": "#f00", "grey": true}}]})");
+    Frame = Shots.Take();
+    EXPECT_THAT(At({50, 50}), IsColor(128, 0, 127));
+    EXPECT_THAT(At({1, 50}), IsColor(0, 255, 0));
+    EXPECT_THAT(At({2, 50}), IsColor(128, 0, 127));
+    EXPECT_THAT(At({0, 99}), IsColor(0, 255, 0));
+    EXPECT_THAT(At({97, 97}), IsColor(0, 0, 255));
+    EXPECT_THAT(At(Player.RectOf("Locked").Center()), IsColor(76, 76, 76));
+}
+
+TEST_F(Rendering, APortraitFillsItsImageAndLeavesTheRestClear) {
+    Player.Show(
+        R"({"Panel": "#f0f", "children": [{"Rect": "bottom-left 800", "Image": {"sprite": {"portrait": "robot"}}}]})");
+    Frame = Shots.Take();
+    Vector2 min(INFINITY);
+    Vector2 max(0);
+    for (int i = 0; i < 250 * 250; ++i) {
+        if (const Vector2 point(i % 250, i / 250); At(point) != Pixel{255, 0, 255, 255}) {
+            min = glm::min(min, point);
+            max = glm::max(max, point);
+        }
+    }
+    EXPECT_LT(glm::distance((min + max) / 2.0f, Vector2(100)), 2);
+    EXPECT_NEAR(std::max(max.x - min.x, max.y - min.y), 192, 3);
+    EXPECT_THAT(At({5, 5}), IsColor(255, 0, 255));
+}
+
+TEST_F(Rendering, AnyTemplateOrSceneCanBePreviewed) {
+    Player.Resize(1280, 720);
+    for (const auto* address : {"ui/widgets", "robot", "scenes/battle"}) {
+        Frame = Shots.Preview(address);
+        EXPECT_NE(At({1000, 300}), (Pixel{0, 0, 0, 255})) << address;
+        EXPECT_EQ(Scenes().LoadedScenes().size(), 1u);
+    }
+    Testing::Screenshots::WritePng(Frame, DataFolder / "frame.png");
+    EXPECT_THAT(Files::Read(DataFolder / "frame.png"), testing::StartsWith("\x89PNG"));
+}
+
+}  // namespace
+}  // namespace Korvath::Desktop
