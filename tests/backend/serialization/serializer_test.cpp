@@ -1,0 +1,268 @@
+#include "backend/serialization/serializer.h"
+
+#include <set>
+
+#include <google/protobuf/text_format.h>
+#include <gtest/gtest.h>
+
+#include "backend/common/support/failures.h"
+#include "backend/model/support/catalogs.h"
+#include "proto/domain/catalog.pb.h"
+#include "proto/domain/event.pb.h"
+#include "proto/domain/player.pb.h"
+
+namespace Korvath::Backend::Serializer {
+namespace {
+
+namespace Dto = Proto::Domain;
+using Testing::FailureOf;
+
+/// What a server would send, from its text form.
+template <typename TMessage>
+Bytes Sent(const std::string& text) {
+    TMessage message;
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
+    return ToBytes(message.SerializeAsString());
+}
+
+const DateTime Noon = DateTime::FromCalendar({.Year = 2025, .Hour = 12, .Fraction = 1});
+const DateTimeOffset NoonInTheEast{Noon, 180};
+const Currency Gold("gold");
+const ItemBlueprintId Scout("scout");
+const StackableItemId Shard("shard");
+const PushTokenId Token{PushTokenType::Firebase, "t"};
+
+ReadonlyBundle EveryKind() {
+    return {
+        {"int", 0},
+        {"long", std::int64_t{1} << 40},
+        {"double", 0.5},
+        {"bool", false},
+        {"text", ""},
+        {"span", TimeSpan{-15'000'001}},
+        {"date", NoonInTheEast},
+        {"bytes", Bytes{0, 255}},
+        {"longs", std::vector<std::int64_t>{1, -2}},
+        {"doubles", std::vector<double>{}},
+        {"bools", std::vector{true, false}},
+        {"texts", std::vector<std::string>{"b", "text", "b"}},
+        {"spans", std::vector{TimeSpan{1}, TimeSpan{std::numeric_limits<std::int64_t>::min()}}},
+    };
+}
+
+TEST(Serializer, BundlesKeepEveryKindOfValue) {
+    const auto read = BundleFromBytes(BundleToBytes(EveryKind()));
+    EXPECT_EQ(read.Values(), EveryKind().Values());
+    EXPECT_EQ(read["date"].AsDateTime().OffsetMinutes, 0);
+
+    const auto changed = BundleFromBytes(BundleToBytes({{"ints", std::vector{7}}, {"broken", "a\xFF"}}));
+    EXPECT_EQ(changed, (ReadonlyBundle{{"ints", std::vector<std::int64_t>{7}}, {"broken", "a\uFFFD"}}));
+}
+
+TEST(Serializer, WritesTheBytesThatTheServerExpects) {
+    EXPECT_EQ(ToHex(BundleToBytes({{"a", 0}})), "0a0712021000220161");
+    EXPECT_EQ(ToHex(ProfileAttributesToBytes({Token, Locale("EN")})), "0a031201741202656e");
+    EXPECT_EQ(ToHex(ProfileAttributesToBytes({})), "");
+    EXPECT_EQ(ProfileAttributesFromBytes(*TryFromHex("0a031201741202656e")), (ProfileAttributes{Token, Locale("en")}));
+    EXPECT_EQ(ToHex(EventsToBytes({{{OperationStage::Migration, EventPath("p"), LocaleChanged{Locale("en")}}}})),
+              "0a100a030a01701207a201040a02656e180b");
+    EXPECT_EQ(ToHex(PlayerToBytes({.Profile = {.RegisteredAt = {{DateTime::UnixEpochTicks}}}})),
+              "0a0612001a00220012020a001a0022002a003a00420b08ffffffffffffffffff01");
+}
+
+TEST(Serializer, OlderPathFormsWin) {
+    const auto bundle = BundleFromBytes(Sent<Dto::Bundle>(R"(
+        entries { path_obsolete {} path_str_obsolete: "x" path_string: "x" value { long: 1 } }
+        entries { path_str_obsolete: "/Old/" path_string: "x" value { long: 2 } })"));
+    EXPECT_EQ(bundle.ToString(), "=1,old=2");
+
+    const auto events = EventsFromBytes(Sent<Dto::EventsBatch>(R"(events { path { value: " /profile/attr/ " }
+        event { bundle_value_changed { path_obsolete { value: "A" } path: "b" new { long: 1 } } } })"),
+                                        Noon);
+    EXPECT_TRUE((events.at(0) == EventEnvelope{{}, EventPath("profile/attr"), BundleValueChanged{"a", None, 1}}));
+}
+
+TEST(Serializer, BadBundlesAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"value { long: 1 }", "Unsupported bundle path type: None"},
+        {"path_string_idx: 0", "Bundle path type is StringIdx but strings pool is null"},
+        {"path_string: 'a'", "The message lacks its required field 'value'."},
+        {"path_string: 'a' value {}", "Unsupported bundle value (dto={ })"},
+        {"path_string: 'a' value { string_idx: 0 }", "Bundle value type is StringIdx but strings pool is null"},
+        {"path_string: 'a' value { string_idx_array {} }",
+         "Bundle value type is StringIdxArray but strings pool is null"},
+        {"path_string: 'a' value { duration { seconds: 9223372036854775807 } }", "The time is out of range."},
+        {"path_string: 'a' value { long: 1 } } entries { path_string: 'A/' value { long: 1 }",
+         "An item with the same key has already been added."},
+    };
+    for (const auto& [entry, message] : cases) {
+        EXPECT_EQ(FailureOf([&] { return BundleFromBytes(Sent<Dto::Bundle>("entries {" + entry + "}")); }), message);
+    }
+    EXPECT_THROW(
+        std::ignore = BundleFromBytes(Sent<Dto::Bundle>("entries { path_string: '' value { date_time: -1 } }")),
+        ArgumentOutOfRangeException);
+    EXPECT_THROW(std::ignore = BundleFromBytes(Bytes{0x0A, 0x7F}), FormatException);
+}
+
+TEST(Serializer, EveryEventSurvivesTheWire) {
+    const IEvent kinds[] = {
+        BundleValueChanged{"a", BundleValue(1), 2},
+        BundleValueRemoved{"a", "x"},
+        ItemGranted{ItemId(3), ItemBlueprintId("Scout"), Noon},
+        MoneyReceived{CurrencySource::Farm, Gold, -5},
+        MoneySpent{CurrencySource::GetOrRegister(157), Gold, 6},
+        ExperimentGroupResolved{ExperimentId("Sale"), ExperimentGroup::Z},
+        TaskAdded{"repair", EveryKind(), {Noon}, NoonInTheEast, true},
+        TaskRemoved{"repair", true},
+        LootBoxGranted{LootBoxInstanceId::ValueOf(4), LootBoxId("chest"), Noon},
+        LootBoxOpened{LootBoxInstanceId::Zero, LootBoxId("chest")},
+        NameChanged{"Ada", "Bo"},
+        ExperimentEnded{ExperimentId("Sale")},
+        StackableItemsReceived{Shard, 7},
+        StackableItemsSpent{Shard, 8},
+        ItemRemoved{ItemId(0)},
+        LastUsedCatalogUpdated{CatalogVersion(0), CatalogVersion(2)},
+        TaskUpdated{"repair", true, None, ReadonlyBundle()},
+        TaskUpdated{"repair", false, NoonInTheEast, None},
+        PushTokenAdded{Token},
+        PushTokenRemoved{Token},
+        LocaleChanged{Locale("de")},
+        NewLogin{DateTime{1}},
+        MigrationProcessed{9, DateTime{DateTime::MaxTicks}},
+    };
+    std::vector<EventEnvelope> events;
+    std::set<std::size_t> covered;
+    for (const auto& event : kinds) {
+        events.push_back({static_cast<OperationStage>(events.size()), EventPath("inv/1"), event});
+        covered.insert(event.index());
+    }
+    ASSERT_EQ(covered.size(), std::variant_size_v<IEvent>);
+
+    const auto read = EventsFromBytes(EventsToBytes(events), Noon);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_TRUE(read.at(i) == events[i]) << events[i].ToString();
+    }
+}
+
+TEST(Serializer, OneIncompleteEventFailsItsBatch) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Unsupported event type code None"},
+        {"item_removed {}", "The message lacks its required field 'item_id'."},
+        {"item_removed { item_id { value: -1 } }", "Item ID can't be less then zero."},
+        {"last_used_catalog_updated { new {} }", "The message lacks its required field 'old'."},
+        {"task_updated {}", "Argument can't be null or empty string."},
+        {"new_login { timestamp { nanos: 1000000000 } }", "The time is out of range."},
+        {"new_login { timestamp { seconds: 9223372036854775807 } }", "The time is out of range."},
+    };
+    for (const auto& [event, message] : cases) {
+        const auto bytes = Sent<Dto::EventsBatch>("events { path { value: 'inv' } event {" + event + "} }");
+        EXPECT_EQ(FailureOf([&] { return EventsFromBytes(bytes, Noon); }), message);
+    }
+}
+
+TEST(Serializer, AWholePlayerSurvivesTheWire) {
+    const PlayerSnapshot player{
+        {{{ExperimentId("Sale"), ExperimentGroup::H}}},
+        {"Ada", Locale("de"), Noon, NoonInTheEast, CatalogVersion(3), EveryKind()},
+        {ItemId(9), {{ItemId(4), Scout, Noon, EveryKind()}, {ItemId(2), Scout}}, {{Shard, 5}}},
+        {{{{CurrencySource::Farm, Gold}, 0}, {{CurrencySource::GetOrRegister(250), Gold}, -3}}},
+        {{{"repair", {{"robot", 4}}, {Noon}, NoonInTheEast, true}}},
+        {{{Token}}},
+        {MigrationId(0), {{3, Noon}}},
+        PlayerProtectedPersonalDataInfo{NoonInTheEast, "salt", {"one", "two"}},
+    };
+    EXPECT_TRUE(PlayerFromBytes(PlayerToBytes(player)) == player);
+    EXPECT_TRUE(PlayerFromBytes(PlayerToBytes({})) == PlayerSnapshot());
+}
+
+TEST(Serializer, APlayerNeedsItsFourMainEntities) {
+    const std::string least = R"(profile { registered_at { nanos: 150 } last_used_catalog {} }
+                                 inventory { last_registered_item_id {} } wallet {})";
+    EXPECT_TRUE((PlayerFromBytes(Sent<Dto::Player>(least + " schedule {}")) ==
+                 PlayerSnapshot{.Profile = {.RegisteredAt = {{DateTime::UnixEpochTicks + 1}}}}));
+    EXPECT_THROW(std::ignore = PlayerFromBytes(Sent<Dto::Player>(least)), FormatException);
+    EXPECT_THROW(std::ignore = PlayerFromBytes({}), FormatException);
+}
+
+TEST(Serializer, AWholeCatalogSurvivesTheWire) {
+    using Wording = PushNotificationDescription::Text;
+    const auto base = std::make_shared<ItemBlueprint>(
+        ItemBlueprintId("Gun"), "A gun", std::vector<Tag>{"weapon", "new"}, EveryKind(), Prices{{{5, Gold}}});
+    const auto level = Testing::MakeBlueprint("gun_1");
+    const LootBox chest{LootBoxId("chest"),
+                        {"rare"},
+                        Price{9, Gold},
+                        {{LootBoxGroupId("main"),
+                          6,
+                          {{LootBoxThingNothing{}, 0, 2},
+                           {LootBoxThingCurrency{Gold, 1, 2, 3, {{"a", "b"}}}, 4, 5},
+                           {LootBoxThingItem{Scout, 2, 3, 4}},
+                           {LootBoxThingStackableItem{Shard, 3, 4, 5, {{"a", 1}}}},
+                           {LootBoxThingCustom{"Experience", 10, 3, 0}}}}}};
+    const PushNotificationDescription ready{PushNotificationDescriptionId("ready"), "bell", None,
+                                            Wording("Go", {{Locale("de"), "Los"}, {Locale("fr"), ""}})};
+    const CatalogSections sections{
+        EveryKind(),
+        {"text", "int"},
+        {{ExperimentId("Sale"), {{ExperimentGroup::Z, 2}}, true, NoonInTheEast, None}},
+        Testing::ById({base, level}),
+        {std::make_shared<LootBox>(chest)},
+        {std::make_shared<StackableItem>(Shard, "Shard")},
+        {{Gold, 500}},
+        {{ready.Id, ready}},
+        CatalogProgressions({{"guns", base, {level}}}),
+    };
+
+    const auto read = CatalogFromBytes(CatalogToBytes(CatalogData(sections)));
+
+    EXPECT_EQ(read.Settings(), sections.Settings);
+    EXPECT_EQ(read.SettingsHiddenFromClient(), sections.SettingsHiddenFromClient);
+    EXPECT_EQ(read.Experiments(), sections.Experiments);
+    EXPECT_EQ(read.Currencies(), sections.Currencies);
+    EXPECT_EQ(read.PushNotificationMessages(), sections.PushNotificationMessages);
+    EXPECT_TRUE(*read.LootBoxes().at(0) == chest);
+    EXPECT_EQ(read.FindStackableItem(Shard)->Name, "Shard");
+    const auto guns = *read.Progressions().FindProgression("guns");
+    EXPECT_EQ(guns.Levels.at(0), read.ItemBlueprints().at(1));
+    const auto content = [](auto& good) {
+        return std::tie(good.Id, good.Name, good.Tags, good.Attributes, good.Prices);
+    };
+    EXPECT_TRUE(content(**guns.Base) == content(*base));
+}
+
+TEST(Serializer, ReadingACatalogFillsItsGaps) {
+    const std::string text = R"(strings_directory: ["gun_base", "gun_1", "Gold"] items {} items { id: 1 }
+        loot_boxes { id { value: "Chest" } groups { id: 2
+            entries { cost: -5 thing { currency { currency: 2 min_amount: 10 max_amount: 3 } } }
+            entries { thing { item { itemId: 2 min_quantity: 2 } } } } })";
+
+    const auto read = CatalogFromBytes(Sent<Dto::CatalogData>(text));
+
+    const LootBoxGroup group{
+        LootBoxGroupId("gold"),
+        1,
+        {{LootBoxThingCurrency{Gold, 10, 10, 1}, 0, 1}, {LootBoxThingItem{ItemBlueprintId("gold"), 2, 2, 1}, 0, 1}}};
+    EXPECT_TRUE(read.FindLootBox(LootBoxId("chest"))->Groups.at(0) == group);
+    EXPECT_TRUE(read.Progressions().FindProgression("gun"));
+    EXPECT_EQ(CatalogFromBytes(Sent<Dto::CatalogData>(text + " progressions {}")).Progressions().size(), 0u);
+    EXPECT_TRUE(CatalogFromBytes({}).ItemBlueprints().empty());
+}
+
+TEST(Serializer, BadCatalogsAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"items { name: 1 }", "A pool of 1 texts has no text 1."},
+        {"settings_hidden_from_client: -1", "A pool of 1 texts has no text -1."},
+        {"items {} items {}", "An item with the same key has already been added."},
+        {"progressions { entries { name: 'p' base: 'A' } }", "A progression names the unknown blueprint 'A'."},
+        {"loot_boxes { id { value: 'b' } groups { entries { thing {} } } }", "Unexpected loot box thing 'None'."},
+        {"experiments { id { value: 'e' } rules { weight: 1 } }", "Experiment group in rule can't be none."},
+        {"currencies { initial_amount: -1 }", "Initial currency value should be non negative number."},
+    };
+    for (const auto& [text, message] : cases) {
+        const auto bytes = Sent<Dto::CatalogData>("strings_directory: 'a' " + text);
+        EXPECT_EQ(FailureOf([&] { return CatalogFromBytes(bytes); }), message);
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::Backend::Serializer
