@@ -20,7 +20,7 @@ struct Gallery : Testing::TestEngine {
 void DrawFrames(benchmark::State& state, Gallery& gallery, bool multisample) {
     const Desktop::Window window({.Offscreen = true});
     Desktop::Renderer renderer;
-    renderer.MayMultisample = multisample;
+    renderer.MaxSmoothedPixels = multisample ? std::numeric_limits<int>::max() : 0;
     gallery.StepFor(1);
     (void)renderer.Capture();
     for (auto _ : state) {

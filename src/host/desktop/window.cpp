@@ -9,6 +9,11 @@
 extern "C" int dlclose(void*) {
     return 0;
 }
+
+// SDL leaves its connection to the desktop's message bus open.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 #endif
 
 namespace Korvath::Desktop {

@@ -31,6 +31,8 @@ std::uint64_t GlyphRaster::AtlasKey() const {
 struct Fonts::Library {
     FT_Library Handle = nullptr;
     std::array<FT_Face, FontFiles.size()> Faces{};
+    /// The font itself finds a name only by going through all of them.
+    std::unordered_map<std::string, FT_UInt> KnownIcons;
 
     ~Library() { FT_Done_FreeType(Handle); }
 
@@ -57,7 +59,10 @@ Glyph Fonts::Find(Typeface face, char32_t codePoint) const {
 }
 
 std::optional<Glyph> Fonts::FindIcon(const std::string& name) const {
-    const auto index = FT_Get_Name_Index((*_library)[Typeface::Icons], name.c_str());
+    auto& index = _library->KnownIcons[name];
+    if (index == 0) {
+        index = FT_Get_Name_Index((*_library)[Typeface::Icons], name.c_str());
+    }
     return index == 0 ? std::nullopt : std::optional(Glyph{Typeface::Icons, static_cast<std::uint16_t>(index)});
 }
 

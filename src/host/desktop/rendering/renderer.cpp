@@ -1,5 +1,8 @@
 #include "host/desktop/rendering/renderer.h"
 
+#include <limits>
+#include <thread>
+
 #include "engine/application.h"
 #include "engine/ui/ui_system.h"
 
@@ -9,6 +12,13 @@ namespace {
 using namespace Engine;
 
 constexpr int Samples = 4;
+/// What one core multisamples in software, with time to spare, at 30 frames a second.
+constexpr int SmoothedPixelsPerCore = 120'000;
+
+int AffordableSmoothedPixels() {
+    return Gl::IsSoftwareRenderer() ? static_cast<int>(std::thread::hardware_concurrency()) * SmoothedPixelsPerCore
+                                    : std::numeric_limits<int>::max();
+}
 
 void Bind(GLuint target, glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -17,7 +27,7 @@ void Bind(GLuint target, glm::ivec2 size) {
 
 }  // namespace
 
-Renderer::Renderer() : _painter(std::bind_front(&Renderer::PaintPortrait, this)) {}
+Renderer::Renderer() : MaxSmoothedPixels(AffordableSmoothedPixels()), _painter(std::bind_front(&Renderer::PaintPortrait, this)) {}
 
 Bitmap Renderer::Capture() {
     const Gl::Framebuffer surface(App().ScreenSize);
@@ -43,7 +53,7 @@ void Renderer::DrawWorld(GLuint target, glm::ivec2 size) {
         return glClear(GL_COLOR_BUFFER_BIT);
     }
     _view.LookThrough(*camera, static_cast<float>(size.x) / static_cast<float>(size.y));
-    if (!MayMultisample || App().Graphics.QualityLevel == 0) {
+    if (size.x * size.y > MaxSmoothedPixels || App().Graphics.QualityLevel == 0) {
         Bind(target, size);
         return _world.Draw(_view);
     }

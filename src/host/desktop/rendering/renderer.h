@@ -18,8 +18,9 @@ public:
     /// Draws a frame off screen and reads it back.
     [[nodiscard]] Engine::Bitmap Capture();
 
-    /// Smooths the world's edges above the lowest quality level. It starts off where the processor does the drawing.
-    bool MayMultisample = !Gl::IsSoftwareRenderer();
+    /// Above the lowest quality level, the world's edges are smoothed on screens of up to so many pixels. At first it is
+    /// what this machine can afford.
+    int MaxSmoothedPixels;
 
 private:
     void Draw(GLuint target);

@@ -50,7 +50,7 @@ struct Screenshots::Graphics {
 
 Screenshots::Screenshots(TestEngine& engine) : _engine(engine), _graphics(std::make_unique<Graphics>()) {
     RegisterWorldTypes();
-    _graphics->Drawer.MayMultisample = true;
+    _graphics->Drawer.MaxSmoothedPixels = std::numeric_limits<int>::max();
 }
 
 Screenshots::~Screenshots() = default;
