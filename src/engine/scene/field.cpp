@@ -142,10 +142,6 @@ int Field::ReadEnum(const EnumTable& names, std::string_view name) const {
     return *value;
 }
 
-Object* Field::OwnObject() const {
-    return _references ? _references->Resolve(".", [](Object&) { return true; }) : nullptr;
-}
-
 Object* Field::ReadReference(bool (*accepts)(Object&)) {
     if (IsNull()) {
         return nullptr;

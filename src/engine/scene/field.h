@@ -111,9 +111,6 @@ public:
     [[noreturn]] void Fail(std::string_view reason) const;
     void CheckFullyRead() const;
 
-    /// The object whose component is being read, as the reference "." would give it.
-    [[nodiscard]] Object* OwnObject() const;
-
     // The untyped halves of the overloads below.
     void ReadFloats(float* values, int count);
     [[nodiscard]] int ReadEnum(const EnumTable& names, std::string_view name) const;

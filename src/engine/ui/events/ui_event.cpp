@@ -8,8 +8,8 @@ void WiredCall::Read(Field& data) {
     if (!data.ReadShort("call", _method)) {
         data.Require("call", _method);
     }
-    if (!data.Read("target", _target)) {
-        _target = data.OwnObject();
+    if (!data.Read("target", _target) && data.Reader()) {
+        _target = data.Reader()->Owner();
     }
     if (auto argument = data.Member("argument")) {
         _argument = argument->IsBoolean()   ? ToText(argument->As<bool>())

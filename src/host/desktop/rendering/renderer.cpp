@@ -27,7 +27,8 @@ void Bind(GLuint target, glm::ivec2 size) {
 
 }  // namespace
 
-Renderer::Renderer() : MaxSmoothedPixels(AffordableSmoothedPixels()), _painter(std::bind_front(&Renderer::PaintPortrait, this)) {}
+Renderer::Renderer()
+    : MaxSmoothedPixels(AffordableSmoothedPixels()), _painter(std::bind_front(&Renderer::PaintPortrait, this)) {}
 
 Bitmap Renderer::Capture() {
     const Gl::Framebuffer surface(App().ScreenSize);

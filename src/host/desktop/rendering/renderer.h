@@ -18,8 +18,8 @@ public:
     /// Draws a frame off screen and reads it back.
     [[nodiscard]] Engine::Bitmap Capture();
 
-    /// Above the lowest quality level, the world's edges are smoothed on screens of up to so many pixels. At first it is
-    /// what this machine can afford.
+    /// Above the lowest quality level, the world's edges are smoothed on screens of up to so many pixels. At first it
+    /// is what this machine can afford.
     int MaxSmoothedPixels;
 
 private:
