@@ -1,0 +1,166 @@
+#include "battle/effects/status_effects.h"
+
+#include <array>
+
+#include "battle/lifetime/lifetime.h"
+#include "battle/robots/modifications.h"
+#include "battle/rolls.h"
+#include "battle/zones/components.h"
+#include "engine/log.h"
+
+namespace Korvath::Battle::StatusEffects {
+namespace {
+
+/// An effect type for code that knows it only by its table.
+struct EffectRules {
+    std::string_view TypeName;
+    EffectTraits Traits;
+    bool (*ShouldBeReplaced)(Ecs::World& world, Entity entity, Entity holder);
+};
+
+template <typename T>
+bool ShouldBeReplacedFromHolder(Ecs::World& world, Entity entity, Entity holder) {
+    return ShouldEffectBeReplaced(world, entity, world.GetComponentOrDefault<T>(holder));
+}
+
+template <typename... Effects>
+constexpr auto RulesOf(EffectList<Effects...>) {
+    return std::array{EffectRules{Effects::TypeName, Effects::Traits, &ShouldBeReplacedFromHolder<Effects>}...};
+}
+
+constexpr auto AllRules = RulesOf(AllEffects{});
+
+const EffectRules* FindRules(Ecs::World& world, ComponentType type) {
+    const auto& tables = world.TableManager();
+    if (!type.IsValid() || type.TableIndex > tables.TablesCount()) {
+        return nullptr;
+    }
+    const auto found = std::ranges::find(AllRules, tables.GetName(type), &EffectRules::TypeName);
+    return found == AllRules.end() ? nullptr : &*found;
+}
+
+bool IsImmune(Ecs::World& world, Entity entity, const EffectTraits& traits) {
+    const auto flags = world.GetComponentOrDefault<Modifications::Flags>(entity);
+    return (traits.IsBuff && flags.HasBuffImmune()) || (traits.IsDebuff && flags.HasDebuffImmune());
+}
+
+void Hold(Ecs::World& world, StatusEffectItem& item, Entity dependentEntity) {
+    if (dependentEntity.IsValid()) {
+        RefDependent::IncreaseRefCounter(world, dependentEntity);
+    }
+    if (item.EffectHolder.IsValid()) {
+        RefDependent::DecreaseRefCounter(world, item.EffectHolder);
+    }
+    item.EffectHolder = dependentEntity;
+}
+
+void AddFromHolder(Ecs::World& world, Entity entity, ComponentType type, float duration, Entity holder) {
+    const auto comparator = [&] { return ShouldEffectBeReplaced(world, entity, type, holder); };
+    if (TryAddStatusEffect(world, entity, type, duration, std::cref(comparator), Entity::Invalid)) {
+        world.CopyComponent(type, holder, entity);
+    }
+}
+
+}  // namespace
+
+EffectTraits GetEffectTraits(Ecs::World& world, ComponentType effectType) {
+    const auto* rules = FindRules(world, effectType);
+    return rules != nullptr ? rules->Traits : EffectTraits{};
+}
+
+std::string_view GetEffectName(Ecs::World& world, ComponentType effectType) {
+    const auto name = GetEffectTraits(world, effectType).Name;
+    return name.empty() ? "unknown effect" : name;
+}
+
+bool GetIsVisible(Ecs::World& world, ComponentType effectType) {
+    return GetEffectTraits(world, effectType).IsVisible;
+}
+
+InfluenceType GetInfluenceType(Ecs::World& world, ComponentType effectType) {
+    const auto traits = GetEffectTraits(world, effectType);
+    return traits.IsBuff ? InfluenceType::Positive : traits.IsDebuff ? InfluenceType::Negative : InfluenceType::Neutral;
+}
+
+int& CounterOf(StatusEffectsStats& stats, const EffectTraits& traits) {
+    return traits.IsBuff ? stats.BuffsCount : traits.IsDebuff ? stats.DebuffsCount : stats.OthersCount;
+}
+
+bool HasResisted(Ecs::World& world, ComponentType type, int accuracy, Parameters::DebuffDefence defence) {
+    if (!GetEffectTraits(world, type).IsDebuff) {
+        return false;
+    }
+    const float chance =
+        static_cast<float>(std::max(WrappingSubtract(defence.Value, accuracy), 0)) / 100 * defence.Coef;
+    return Rolls::Resists().NextDouble() < static_cast<double>(chance);
+}
+
+void LogResisted(Ecs::World& world, ComponentType type, Entity entity) {
+    world.RequireBuffer<StatusEffectResisted>(entity).Push({type});
+}
+
+bool TryResist(Ecs::World& world, Entity entity, ComponentType type, int efficiency) {
+    if (!HasResisted(world, type, efficiency, world.GetComponentOrDefault<Parameters::DebuffDefence>(entity))) {
+        return false;
+    }
+    LogResisted(world, type, entity);
+    return true;
+}
+
+bool ShouldEffectBeReplaced(Ecs::World& world, Entity entity, ComponentType effectType, Entity effectHolder) {
+    if (const auto* rules = FindRules(world, effectType)) {
+        return rules->ShouldBeReplaced(world, entity, effectHolder);
+    }
+    Engine::Log::Warning("[StatusEffects] Merge action for type " + std::string(GetEffectName(world, effectType)) +
+                         " was not found.");
+    return true;
+}
+
+bool TryAddStatusEffect(Ecs::World& world, Entity entity, ComponentType effectType, float duration,
+                        const std::function<bool()>& comparator, Entity dependentEntity) {
+    const auto items = world.GetBuffer<StatusEffectItem>(entity);
+    const auto traits = GetEffectTraits(world, effectType);
+    if (!items.IsValid() || IsImmune(world, entity, traits)) {
+        return false;
+    }
+
+    for (auto& item : items.Items()) {
+        if (item.EffectType == effectType) {
+            if (!comparator()) {
+                return false;
+            }
+            item.RemainingTime = duration;
+            Hold(world, item, dependentEntity);
+            return true;
+        }
+    }
+
+    StatusEffectItem item{.EffectType = effectType, .RemainingTime = duration};
+    Hold(world, item, dependentEntity);
+    items.Push(item);
+    world.RequireBuffer<StatusEffectAdded>(entity).Push({effectType});
+    auto stats = world.GetComponentOrDefault<StatusEffectsStats>(entity);
+    ++CounterOf(stats, traits);
+    world.AddComponent(entity, stats);
+    return true;
+}
+
+void AddStatusEffectFromSpecialShot(Ecs::World& world, Entity entity, Entity effectEntity) {
+    SpecialShotHolder holder;
+    if (world.TryGetComponent(effectEntity, holder) &&
+        (holder.IgnoreResist || !TryResist(world, entity, holder.EffectType, holder.Efficiency))) {
+        AddFromHolder(world, entity, holder.EffectType, holder.Duration, effectEntity);
+    }
+}
+
+void AddStatusEffectsFromZone(Ecs::World& world, Entity entity, Entity zoneEntity) {
+    const auto effects = world.GetBuffer<SpecialZoneEffectList>(zoneEntity);
+    if (!world.IsAlive(zoneEntity) || !effects.IsValid()) {
+        return;
+    }
+    for (int i = 0; i < effects.Length(); ++i) {
+        AddFromHolder(world, entity, effects[i].Type, ZoneEffectDuration, zoneEntity);
+    }
+}
+
+}  // namespace Korvath::Battle::StatusEffects
