@@ -1,0 +1,81 @@
+#pragma once
+
+#include <deque>
+
+#include "platform/date_time.h"
+#include "resources/content_sources.h"
+#include "resources/net/web_client.h"
+
+namespace Korvath::Resources {
+
+/// One finished attempt.
+struct DownloadResult {
+    std::string Uri;
+    std::string LocalPath;
+    /// The file's name without its extension.
+    std::string Key;
+    int StatusCode;
+    /// In milliseconds.
+    std::int64_t Duration;
+    std::exception_ptr Error;
+};
+
+/// Downloads files over HTTP(S), a limited number at a time and in the order asked for, with retries. The target is
+/// replaced only by a whole file. Any thread may use it; destroying it drops the downloads unanswered.
+class RemoteFileLoader : public IFileLoader {
+public:
+    /// The time-out is in milliseconds.
+    RemoteFileLoader(int maxRequestsCount, int maxAttempts, int connectionTimeout)
+        : _maxRequestsCount(maxRequestsCount), _maxAttempts(maxAttempts), _connectionTimeout(connectionTimeout) {}
+    ~RemoteFileLoader() override { Stop(); }
+
+    /// Raised for every attempt that the server answered.
+    Event<const DownloadResult&> DownloadComplete;
+
+    void LoadFile(const std::string& url, const std::string& path, OnProgress progress, OnResponse response) override;
+
+protected:
+    struct DownloadFileRequest {
+        std::string Uri;
+        std::string LocalPath;
+        OnProgress Progress;
+        OnResponse Response;
+        int AttemptsLeft = 0;
+        std::int64_t BytesLeft = 0;
+        TimeSpan AttemptStart;
+        std::shared_ptr<WebClient> Client;
+        std::function<void()> DownloadAction;
+
+        [[nodiscard]] std::string LocalTempPath() const { return LocalPath + ".tmp"; }
+    };
+
+    /// Gives the request its client, and the action that makes one attempt into `LocalTempPath`.
+    virtual void InitializeWebClient(DownloadFileRequest& request);
+    [[nodiscard]] virtual int GetStatusCode(const WebClient& client) const;
+
+    [[nodiscard]] HttpTransport& Transport() { return _transport; }
+    [[nodiscard]] int ConnectionTimeout() const { return _connectionTimeout; }
+    /// A derived destructor calls it first, since the transport's thread calls the virtual functions.
+    void Stop() { _transport.Stop(); }
+
+private:
+    using RequestPtr = std::shared_ptr<DownloadFileRequest>;
+
+    void LoadNextRequests();
+    /// The failure, if the attempt could not even begin.
+    [[nodiscard]] std::exception_ptr DownloadFile(DownloadFileRequest& request);
+    void OnDownloadComplete(DownloadFileRequest& request, const TransferResult& result);
+    void OnDownloadFailed(DownloadFileRequest& request, const std::exception_ptr& error);
+    void Finish(DownloadFileRequest& request, const std::exception_ptr& error);
+
+    const int _maxRequestsCount;
+    const int _maxAttempts;
+    const int _connectionTimeout;
+
+    std::mutex _mutex;
+    std::deque<RequestPtr> _queue;
+    std::vector<RequestPtr> _activeRequests;
+    HttpTransport _transport;
+};
+
+}  // namespace Korvath::Resources

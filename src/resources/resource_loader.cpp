@@ -1,0 +1,325 @@
+#include "resources/resource_loader.h"
+
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+
+#include <fmt/core.h>
+
+#include "common/coroutine_manager.h"
+#include "common/file_tools.h"
+#include "common/invoke_safe.h"
+
+namespace Korvath::Resources {
+namespace {
+
+/// Everybody who waits for one load or download.
+class Pending {
+public:
+    virtual ~Pending() = default;
+
+    void Report(float fraction) {
+        std::unique_lock lock(_mutex);
+        const auto listeners = _progress;
+        lock.unlock();
+        for (const auto& listener : listeners) {
+            Common::InvokeSafe(listener, fraction);
+        }
+    }
+
+    void AddProgress(OnProgress progress) {
+        if (const std::lock_guard lock(_mutex); progress) {
+            _progress.push_back(std::move(progress));
+        }
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<OnProgress> _progress;
+};
+
+template <typename Response>
+struct PendingOf final : Pending {
+    std::vector<std::function<void(const Response&)>> Responses;
+};
+
+/// The pending work of one kind, by content.
+class PendingMap {
+public:
+    /// The new entry if the caller is the first, who must do the work; otherwise null.
+    template <typename Response>
+    std::shared_ptr<PendingOf<Response>> Join(const std::string& key, OnProgress progress,
+                                              std::function<void(const Response&)> response) {
+        const std::lock_guard lock(_mutex);
+        auto& slot = _entries[key];
+        const bool isFirst = !slot;
+        if (isFirst) {
+            slot = std::make_shared<PendingOf<Response>>();
+        }
+        const auto entry = std::dynamic_pointer_cast<PendingOf<Response>>(slot);
+        if (!entry) {
+            throw ArgumentException("An item with the same key has already been added.", "content");
+        }
+        entry->AddProgress(std::move(progress));
+        entry->Responses.push_back(std::move(response));
+        return isFirst ? entry : nullptr;
+    }
+
+    template <typename Response>
+    void Answer(const std::string& key, PendingOf<Response>& entry, const Response& answer) {
+        std::unique_lock lock(_mutex);
+        if (const auto found = _entries.find(key); found != _entries.end() && found->second.get() == &entry) {
+            _entries.erase(found);
+        }
+        const auto responses = std::exchange(entry.Responses, {});
+        lock.unlock();
+        for (const auto& response : responses) {
+            Common::InvokeSafe(response, answer);
+        }
+    }
+
+    [[nodiscard]] std::size_t Count() const {
+        const std::lock_guard lock(_mutex);
+        return _entries.size();
+    }
+
+    void Clear() {
+        decltype(_entries) forgotten;
+        const std::lock_guard lock(_mutex);
+        forgotten.swap(_entries);
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::unordered_map<std::string, std::shared_ptr<Pending>> _entries;
+};
+
+OnProgress Scaled(std::shared_ptr<Pending> entry, float start, float share) {
+    return [entry = std::move(entry), start, share](float fraction) { entry->Report(start + fraction * share); };
+}
+
+}  // namespace
+
+class ResourceLoader::Core : public std::enable_shared_from_this<Core> {
+public:
+    std::weak_ptr<IFileLoader> Loader;
+    std::shared_ptr<IFileCache> Cache;
+    std::shared_ptr<IFileCacheFileInfoProvider> FileInfos;
+    PendingMap LoadRequests;
+    PendingMap DownloadRequests;
+
+    template <typename T>
+    using CacheRead = void (IFileCache::*)(const FileInfo&, OnProgress, OnResponseOf<T>);
+
+    template <typename T>
+    void Load(const ContentPtr& content, LoadMode mode, OnProgress progress, OnResponseOf<T> response,
+              CacheRead<T> read) {
+        const auto key = content->Identity();
+        const auto file = FileInfos->GetFileInfo(*content);
+        const auto entry = LoadRequests.Join(key, std::move(progress), std::move(response));
+        if (!entry) {
+            return;
+        }
+        const OnResponseOf<T> answer = [self = shared_from_this(), key, entry](const ObjectResponse<T>& result) {
+            self->LoadRequests.Answer(key, *entry, result);
+        };
+        const auto startRead = [cache = Cache, read, file, entry, answer](float start, float share) {
+            try {
+                ((*cache).*read)(file, Scaled(entry, start, share), answer);
+            } catch (...) {
+                answer(std::current_exception());
+            }
+        };
+
+        if (Cache->Contains(file)) {
+            startRead(0, 1);
+        } else if (mode == LoadMode::Offline) {
+            answer(Failure(fmt::format("Requested content '{}' with hash '{}' not found in cache in {} mode", file.Path,
+                                       file.HashCode, NameOf(mode))));
+        } else {
+            Download(content, mode, Scaled(entry, 0, ProgressPartLoadFile), [=](const SimpleResponse& download) {
+                download.Success() ? startRead(ProgressPartLoadFile, ProgressPartLoadData) : answer(download.Error());
+            });
+        }
+    }
+
+    void Download(const ContentPtr& content, LoadMode mode, OnProgress progress, OnResponse response) {
+        const auto file = FileInfos->GetFileInfo(*content);
+        if (Cache->Contains(file)) {
+            return response({});
+        }
+        if (mode == LoadMode::Offline) {
+            return response(
+                Failure(fmt::format("Requested content '{}' not found in cache in {} mode", file.Path, NameOf(mode))));
+        }
+        std::string target;
+        try {
+            target = PathInCache(Cache->GetCacheFolder(), file.Path);
+            (void)Cache->GetCachePath(file);
+        } catch (const IOException&) {
+            return response(std::current_exception());
+        }
+
+        const auto key = content->Identity();
+        if (const auto entry = DownloadRequests.Join(key, std::move(progress), std::move(response))) {
+            std::unique_lock lock(_turnsMutex);
+            auto& turns = _turnsByTarget[target];
+            turns.push_back({key, content->DownloadUrl, file, entry});
+            const bool isFree = turns.size() == 1;
+            lock.unlock();
+            if (isFree) {
+                StartTurn(target);
+            }
+        }
+    }
+
+    /// Those who wait for a turn hold this object, so turns that never come would keep it for ever.
+    void ForgetTurns() {
+        decltype(_turnsByTarget) forgotten;
+        const std::lock_guard lock(_turnsMutex);
+        forgotten.swap(_turnsByTarget);
+    }
+
+private:
+    /// Versions of one key download into the same file, so they take turns.
+    struct Turn {
+        std::string Key;
+        std::string Url;
+        FileInfo File;
+        std::shared_ptr<PendingOf<SimpleResponse>> Entry;
+    };
+
+    void StartTurn(const std::string& target) {
+        std::unique_lock lock(_turnsMutex);
+        const auto turns = _turnsByTarget.find(target);
+        const auto loader = turns == _turnsByTarget.end() ? nullptr : Loader.lock();
+        if (!loader) {
+            return;
+        }
+        const auto turn = turns->second.front();
+        lock.unlock();
+
+        loader->LoadFile(turn.Url, target, Scaled(turn.Entry, 0, ProgressPartLoadFile),
+                         [self = shared_from_this(), target, turn](const SimpleResponse& download) {
+                             self->FinishTurn(target, turn,
+                                              download.Success() ? self->Store(target, turn.File) : download);
+                         });
+    }
+
+    void FinishTurn(const std::string& target, const Turn& turn, const SimpleResponse& result) {
+        std::unique_lock lock(_turnsMutex);
+        auto& turns = _turnsByTarget[target];
+        const bool hasNext = turns.size() > 1;
+        if (hasNext) {
+            turns.pop_front();
+        } else {
+            _turnsByTarget.erase(target);
+        }
+        lock.unlock();
+
+        DownloadRequests.Answer(turn.Key, *turn.Entry, result);
+        if (hasNext) {
+            // Not from the file loader's thread, which must never become the loader's last owner.
+            Common::CoroutineManager::Dispatch([self = shared_from_this(), target] { self->StartTurn(target); });
+        }
+    }
+
+    [[nodiscard]] SimpleResponse Store(const std::string& path, FileInfo file) const {
+        try {
+            if (file.MD5.empty()) {
+                file.MD5 = Common::MD5::CalculateFileMD5(path).value_or("");
+            }
+            Cache->Add(path, file, false);
+            return {};
+        } catch (const std::exception& error) {
+            return Failure(fmt::format("Can't add file to {}; (FileInfo: Path: '{}', HashCode: '{}'; MD5: '{}')\n{}",
+                                       Cache->ClassName(), file.Path, file.HashCode, file.MD5, error.what()),
+                           std::current_exception());
+        }
+    }
+
+    std::mutex _turnsMutex;
+    std::unordered_map<std::string, std::deque<Turn>> _turnsByTarget;
+};
+
+ResourceLoader::ResourceLoader(std::shared_ptr<IFileLoader> fileLoader, std::shared_ptr<IFileCache> fileCache,
+                               std::shared_ptr<IFileCacheFileInfoProvider> fileInfoProvider)
+    : _fileLoader(std::move(fileLoader)), _core(std::make_shared<Core>()) {
+    _core->Loader = _fileLoader;
+    _core->Cache = std::move(fileCache);
+    _core->FileInfos = std::move(fileInfoProvider);
+}
+
+ResourceLoader::~ResourceLoader() {
+    Dispose();
+    _core->ForgetTurns();
+}
+
+void ResourceLoader::LoadData(const ContentPtr& content, LoadMode mode, OnProgress progress,
+                              OnResponseOf<BytesPtr> response) {
+    _core->Load(content, mode, std::move(progress), std::move(response), &IFileCache::LoadData);
+}
+
+void ResourceLoader::LoadBundle(const ContentPtr& content, LoadMode mode, OnProgress progress,
+                                OnResponseOf<BundlePtr> response) {
+    _core->Load(content, mode, std::move(progress), std::move(response), &IFileCache::LoadBundle);
+}
+
+void ResourceLoader::DownloadContent(const ContentPtr& content, LoadMode mode, OnProgress progress,
+                                     OnResponse response) {
+    _core->Download(content, mode, std::move(progress), std::move(response));
+}
+
+void ResourceLoader::DownloadContents(const std::vector<ContentPtr>& contents, LoadMode mode, OnProgress progress,
+                                      OnResponse response) {
+    struct Batch {
+        std::mutex Mutex;
+        std::vector<float> Fractions;
+        std::size_t AnsweredCount = 0;
+        std::string Errors;
+    };
+    if (contents.empty()) {
+        return response({});
+    }
+    const auto batch = std::make_shared<Batch>();
+    batch->Fractions.resize(contents.size());
+
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const auto onProgress = [batch, i, progress](float fraction) {
+            std::unique_lock lock(batch->Mutex);
+            auto& fractions = batch->Fractions;
+            fractions[i] = fraction;
+            const float mean = std::reduce(fractions.begin(), fractions.end()) / static_cast<float>(fractions.size());
+            lock.unlock();
+            Common::InvokeSafe(progress, mean);
+        };
+        DownloadContent(contents[i], mode, onProgress, [batch, response](const SimpleResponse& download) {
+            std::unique_lock lock(batch->Mutex);
+            batch->Errors += download.HasErrors() ? MessageOf(download.Error()) + "\n" : "";
+            if (++batch->AnsweredCount == batch->Fractions.size()) {
+                lock.unlock();
+                response(batch->Errors.empty() ? nullptr : Failure(batch->Errors));
+            }
+        });
+    }
+}
+
+IFileCache& ResourceLoader::FileCache() const {
+    return *_core->Cache;
+}
+
+const IFileCacheFileInfoProvider& ResourceLoader::FileCacheFileInfoProvider() const {
+    return *_core->FileInfos;
+}
+
+std::string ResourceLoader::ToString() const {
+    return fmt::format("LoadRequests: {}; DownloadRequests: {}", _core->LoadRequests.Count(),
+                       _core->DownloadRequests.Count());
+}
+
+void ResourceLoader::Dispose() {
+    _core->LoadRequests.Clear();
+    _core->DownloadRequests.Clear();
+}
+
+}  // namespace Korvath::Resources
