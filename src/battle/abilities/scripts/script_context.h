@@ -1,0 +1,98 @@
+#pragma once
+
+#include "battle/abilities/ability_environment.h"
+#include "bindings/scripting/evaluator.h"
+#include "ecs/world.h"
+#include "platform/enum_names.h"
+
+namespace Korvath::Battle {
+
+using Bindings::Scripting::Arguments;
+using Bindings::Scripting::Node;
+
+/// What the host functions of one ability share: its evaluator, the world, and the robots that the running evaluation
+/// knows. Scripts name those by their place in a stack, where the owner is 0, and a point by a list of three numbers.
+///
+/// Whatever reads an argument throws an `EvaluationException` if it does not fit.
+class ScriptContext {
+public:
+    using Function = Node (*)(ScriptContext& script, const Arguments& tail);
+    static constexpr int OwnerIndex = 0;
+
+    ScriptContext(const AbilityEnvironment& environment, Bindings::Scripting::Evaluator& evaluator);
+
+    /// Forgets the robots and robot lists of the evaluation before.
+    void Begin(Entity owner);
+
+    template <Function HostFunction>
+    void Define(std::string_view name) {
+        const auto call = [](Bindings::Scripting::Evaluator&, const Arguments& tail, void* self) {
+            return HostFunction(*static_cast<ScriptContext*>(self), tail);
+        };
+        _evaluator.Define(name, call, this);
+    }
+
+    [[nodiscard]] Ecs::World& World() const { return _environment.World; }
+    [[nodiscard]] const Engine::IPhysicsQueries& Physics() const { return _environment.Physics; }
+    [[nodiscard]] Entity Owner() const { return _robotsStack[OwnerIndex]; }
+    [[nodiscard]] int OwnerDebuffEfficiency() const;
+    /// No flags for an unknown name.
+    [[nodiscard]] DamageTypeFlags FlagsOfDamageType(std::string_view name) const;
+    /// Zeros if the robot has none.
+    template <Ecs::IComponentData T>
+    [[nodiscard]] T Get(Entity robot) const {
+        return World().GetComponentOrDefault<T>(robot);
+    }
+    /// The living bodies that have a team, up to date.
+    [[nodiscard]] Ecs::View& Robots();
+    /// The entity with `WaveData`, up to date.
+    [[nodiscard]] Ecs::View& Waves();
+
+    // Arguments
+
+    void ExpectCount(const Arguments& tail, int count) const;
+    void ExpectAtLeast(const Arguments& tail, int count) const;
+    void ExpectType(Bindings::Scripting::NodeType type, const Node& node) const;
+    [[noreturn]] void Fail(std::string_view message) const;
+
+    [[nodiscard]] Node Evaluate(const Node& argument) { return _evaluator.Evaluate(argument); }
+    [[nodiscard]] bool Bool(const Node& argument) { return _evaluator.Evaluate<bool>(argument); }
+    [[nodiscard]] int Int(const Node& argument) { return _evaluator.Evaluate<int>(argument); }
+    [[nodiscard]] float Float(const Node& argument) { return _evaluator.Evaluate<float>(argument); }
+    /// A string node, which spares a copy of the text.
+    [[nodiscard]] Node String(const Node& argument);
+    [[nodiscard]] Vector3 Coords(const Node& argument);
+    [[nodiscard]] Entity RobotAt(int index) const;
+    [[nodiscard]] Entity Robot(const Node& argument) { return RobotAt(Int(argument)); }
+    /// A member's name in its own case, or a number, either with or without a leading "#".
+    template <NamedEnum E>
+    [[nodiscard]] E Enum(const Node& argument) {
+        return static_cast<E>(ParseEnum(EnumTable::Of<E>(), String(argument).Text()));
+    }
+
+    // Results
+
+    [[nodiscard]] Node CreateCoordsNode(Vector3 point);
+    /// Puts the robots on the stack and lists their indexes. The list lasts for this evaluation.
+    [[nodiscard]] Node CreateRobotList(EntityBatch robots);
+
+private:
+    [[nodiscard]] int ParseEnum(const EnumTable& members, std::string_view text) const;
+
+    const AbilityEnvironment& _environment;
+    Bindings::Scripting::Evaluator& _evaluator;
+    std::vector<Entity> _robotsStack;
+    Bindings::ManagedVector<Node> _robotLists{32};
+    /// The items of coordinate lists. One that no node refers to any more is used again.
+    std::vector<std::shared_ptr<std::vector<Node>>> _coords;
+    std::optional<Ecs::View> _robotRadiusSelector;
+    std::optional<Ecs::View> _waveDataSelector;
+};
+
+// The host functions, by what they are about. docs/abilities.md describes each.
+void DefineRobotFunctions(ScriptContext& script);
+void DefineSelectionFunctions(ScriptContext& script);
+void DefineWorldFunctions(ScriptContext& script);
+void DefineStatusFunctions(ScriptContext& script);
+
+}  // namespace Korvath::Battle
