@@ -1,0 +1,57 @@
+#include "battle/loop/battle_loop.h"
+
+#include "battle/damage/damage_systems.h"
+#include "battle/effects/control_systems.h"
+#include "battle/effects/defence_systems.h"
+#include "battle/effects/duration_system.h"
+#include "battle/effects/over_time_systems.h"
+#include "battle/effects/stat_systems.h"
+#include "battle/lifetime/lifetime_systems.h"
+#include "battle/movement/movement_systems.h"
+#include "battle/robots/robot_systems.h"
+#include "battle/shooting/shooting_systems.h"
+#include "battle/targeting/targeting_systems.h"
+#include "battle/zones/special_zone_system.h"
+
+namespace Korvath::Battle {
+
+BattleLoop& BattleLoop::Create(Ecs::World& world, const BattleLoopSetting& setting,
+                               const Engine::IPhysicsQueries& physics) {
+    auto& loop = world.GetOrCreateLoop<BattleLoop>();
+
+    // A clean slate. Deferred damage comes in after the buffers were emptied.
+    loop.AddSystems<InterpolationInitializeSystem, InterpolationShiftSystem, ResetFrameSystem, ResetParametersSystem,
+                    BattleStateApplySystem, ResetModificationsSystem, DeferredApplicationSystem, TimeToActSystem,
+                    TimeToLiveSystem>();
+
+    // Effects become this step's modifications, before anything reads those.
+    loop.AddSystems<EffectDamageSystem, EffectSpeedSystem, EffectRangeSystem, EffectArmorSystem,
+                    EffectCooldownRechargeSystem, EffectLastStandSystem, EffectAirSupportSystem, EffectFlagsSystem,
+                    EffectAttractToSystem, EffectDeflectSystem, EffectFireRateSystem, EffectAccuracySystem,
+                    EffectArmorPiercingSystem, EffectCritChanceSystem, EffectVulnerableSystem>();
+
+    // Walking and aiming.
+    loop.AddSystem<RepathTimerSystem>();
+    loop.AddSystem<RepathSystem>(physics);
+    loop.AddSystems<MotionSystem, EffectProvokeSystem, EffectShieldSystem, EffectAdditionalShieldEndedSystem,
+                    ReAggroTimerSystem, TargetTrackingSystem, TargetDetectionSystem>();
+
+    // Shooting. The shot effects rework new projectiles before any can land.
+    loop.AddSystems<ShootingTimerSystem, ProjectileEmissionSystem, EffectPunishSystem, EffectBlindSystem,
+                    EffectOverloadSystem, EffectSpecialShotSystem, ProjectileCollisionSystem>();
+
+    // Damage is gathered and changed, then applied, after the heals.
+    loop.AddSystems<SpecialZoneSystem, EffectProtectSystem>();
+    loop.AddSystem<TechnologyAffectionSystem>(setting.TechnologyAdvantageMultiplier);
+    loop.AddSystems<DamageCalculationSystem, EffectReflectDamageSystem, EffectAbsoluteDotSystem,
+                    EffectAbsoluteHotSystem, EffectRelativeDotSystem, EffectAbsorbSystem, HealingApplicationSystem,
+                    DamageApplicationSystem, EffectsDurationSystem, StatsCollectingSystem>();
+
+    // Perks and abilities: their systems go here.
+
+    // Positions are corrected after everything that can move a robot.
+    loop.AddSystems<AntiCollisionSystem, ArenaBorderSystem, RefDependentSystem, ContinueMotionSystem>();
+    return loop;
+}
+
+}  // namespace Korvath::Battle

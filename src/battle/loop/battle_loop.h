@@ -1,0 +1,34 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "battle/damage/components.h"
+#include "ecs/loop.h"
+#include "engine/physics_queries.h"
+
+namespace Korvath::Battle {
+
+/// The battle's tuning, from the catalog.
+struct BattleLoopSetting {
+    /// The damage multiplier of a technology against the one that it beats.
+    float TechnologyAdvantageMultiplier = 1;
+    /// By damage-type id.
+    std::map<std::string, DamageTypeFlags, std::less<>> DamageTypes;
+};
+
+/// The whole fight: each `Execute` runs every rule once, in a fixed order. Step it only while a wave is fought.
+class BattleLoop final : public Ecs::Loop {
+public:
+    /// Call it once for a world, which then owns the loop. `physics` must last as long as the loop is stepped.
+    static BattleLoop& Create(Ecs::World& world, const BattleLoopSetting& setting,
+                              const Engine::IPhysicsQueries& physics);
+
+private:
+    template <typename... Systems>
+    void AddSystems() {
+        (AddSystem<Systems>(), ...);
+    }
+};
+
+}  // namespace Korvath::Battle
