@@ -1,20 +1,14 @@
 #pragma once
 
-#include <google/protobuf/timestamp.pb.h>
-
 #include "backend/serialization/intern_pool.h"
+#include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
 #include "proto/domain/common.pb.h"
 
-/// A sub-message that must be present. Left unchecked, an absent one would read as zeros.
-#define REQUIRED(dto, field) ::Korvath::Backend::Serializer::Required((dto).has_##field(), (dto).field(), #field)
-
-// What the conversions of this folder share. Other folders include only serializer.h.
+// What the conversions of this folder share. Other folders do not include it.
 namespace Korvath::Backend::Serializer {
 
 namespace Dto = Proto::Domain;
-using google::protobuf::Duration;
-using google::protobuf::Timestamp;
 
 using TextPool = InternPool<std::string>;
 
@@ -33,42 +27,6 @@ private:
     mutable std::vector<std::optional<BundlePath>> _paths;
 };
 
-[[nodiscard]] Bytes Write(const google::protobuf::MessageLite& message);
-void ParseInto(google::protobuf::MessageLite& message, ByteView bytes);
-
-template <typename TMessage>
-[[nodiscard]] const TMessage& Parse(google::protobuf::Arena& arena, ByteView bytes) {
-    auto& message = *google::protobuf::Arena::CreateMessage<TMessage>(&arena);
-    ParseInto(message, bytes);
-    return message;
-}
-
-[[noreturn]] void ThrowMissing(std::string_view field);
-
-template <typename TMessage>
-const TMessage& Required(bool isPresent, const TMessage& message, std::string_view field) {
-    if (!isPresent) {
-        ThrowMissing(field);
-    }
-    return message;
-}
-
-template <typename Range, typename Convert>
-[[nodiscard]] auto ToVector(const Range& values, Convert convert) {
-    std::vector<std::decay_t<decltype(convert(*values.begin()))>> result;
-    result.reserve(values.size());
-    for (const auto& value : values) {
-        result.push_back(convert(value));
-    }
-    return result;
-}
-
-/// The reader refuses a whole message for one text that is not UTF-8.
-[[nodiscard]] std::string WireText(std::string_view text);
-
-[[nodiscard]] Timestamp ToDto(DateTime time);
-[[nodiscard]] Timestamp ToDto(DateTimeOffset time);
-[[nodiscard]] DateTime ToModel(const Timestamp& dto);
 /// Empty when the field is absent.
 [[nodiscard]] Option<DateTimeOffset> ToInstant(bool isPresent, const Timestamp& dto);
 /// An empty text is no locale.
@@ -78,16 +36,6 @@ template <typename Range, typename Convert>
 [[nodiscard]] Dto::BundleValue ToDto(const BundleValue& value, TextPool* stringsPool);
 [[nodiscard]] ReadonlyBundle ToModel(const Dto::Bundle& dto, const TextDirectory* stringsPool);
 [[nodiscard]] BundleValue ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPool);
-
-/// Fills the message that wraps an identifier.
-template <typename TMessage, typename TId>
-void SetId(TMessage* dto, const TId& id) {
-    if constexpr (std::same_as<decltype(id.Value()), int>) {
-        dto->set_value(id.Value());
-    } else {
-        dto->set_value(WireText(id.Value()));
-    }
-}
 
 // clang-format off
 inline ItemId ToModel(const Dto::ItemId& dto) { return ItemId::ValueOf(dto.value()); }

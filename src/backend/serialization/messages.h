@@ -1,0 +1,67 @@
+#pragma once
+
+#include <google/protobuf/duration.pb.h>
+#include <google/protobuf/timestamp.pb.h>
+
+#include "platform/bytes.h"
+#include "platform/date_time.h"
+
+/// A sub-message that must be present. Left unchecked, an absent one would read as zeros.
+#define REQUIRED(dto, field) ::Korvath::Backend::Serializer::Required((dto).has_##field(), (dto).field(), #field)
+
+// Reading and writing messages of any schema.
+namespace Korvath::Backend::Serializer {
+
+using google::protobuf::Duration;
+using google::protobuf::Timestamp;
+
+[[nodiscard]] Bytes Write(const google::protobuf::MessageLite& message);
+void ParseInto(google::protobuf::MessageLite& message, ByteView bytes);
+
+template <typename TMessage>
+[[nodiscard]] const TMessage& Parse(google::protobuf::Arena& arena, ByteView bytes) {
+    auto& message = *google::protobuf::Arena::CreateMessage<TMessage>(&arena);
+    ParseInto(message, bytes);
+    return message;
+}
+
+[[noreturn]] void ThrowMissing(std::string_view field);
+
+template <typename TMessage>
+const TMessage& Required(bool isPresent, const TMessage& message, std::string_view field) {
+    if (!isPresent) {
+        ThrowMissing(field);
+    }
+    return message;
+}
+
+template <typename Range, typename Convert>
+[[nodiscard]] auto ToVector(const Range& values, Convert convert) {
+    std::vector<std::decay_t<decltype(convert(*values.begin()))>> result;
+    result.reserve(values.size());
+    for (const auto& value : values) {
+        result.push_back(convert(value));
+    }
+    return result;
+}
+
+/// The reader refuses a whole message for one text that is not UTF-8.
+[[nodiscard]] std::string WireText(std::string_view text);
+
+[[nodiscard]] Timestamp ToDto(DateTime time);
+[[nodiscard]] Timestamp ToDto(DateTimeOffset time);
+[[nodiscard]] DateTime ToModel(const Timestamp& dto);
+[[nodiscard]] Duration ToDto(TimeSpan span);
+[[nodiscard]] TimeSpan ToTimeSpan(const Duration& dto);
+
+/// Fills the message that wraps an identifier.
+template <typename TMessage, typename TId>
+void SetId(TMessage* dto, const TId& id) {
+    if constexpr (std::same_as<decltype(id.Value()), int>) {
+        dto->set_value(id.Value());
+    } else {
+        dto->set_value(WireText(id.Value()));
+    }
+}
+
+}  // namespace Korvath::Backend::Serializer

@@ -1,0 +1,58 @@
+#include "gateway/protocol/frames.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "gateway/errors.h"
+
+namespace Korvath::Gateway {
+
+bool KeepAlive::Is(ByteView bytes) {
+    return std::ranges::equal(bytes, Packet);
+}
+
+void AppendFrame(Bytes& stream, ByteView payload) {
+    if (!KeepAlive::Is(payload)) {
+        for (const int shift : {24, 16, 8, 0}) {
+            stream.push_back(static_cast<std::uint8_t>(payload.size() >> shift));
+        }
+    }
+    stream.insert(stream.end(), payload.begin(), payload.end());
+}
+
+static std::size_t PayloadSizeOf(ByteView header) {
+    const std::int32_t size = header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    if (size > MaxFrameSize) {
+        throw ProtocolException("Received very big size of message = " + std::to_string(size));
+    }
+    if (size < 0) {
+        throw ProtocolException("Received negative size of message = " + std::to_string(size));
+    }
+    return size;
+}
+
+int FrameReader::Feed(ByteView bytes, std::deque<Bytes>& payloads) {
+    int frames = 0;
+    while (true) {
+        const auto wanted = _payloadSize.value_or(FrameHeaderSize);
+        const auto piece = bytes.first(std::min(bytes.size(), wanted - _pending.size()));
+        _pending.insert(_pending.end(), piece.begin(), piece.end());
+        bytes = bytes.subspan(piece.size());
+        if (_pending.size() < wanted) {
+            return frames;
+        }
+        if (_payloadSize) {
+            payloads.push_back(std::move(_pending));
+            _payloadSize.reset();
+            ++frames;
+        } else if (KeepAlive::Is(_pending)) {
+            ++frames;
+        } else {
+            _payloadSize = PayloadSizeOf(_pending);
+            _pending.reserve(*_payloadSize);
+        }
+        _pending.clear();
+    }
+}
+
+}  // namespace Korvath::Gateway
