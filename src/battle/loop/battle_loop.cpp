@@ -1,5 +1,7 @@
 #include "battle/loop/battle_loop.h"
 
+#include "battle/abilities/ability_systems.h"
+#include "battle/abilities/perk_systems.h"
 #include "battle/damage/damage_systems.h"
 #include "battle/effects/control_systems.h"
 #include "battle/effects/defence_systems.h"
@@ -18,6 +20,8 @@ namespace Korvath::Battle {
 BattleLoop& BattleLoop::Create(Ecs::World& world, const BattleLoopSetting& setting,
                                const Engine::IPhysicsQueries& physics) {
     auto& loop = world.GetOrCreateLoop<BattleLoop>();
+    loop._abilitiesFactory =
+        AbilitiesFactory::Install({world, physics, {setting.DamageTypes.begin(), setting.DamageTypes.end()}});
 
     // A clean slate. Deferred damage comes in after the buffers were emptied.
     loop.AddSystems<InterpolationInitializeSystem, InterpolationShiftSystem, ResetFrameSystem, ResetParametersSystem,
@@ -47,7 +51,15 @@ BattleLoop& BattleLoop::Create(Ecs::World& world, const BattleLoopSetting& setti
                     EffectAbsoluteHotSystem, EffectRelativeDotSystem, EffectAbsorbSystem, HealingApplicationSystem,
                     DamageApplicationSystem, EffectsDurationSystem, StatsCollectingSystem>();
 
-    // Perks and abilities: their systems go here.
+    // Perks charge on what has just happened.
+    loop.AddSystems<PerkEnergyStateSystem, PerkEnergyGainPerAttackSystem, PerkEnergyGainPerDamageSystem,
+                    PerkEnergyGainPerKillSystem, PerkEnergyGainPerSecondSystem, AutoPerkTimerSystem,
+                    AutoPerkLaunchSystem>();
+
+    // Every ability becomes a candidate, and those that no rule strikes out start and run in this same step.
+    loop.AddSystems<AbilityCooldownSystem, AbilityStateSystem, PerkConditionSystem, AbilityConditionSystem,
+                    PerkLaunchSystem, AbilityActivationSystem, PerkResetSystem, AbilityResetSystem,
+                    AbilityApplicationSystem, AbilityHaltSystem, AutoPerkStartSystem, AutoPerkStopSystem>();
 
     // Positions are corrected after everything that can move a robot.
     loop.AddSystems<AntiCollisionSystem, ArenaBorderSystem, RefDependentSystem, ContinueMotionSystem>();

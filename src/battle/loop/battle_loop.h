@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "battle/damage/components.h"
+#include "battle/abilities/abilities_factory.h"
 #include "ecs/loop.h"
 #include "engine/physics_queries.h"
 
@@ -24,11 +24,16 @@ public:
     static BattleLoop& Create(Ecs::World& world, const BattleLoopSetting& setting,
                               const Engine::IPhysicsQueries& physics);
 
+    /// It needs a script provider before the first ability is spawned.
+    [[nodiscard]] Battle::AbilitiesFactory& AbilitiesFactory() const { return *_abilitiesFactory; }
+
 private:
     template <typename... Systems>
     void AddSystems() {
         (AddSystem<Systems>(), ...);
     }
+
+    std::shared_ptr<Battle::AbilitiesFactory> _abilitiesFactory;
 };
 
 }  // namespace Korvath::Battle

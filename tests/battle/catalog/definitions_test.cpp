@@ -54,7 +54,8 @@ TEST(Definitions, AbilityKeepsItsOptionsInOrderWithTheirFormulas) {
     const auto ability = [] {
         AbilityBlueprint blueprint{.Id = Backend::ItemBlueprintId::ValueOf("nova"), .Source = "res:nova"};
         blueprint.ScaledOptions.Add("Radius", {.BaseValue = 8});
-        blueprint.ScaledOptions.Add("Damage", {.BaseValue = 10, .Formula = "baseValue * robotLevel", .LocFormatOrder = 0});
+        blueprint.ScaledOptions.Add("Damage",
+                                    {.BaseValue = 10, .Formula = "baseValue * robotLevel", .LocFormatOrder = 0});
         return CreateDefinition(blueprint);
     }();
 

@@ -1,0 +1,83 @@
+#include <malloc.h>
+
+#include "battle/abilities/support/ability_battle.h"
+#include "support/allocation_counter.h"
+
+namespace Korvath::Battle {
+namespace {
+
+constexpr float RobotDurability = 5000;
+constexpr float ArenaHalfSize = 80;
+constexpr int StepsPerSecond = 50;
+
+/// One step in the thick of a fight that nobody loses. "realtime" is battle seconds per second.
+void Step(benchmark::State& state) {
+    AbilityBattle battle;
+    battle.AddArena(ArenaHalfSize);
+    battle.SpawnSquads(static_cast<int>(state.range(0)), RobotDurability);
+    Ecs::View robots(battle.World);
+    robots.Require<Durability>();
+    Ecs::View spentZones(battle.World);
+    spentZones.Require<SpecialZone>().ExcludeTag<ActiveTag>();
+
+    int steps = 0;
+    const auto step = [&] {
+        battle.Step();
+        battle.Present();
+        // This wave never ends, so it needs the care that the next one would bring.
+        if (++steps % StepsPerSecond == 0) {
+            robots.Update();
+            robots.AddComponents(Durability{0.9f * RobotDurability});
+            spentZones.Update();
+            battle.World.DestroyEntities(spentZones.Entities());
+        }
+    };
+    while (steps < 60 * StepsPerSecond) {
+        step();
+    }
+
+    {
+        const Benchmarks::AllocationCounter allocations(state);
+        for (auto _ : state) {
+            step();
+        }
+    }
+    state.counters["realtime"] = {AbilityBattle::StepTime, benchmark::Counter::kIsIterationInvariantRate};
+    if (!std::ranges::all_of(robots.Entities(), std::bind_front(&AbilityBattle::IsAlive, &battle))) {
+        state.SkipWithError("A robot has died");
+    }
+}
+BENCHMARK(Step)->Name("battle/step")->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+double HeapInUse() {
+    const auto heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+/// Waves of ten seconds in one world. "growth" is the bytes that each leaves on the heap.
+void Waves(benchmark::State& state) {
+    AbilityBattle battle;
+    WaveCleanupView cleanup(battle.World);
+    const auto wave = [&] {
+        battle.AddArena(ArenaHalfSize);
+        battle.SpawnSquads(6, 200);
+        for (int i = 0; i < 10 * StepsPerSecond; ++i) {
+            battle.Step();
+            battle.Present();
+        }
+        cleanup.CleanUpWorld();
+    };
+    for (int i = 0; i < 50; ++i) {
+        wave();
+    }
+
+    const double before = HeapInUse();
+    for (auto _ : state) {
+        wave();
+    }
+    state.counters["growth"] = {HeapInUse() - before, benchmark::Counter::kAvgIterations};
+}
+BENCHMARK(Waves)->Name("battle/waves")->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Korvath::Battle
