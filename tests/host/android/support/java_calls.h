@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/java/java_vm.h"
+
+namespace Korvath::Testing {
+
+/// Collects the calls into Java that any thread makes while the running engine lasts. They can be read after its end.
+class JavaCalls {
+public:
+    JavaCalls();
+
+    /// Oldest first. `filter` is a method's name, or the end of a class name: "trackEvent", "TallyoHelper".
+    [[nodiscard]] std::vector<Engine::JavaCall> Of(std::string_view filter) const;
+    /// The same as texts: "trackEvent(app/quit, {})".
+    [[nodiscard]] std::vector<std::string> Texts(std::string_view filter) const;
+    void Clear();
+
+private:
+    struct Store {
+        std::mutex Mutex;
+        std::vector<Engine::JavaCall> Calls;
+    };
+
+    std::shared_ptr<Store> _store = std::make_shared<Store>();
+    Subscription _subscription;
+};
+
+}  // namespace Korvath::Testing
