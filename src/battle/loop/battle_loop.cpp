@@ -20,8 +20,8 @@ namespace Korvath::Battle {
 BattleLoop& BattleLoop::Create(Ecs::World& world, const BattleLoopSetting& setting,
                                const Engine::IPhysicsQueries& physics) {
     auto& loop = world.GetOrCreateLoop<BattleLoop>();
-    loop._abilitiesFactory =
-        AbilitiesFactory::Install({world, physics, {setting.DamageTypes.begin(), setting.DamageTypes.end()}});
+    loop.SetAbilitiesFactory(
+        AbilitiesFactory::Install({world, physics, {setting.DamageTypes.begin(), setting.DamageTypes.end()}}));
 
     // A clean slate. Deferred damage comes in after the buffers were emptied.
     loop.AddSystems<InterpolationInitializeSystem, InterpolationShiftSystem, ResetFrameSystem, ResetParametersSystem,

@@ -26,6 +26,9 @@ public:
 
     /// It needs a script provider before the first ability is spawned.
     [[nodiscard]] Battle::AbilitiesFactory& AbilitiesFactory() const { return *_abilitiesFactory; }
+    void SetAbilitiesFactory(std::shared_ptr<Battle::AbilitiesFactory> factory) {
+        _abilitiesFactory = std::move(factory);
+    }
 
 private:
     template <typename... Systems>
