@@ -82,8 +82,8 @@ TEST_F(Operations, ServerErrorsBecomeExceptionsOfTheirKind) {
         try {
             Await(result);
         } catch (const Exception& error) {
-            const auto* server = ErrorAs<ServerException>(error.InnerException() ? error.InnerException()
-                                                                                 : std::current_exception());
+            const auto* server =
+                ErrorAs<ServerException>(error.InnerException() ? error.InnerException() : std::current_exception());
             return Describe(std::current_exception()) + (server ? " #" + std::to_string(server->ErrorCode()) : "");
         }
         return std::string();
@@ -116,7 +116,8 @@ TEST_F(Operations, SearchGivesEachKindOfGame) {
               "GameId=g,GameServer=Host=h,Port=7,CatalogVersion=2");
 
     const auto game = [](const std::string& members) {
-        return "local_game_found {id {value:'G'} attributes {} catalog_version {} teams {id {value:'T'}" + members + "}}";
+        return "local_game_found {id {value:'G'} attributes {} catalog_version {} teams {id {value:'T'}" + members +
+               "}}";
     };
     const auto member = "{id {value:'Rex'} attributes {} player " + PlayerNamed("Rex") + "}";
     const auto found = FindGame(game("members {player " + member + "} members {bot " + member + "}"));

@@ -2,6 +2,12 @@
 
 #include "platform/thread_pool.h"
 
+// The standard library counts the holders of an exception in code that the thread sanitizer cannot see, so freeing one
+// that crossed threads would be reported as a race with its last reader.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:std::__exception_ptr::exception_ptr::_M_release\n";
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     const int status = RUN_ALL_TESTS();

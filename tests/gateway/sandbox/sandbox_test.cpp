@@ -34,10 +34,10 @@ protected:
     }
 
     Dto::RequestEnvelope ServeTransaction(int before, const std::vector<EventEnvelope>& events) {
-        return Succeed(fmt::format(
-            "execute_command {{before_execution {{value:{}}} after_execution {{value:{}}} executed_at {{}}"
-            " events {{data:{}}}}}",
-            before, before + 1, Quoted(Serializer::EventsToBytes(events))));
+        return Succeed(
+            fmt::format("execute_command {{before_execution {{value:{}}} after_execution {{value:{}}} executed_at {{}}"
+                        " events {{data:{}}}}}",
+                        before, before + 1, Quoted(Serializer::EventsToBytes(events))));
     }
 
     std::string Reload(const std::string& name, int version) {
