@@ -1,0 +1,22 @@
+#include "backend/engine/infrastructure/player_state.h"
+
+namespace Korvath::Backend {
+
+IOperationContext& PlayerReusableOperationContext::Delegate() const {
+    Ensure::That(_operationContext != nullptr, "The player is used outside a unit of work.");
+    return *_operationContext;
+}
+
+void PlayerState::SetPlayer(PlayerDataVersion version, std::unique_ptr<Backend::Player> player) {
+    DetachPlayer();
+    _version = version;
+    _player = std::move(player);
+}
+
+void PlayerState::DetachPlayer() {
+    DomainModels.clear();
+    _player.reset();
+    _version = None;
+}
+
+}  // namespace Korvath::Backend

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "backend/model/player/player.h"
+
+namespace Korvath::Backend {
+
+class IPlayerSession {
+public:
+    virtual ~IPlayerSession() = default;
+    [[nodiscard]] virtual const Backend::PlayerId& PlayerId() const = 0;
+};
+
+using PlayerSessionPtr = std::shared_ptr<const IPlayerSession>;
+
+/// A session that is nothing but its player.
+class PlayerSession final : public IPlayerSession {
+public:
+    explicit PlayerSession(Backend::PlayerId id) : _id(std::move(id)) {}
+    const Backend::PlayerId& PlayerId() const override { return _id; }
+
+private:
+    Backend::PlayerId _id;
+};
+
+class IPlayerSessionManager {
+public:
+    virtual ~IPlayerSessionManager() = default;
+    [[nodiscard]] virtual PlayerSessionPtr CreatePlayerSession(const PlayerId& id) = 0;
+};
+
+class IPlayerShard {
+public:
+    virtual ~IPlayerShard() = default;
+};
+
+/// Lets entities outlive a unit of work: it is whichever one is attached. Detached, it throws
+/// `InvalidOperationException`.
+class PlayerReusableOperationContext final : public ForwardingOperationContext {
+public:
+    void Attach(IOperationContext& context) { _operationContext = &context; }
+    void Detach() { _operationContext = nullptr; }
+
+private:
+    IOperationContext& Delegate() const override;
+
+    IOperationContext* _operationContext = nullptr;
+};
+
+/// What a host keeps of one player between operations. Only the engine changes it, one operation at a time.
+class PlayerState {
+public:
+    explicit PlayerState(PlayerSessionPtr session) : _session(Ensure::NotNull(std::move(session), "session")) {}
+    explicit PlayerState(const Backend::PlayerId& id) : PlayerState(std::make_shared<PlayerSession>(id)) {}
+    PlayerState(const PlayerState&) = delete;
+    PlayerState& operator=(const PlayerState&) = delete;
+    ~PlayerState() { DetachPlayer(); }
+
+    [[nodiscard]] const IPlayerSession& Session() const { return *_session; }
+    [[nodiscard]] const Backend::PlayerId& PlayerId() const { return _session->PlayerId(); }
+    /// Null while no player is cached.
+    [[nodiscard]] Backend::Player* Player() const { return _player.get(); }
+    [[nodiscard]] const Option<PlayerDataVersion>& Version() const { return _version; }
+    [[nodiscard]] IOperationContext& ReusableContext() { return _context; }
+
+    void AttachOperationContext(IOperationContext& context) { _context.Attach(context); }
+    void DetachOperationContext() { _context.Detach(); }
+    void SetPlayer(PlayerDataVersion version, std::unique_ptr<Backend::Player> player);
+    void UpdatePlayerVersion(PlayerDataVersion version) { _version = version; }
+    /// Forgets the player and the models bound to it, so that the next operation loads it again.
+    void DetachPlayer();
+
+    /// The catalog under which the cached player was built.
+    Option<CatalogVersion> LastUsedCatalog;
+    std::unordered_map<TypeKey, std::shared_ptr<void>> DomainModels;
+
+private:
+    PlayerSessionPtr _session;
+    PlayerReusableOperationContext _context;
+    std::unique_ptr<Backend::Player> _player;
+    Option<PlayerDataVersion> _version;
+};
+
+}  // namespace Korvath::Backend

@@ -1,0 +1,118 @@
+#include "backend/engine/infrastructure/unit_of_work.h"
+
+#include <fmt/core.h>
+
+namespace Korvath::Backend {
+
+namespace {
+
+class TaskContext final : public ITaskContext {
+public:
+    TaskContext(IJobContext& unit, DateTimeOffset scheduledAt) : _unit(unit), _scheduledAt(scheduledAt) {}
+
+    const CatalogPtr& Catalog() const override { return _unit.Catalog(); }
+    DateTime CreatedAt() const override { return _unit.CreatedAt(); }
+    const Backend::TransactionId& TransactionId() const override { return _unit.TransactionId(); }
+    IMutableBundle& TransactionAttributes() override { return _unit.TransactionAttributes(); }
+    DateTimeOffset ScheduledExecutionTime() const override { return _scheduledAt; }
+
+private:
+    IJobContext& _unit;
+    DateTimeOffset _scheduledAt;
+};
+
+class StepRecorder final : public IUnitOfWorkLifecycle {
+public:
+    StepRecorder(const UnitOfWorkParameters& operation, const IClock& clock) : _operation(operation), _clock(clock) {}
+
+    void Notify(UnitOfWorkStep step) override {
+        if (step == UnitOfWorkStep::Begin) {
+            _beganAt = _clock.Monotonic();
+        }
+        _steps.emplace_back(step, ElapsedTime());
+    }
+
+    TimeSpan ElapsedTime() const override { return _clock.Monotonic() - _beganAt; }
+
+    std::string ToString() const override {
+        auto text = fmt::format("{} (player_id={})", _operation.OperationDescription,
+                                _operation.PlayerState.PlayerId().Value());
+        for (const auto& [step, time] : _steps) {
+            text += fmt::format("\n  {:.2f}ms {}", time.TotalMilliseconds(), NameOf(step));
+        }
+        return text;
+    }
+
+private:
+    const UnitOfWorkParameters& _operation;
+    const IClock& _clock;
+    TimeSpan _beganAt;
+    std::vector<std::pair<UnitOfWorkStep, TimeSpan>> _steps;
+};
+
+class UnitOfWork final : public IUnitOfWork {
+public:
+    UnitOfWork(UnitOfWorkParameters operation, const IClock& clock)
+        : _operation(std::move(operation)),
+          _createdAt(clock.UtcNow()),
+          _lifecycle(_operation, clock),
+          _analytics(_operation.PlayerState.PlayerId()),
+          _notifications(_operation.PlayerState) {}
+
+    Backend::PlayerState& PlayerState() const override { return _operation.PlayerState; }
+    IUnitOfWorkLifecycle& Lifecycle() override { return _lifecycle; }
+    AnalyticsImplementation& Analytics() override { return _analytics; }
+    Backend::PushNotificationImplementation& PushNotificationImplementation() override { return _notifications; }
+    UnitOfWorkData& Data() override { return _data; }
+
+    void SetTransactionId(const Backend::TransactionId& id) override { _transactionId = id; }
+    const Backend::TransactionId& TransactionId() const override {
+        if (!_transactionId) {
+            _transactionId = Backend::TransactionId::Generate();
+        }
+        return *_transactionId;
+    }
+    IMutableBundle& TransactionAttributes() override { return _attributes; }
+
+    DateTime CreatedAt() const override { return _createdAt; }
+    const CatalogPtr& Catalog() const override { return _operation.Catalog; }
+    std::span<const TaskId> KnownTaskIds() const override { return _operation.KnownTaskIds; }
+    Backend::OperationSource OperationSource() const override { return _operation.OperationSource; }
+    bool IsBot() const override { return _operation.IsBot; }
+    std::string OperationDescription() const override { return _operation.OperationDescription; }
+    const CurrencySourcePriority& CurrencySourceWithdrawPriority() const override {
+        return _operation.CurrencySourceWithdrawPriority;
+    }
+
+    const std::vector<EventEnvelope>& RegisteredEvents() const override { return _events; }
+    Subscription ProcessStage(OperationStage stage) override {
+        return Subscription([this, outer = std::exchange(_stage, stage)] { _stage = outer; });
+    }
+    void RegisterEvent(const EventPath& path, const IEvent& event) override {
+        _events.push_back({_stage, path, event});
+    }
+
+private:
+    UnitOfWorkParameters _operation;
+    DateTime _createdAt;
+    StepRecorder _lifecycle;
+    AnalyticsImplementation _analytics;
+    Backend::PushNotificationImplementation _notifications;
+    UnitOfWorkData _data;
+    mutable Option<Backend::TransactionId> _transactionId;
+    DetachedBundle _attributes;
+    OperationStage _stage = OperationStage::HandleCommand;
+    std::vector<EventEnvelope> _events;
+};
+
+}  // namespace
+
+std::unique_ptr<ITaskContext> IUnitOfWork::CreateTaskContext(DateTimeOffset scheduledExecutionTime) {
+    return std::make_unique<TaskContext>(*this, scheduledExecutionTime);
+}
+
+std::unique_ptr<IUnitOfWork> UnitOfWorkFactory::Create(UnitOfWorkParameters parameters) {
+    return std::make_unique<UnitOfWork>(std::move(parameters), _clock);
+}
+
+}  // namespace Korvath::Backend
