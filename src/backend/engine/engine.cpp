@@ -23,7 +23,9 @@ IAnalyticsAction& TrackDevice(IUnitOfWork& unit, std::string_view eventName, con
 
 void TrackLogin(IUnitOfWork& unit, const IWallet& wallet, const ReadonlyBundle& parameters) {
     auto& properties = TrackDevice(unit, "server/server_login", parameters).Properties();
-    const auto report = [&](const Currency& currency) { properties.Set(currency.Name() + "_context", wallet[currency]); };
+    const auto report = [&](const Currency& currency) {
+        properties.Set(currency.Name() + "_context", wallet[currency]);
+    };
     for (const auto& description : unit.Catalog()->Currencies()) {
         report(description.Currency);
     }
@@ -125,7 +127,8 @@ std::vector<std::string_view> Engine::RegisteredCommands() const {
 Transaction Engine::Transact(IUnitOfWork& unit, const TransactionId& id, const PlayerStep& change) const {
     unit.SetTransactionId(id);
     unit.Lifecycle().Notify(Step::CheckAlreadyProcessedTransaction);
-    if (auto stored = PlayerDataRepositoryCompanion::FindAttachedTransaction(_core.Services.PlayerDataRepository, unit)) {
+    if (auto stored =
+            PlayerDataRepositoryCompanion::FindAttachedTransaction(_core.Services.PlayerDataRepository, unit)) {
         unit.Lifecycle().Notify(Step::AlreadyProcessedTransactionDetected);
         return *std::move(stored);
     }

@@ -31,8 +31,8 @@ struct MatchmakingInfo {
 /// Runs the operations of a game server, each as one unit of work on one player.
 ///
 /// The host configures it first. Afterwards any thread may call it, but one `PlayerState` serves one operation at a
-/// time. An operation whose handler throws saves and sends nothing. One that repeats a transaction id, a purchase, a job or a
-/// game answers as it did the first time.
+/// time. An operation whose handler throws saves and sends nothing. One that repeats a transaction id, a purchase, a
+/// job or a game answers as it did the first time.
 class Engine {
 public:
     static constexpr std::string_view MigrationJobHandlerId = "orvane-migration-job-handler";

@@ -194,8 +194,10 @@ void EngineCore::InvokeAction(IUnitOfWork& unit, const PlayerData& player, const
     auto& inventory = player.Entities.Inventory;
     const auto onItem =
         inventory.OnItemAdded.Subscribe([&](const ItemPtr& item, Things& things) { things = itemHooks.Apply(item); });
-    const auto onCustomThing = inventory.OnCustomThingsAdds.Subscribe(
-        [&](const std::string& name, int quantity, Things& things) { things = customThingHooks.Apply(name, quantity); });
+    const auto onCustomThing =
+        inventory.OnCustomThingsAdds.Subscribe([&](const std::string& name, int quantity, Things& things) {
+            things = customThingHooks.Apply(name, quantity);
+        });
     action();
 }
 
@@ -216,8 +218,9 @@ Transaction EngineCore::Commit(IUnitOfWork& unit, const PlayerData& player, cons
 }
 
 Transaction EngineCore::Commit(IUnitOfWork& unit, const PlayerData& player) const {
-    return Commit(unit, player,
-                  DataToSave::CommandResult(player, unit.RegisteredEvents(), unit.TransactionAttributes().ToReadonly()));
+    return Commit(
+        unit, player,
+        DataToSave::CommandResult(player, unit.RegisteredEvents(), unit.TransactionAttributes().ToReadonly()));
 }
 
 }  // namespace Korvath::Backend

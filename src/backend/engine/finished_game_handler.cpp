@@ -46,10 +46,10 @@ PlayerGameResult FinishedGameHandler::Handle(PlayerState& state, OperationSource
         _core.ApplyBeforeTriggers(unit, player, false);
         score(player);
         _core.ApplyPostTriggers(unit, player);
-        result.Transaction = _core.Commit(unit, player,
-                                          DataToSave::PlayerGameResult(player, unit.RegisteredEvents(), game,
-                                                                       result.Scoreline,
-                                                                       unit.TransactionAttributes().ToReadonly()));
+        result.Transaction =
+            _core.Commit(unit, player,
+                         DataToSave::PlayerGameResult(player, unit.RegisteredEvents(), game, result.Scoreline,
+                                                      unit.TransactionAttributes().ToReadonly()));
         return result;
     });
 }

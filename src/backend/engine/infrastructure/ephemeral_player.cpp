@@ -17,9 +17,9 @@ std::shared_ptr<Player> EphemeralPlayer::Create(const CatalogPtr& catalog, const
 
 std::shared_ptr<Player> EphemeralPlayer::Create(const CatalogPtr& catalog, ProfileSnapshot profile,
                                                 InventorySnapshot inventory, WalletSnapshot wallet) {
-    return Create(catalog, PlayerSnapshot{.Profile = std::move(profile),
-                                          .Inventory = std::move(inventory),
-                                          .Wallet = std::move(wallet)});
+    return Create(
+        catalog,
+        PlayerSnapshot{.Profile = std::move(profile), .Inventory = std::move(inventory), .Wallet = std::move(wallet)});
 }
 
 std::shared_ptr<Player> EphemeralPlayer::Create(const CatalogPtr& catalog, InventorySnapshot inventory) {

@@ -95,13 +95,15 @@ public:
 class ILatestPlayerGamesQuery {
 public:
     virtual ~ILatestPlayerGamesQuery() = default;
-    [[nodiscard]] virtual LatestPlayerGamesQueryResult Execute(const IPlayerSession& session, int offset, int limit) = 0;
+    [[nodiscard]] virtual LatestPlayerGamesQueryResult Execute(const IPlayerSession& session, int offset,
+                                                               int limit) = 0;
 };
 
 class ILatestPlayerPurchasesQuery {
 public:
     virtual ~ILatestPlayerPurchasesQuery() = default;
-    [[nodiscard]] virtual LatestPlayerPurchasesQueryResult Execute(const IPlayerSession& session, int offset, int limit) = 0;
+    [[nodiscard]] virtual LatestPlayerPurchasesQueryResult Execute(const IPlayerSession& session, int offset,
+                                                                   int limit) = 0;
 };
 
 class IPlayerLastActiveQuery {
@@ -113,7 +115,8 @@ public:
 class IPlayerTransactionsPageQuery {
 public:
     virtual ~IPlayerTransactionsPageQuery() = default;
-    [[nodiscard]] virtual Page<StoredTransaction> Execute(const IPlayerSession& session, int pageNumber, int pageSize) = 0;
+    [[nodiscard]] virtual Page<StoredTransaction> Execute(const IPlayerSession& session, int pageNumber,
+                                                          int pageSize) = 0;
 };
 
 class IProtectedPlayersQuery {

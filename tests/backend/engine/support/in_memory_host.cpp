@@ -16,19 +16,20 @@ ISaveDataResult InMemoryRepository::Save(IUnitOfWork& unit, const IDataToSave& d
         Of(unit).Games.emplace(game.Id, StoredPlayerGameResult{game.Participants.At(unit.PlayerId()), scoreline,
                                                                game.ParticipantsOtherThan(unit.PlayerId())});
     };
-    const auto result = std::visit(Overloaded{
-                                       [&](const PlayerCommandResultTransaction& command) { return SavePlayer(unit, command); },
-                                       [&](const PlayerGameResultTransaction& player) {
-                                           const auto saved = SavePlayer(unit, player);
-                                           saveGame(player.Game, player.Scoreline);
-                                           return saved;
-                                       },
-                                       [&](const BotGameResultTransaction& bot) -> ISaveDataResult {
-                                           saveGame(bot.Game, bot.Scoreline);
-                                           return PlayerDataSavedSuccessfully();
-                                       },
-                                   },
-                                   data);
+    const auto result =
+        std::visit(Overloaded{
+                       [&](const PlayerCommandResultTransaction& command) { return SavePlayer(unit, command); },
+                       [&](const PlayerGameResultTransaction& player) {
+                           const auto saved = SavePlayer(unit, player);
+                           saveGame(player.Game, player.Scoreline);
+                           return saved;
+                       },
+                       [&](const BotGameResultTransaction& bot) -> ISaveDataResult {
+                           saveGame(bot.Game, bot.Scoreline);
+                           return PlayerDataSavedSuccessfully();
+                       },
+                   },
+                   data);
     ++Saves;
     return result;
 }

@@ -43,7 +43,8 @@ private:
     };
 
     StoredPlayer& Of(Backend::IUnitOfWork& unit) { return _players[unit.PlayerId()]; }
-    Backend::ISaveDataResult SavePlayer(Backend::IUnitOfWork& unit, const Backend::PlayerCommandResultTransaction& data);
+    Backend::ISaveDataResult SavePlayer(Backend::IUnitOfWork& unit,
+                                        const Backend::PlayerCommandResultTransaction& data);
 
     std::map<Backend::PlayerId, StoredPlayer> _players;
     std::map<Backend::PurchaseId, std::pair<Backend::PlayerId, Backend::TransactionId>> _purchases;
