@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+#include "game_model/catalog/kvt_catalog.h"
+
+// The catalog as its authors write it: a folder of JSON files, described in docs/catalog.md.
+namespace Korvath::Server::CatalogFiles {
+
+/// The catalog that comes with the game.
+[[nodiscard]] std::filesystem::path StarterFolder();
+
+/// Each file is one part. The version is a digest of them all, so any edit makes a new one. Throws
+/// `Backend::CatalogException`, naming the place, for what cannot be read and for an id that names nothing.
+[[nodiscard]] GameModel::KvtCatalogPtr Load(const std::filesystem::path& folder);
+
+}  // namespace Korvath::Server::CatalogFiles

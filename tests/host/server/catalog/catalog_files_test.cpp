@@ -1,0 +1,81 @@
+#include "host/server/catalog/catalog_files.h"
+
+#include <gmock/gmock.h>
+
+#include "host/server/catalog/part_reader.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace Korvath::Server {
+namespace {
+
+using namespace Backend;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+TEST(CatalogPartText, ItemsTakeDefaultsPricesAndOptions) {
+    const auto part = CatalogFiles::ReadPart("a.json", R"({"items": {"ability": {
+        "*": {"Source": {"entry": ["ability/halt"]}, "Size": 1, "options": {"CooldownLocal": 4}},
+        // A comment.
+        "ray": {"Size": 2.5, "price": {"silver": 30}, "options": {"Damage": {"value": 7, "order": 0}}},
+        "plate": {"options": null}}}})");
+
+    const auto ray = *part.FindItemBlueprint(ItemBlueprintId("ray"));
+    EXPECT_EQ(ray->Attributes, (ReadonlyBundle{{"source", R"({"entry":["ability/halt"]})"}, {"size", 2.5}}));
+    EXPECT_EQ(ray->FindPriceIn(Currency("silver"))->Amount, 30);
+    const auto& options = part.FindItemBlueprints("ability_option");
+    ASSERT_EQ(options.size(), 2);
+    const auto ability = GameModel::AbilityBlueprint::CreateFrom(ray, options).Value();
+    EXPECT_EQ(ability.ScaledOptions.At("CooldownLocal").BaseValue, 4);
+    EXPECT_EQ(ability.ScaledOptions.At("Damage").LocFormatOrder, 0);
+}
+
+TEST(CatalogPartText, BoxesHoldBareEntriesAndDraws) {
+    const auto part = CatalogFiles::ReadPart("a.json", R"({"lootBoxes": {"box": [
+        {"currency": "silver", "amount": [10, 20], "step": 5},
+        {"volume": 3, "oneOf": [{"stackable": "chip", "amount": 2, "cost": 2}, {"nothing": true, "weight": 4}]}]}})");
+
+    const std::vector<LootBoxGroup> expected{
+        {LootBoxGroupId("0"), 1, {{LootBoxThingCurrency{Currency("silver"), 10, 20, 5}}}},
+        {LootBoxGroupId("1"),
+         3,
+         {{LootBoxThingStackableItem{StackableItemId("chip"), 2, 2}, 1, 2}, {LootBoxThingNothing{}, 4}}}};
+    EXPECT_EQ(part.LootBoxes().at(0)->Groups, expected);
+}
+
+class EditedCatalog : public ::testing::Test {
+protected:
+    EditedCatalog() { std::filesystem::copy(CatalogFiles::StarterFolder(), _folder.Path()); }
+
+    GameModel::KvtCatalogPtr LoadWith(std::string_view text) {
+        Files::Replace(_folder / "extra.json", text);
+        return CatalogFiles::Load(_folder.Path());
+    }
+
+    Testing::TempFolder _folder;
+};
+
+TEST_F(EditedCatalog, VersionFollowsTheContent) {
+    const auto version = LoadWith(R"({"settings": {"a": 1}})")->Raw->Version();
+    EXPECT_EQ(LoadWith(R"({"settings": {"a": 1}})")->Raw->Version(), version);
+    EXPECT_NE(LoadWith(R"({"settings": {"a": 2}})")->Raw->Version(), version);
+}
+
+TEST_F(EditedCatalog, FaultsAreNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{", "extra.json: "},
+        {R"({"setings": {}})", "extra.json: setings: expected settings"},
+        {R"({"settings": {"a": 3000000000}})", "settings: a: expected a whole number"},
+        {R"({"settings": {"robots/initial": ""}})", "robots/initial"},
+        {R"({"lootBoxes": {"x": [{"item": "kiln", "wieght": 2}]}})", "lootBoxes: x: expected exactly one thing"},
+        {R"({"lootBoxes": {"x": [{"item": "ghost"}]}})", "'x' names the unknown 'ghost'"},
+        {R"({"items": {"module": {"m": {"AbilityId": "ghost"}}}})", "'m' names the unknown 'ghost'"},
+        {R"({"items": {"bot": {"b": {"Robots": "ghost", "SpawnPositionIndexes": "0"}}}})", "unknown robot ghost"},
+    };
+    for (const auto& [text, message] : cases) {
+        EXPECT_THAT([&] { LoadWith(text); }, ThrowsMessage<CatalogException>(HasSubstr(message))) << text;
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::Server
