@@ -24,12 +24,14 @@ public:
     }
 
     /// Lets the task run on even if the caller stops waiting for the returned one, which gives its outcome. If this
-    /// owner goes first, the returned task is cancelled on the main thread's next pass.
+    /// owner goes first, the returned task is cancelled on the main thread's next pass. A failure that comes when the
+    /// caller has stopped waiting is reported as unhandled.
     template <typename T>
     Task<T> Keep(Task<T> task) {
         const TaskCompletionSource<T> outcome;
-        Run(Forward(std::move(task), outcome));
-        return outcome.GetTask();
+        const auto interest = std::make_shared<bool>();
+        Run(Forward(std::move(task), outcome, interest));
+        return Await(outcome, interest);
     }
 
     /// Drops the tasks. The owner can be used again.
@@ -43,7 +45,12 @@ private:
     }
 
     template <typename T>
-    static Task<> Forward(Task<T> task, TaskCompletionSource<T> outcome) {
+    static Task<T> Await(TaskCompletionSource<T> outcome, [[maybe_unused]] std::shared_ptr<void> interest) {
+        co_return co_await outcome.GetTask();
+    }
+
+    template <typename T>
+    static Task<> Forward(Task<T> task, TaskCompletionSource<T> outcome, std::weak_ptr<void> interest) {
         const ScopeExit cancelIfDropped([&] {
             if (!outcome.IsCompleted()) {
                 Defer([outcome] { outcome.TrySetCanceled(); });
@@ -57,6 +64,9 @@ private:
                 outcome.TrySetResult(co_await task);
             }
         } catch (...) {
+            if (interest.expired()) {
+                throw;
+            }
             outcome.TrySetException(std::current_exception());
         }
     }

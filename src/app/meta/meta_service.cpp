@@ -1,0 +1,168 @@
+#include "app/meta/meta_service.h"
+
+#include "app/analytics/analytics_funnel.h"
+#include "app/kernel/trace.h"
+#include "app/meta/client_auth.h"
+#include "app/meta/server_link.h"
+#include "device/sdk/tallyo.h"
+#include "device/sdk/zelk.h"
+#include "engine/waits.h"
+
+namespace Korvath::App {
+namespace {
+
+constexpr Trace Log("MetaService");
+
+/// Logs the exception that is being handled. Only a cancellation goes on to the caller.
+void LogFailure(Engine::LogType level, std::string_view what) {
+    const auto text = Describe(std::current_exception());
+    level == Engine::LogType::Error ? Log.Error("{}: {}", what, text) : Log.Warning("{}: {}", what, text);
+    if (ErrorAs<OperationCanceledException>(std::current_exception())) {
+        throw;
+    }
+}
+
+}  // namespace
+
+MetaService::MetaService(const MetaLink& link) : _link(std::make_unique<ServerLink>(link)) {}
+
+MetaService::~MetaService() {
+    Tasks().Clear();
+}
+
+bool MetaService::IsConnected() const {
+    return _authorizedPlayerId && _link->Client().State() == Gateway::GatewayConnectionState::Connected;
+}
+
+Task<bool> MetaService::WaitForConnection(CancellationToken token) {
+    try {
+        co_await Tasks().Keep(EnsureConnected(token));
+        co_return true;
+    } catch (const ClientDisconnectedException&) {
+        co_return false;
+    }
+}
+
+void MetaService::Cancel() {
+    _link->StopServiceLoop();
+}
+
+Task<> MetaService::OnMountAsync(CancellationToken token) {
+    Kernel().Locate<AnalyticsFunnelService>().CreateFunnel(Funnels::StartApp, "01_app_start").SendStartStep(true);
+    _link->StartServiceLoop();
+    try {
+        while (!co_await LoadCatalog(token) || !co_await LoadSnapshot(token)) {
+            // A round may fail without ever waiting, and must not hold the frame.
+            co_await Engine::NextFrame(token);
+        }
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+Task<> MetaService::EnsureConnected(CancellationToken token) {
+    if (IsConnected()) {
+        co_return;
+    }
+    Log.Info("Client is disconnected. Wait for connect");
+    if (_isConnecting) {
+        co_await Engine::WaitUntil([this] { return !_isConnecting; }, token);
+        if (IsConnected()) {
+            co_return;
+        }
+    } else if (co_await Connect(token)) {
+        co_return;
+    }
+    throw ClientDisconnectedException();
+}
+
+Task<bool> MetaService::Connect(CancellationToken token) {
+    {
+        _isConnecting = true;
+        const ScopeExit attemptOver([this] { _isConnecting = false; });
+        if (!co_await OpenLink(token) || !co_await Authorize(token)) {
+            co_return false;
+        }
+    }
+    // Only now, since that send may itself find the link down and have to bring it up.
+    if (auto* result = Kernel().TryLocate<IPendingResult>()) {
+        co_await result->ResendIfIdle();
+    }
+    co_return true;
+}
+
+Task<bool> MetaService::OpenLink(CancellationToken token) {
+    SendStartUpStep("02_connect_start");
+    Log.Info("Connecting...");
+    _authorizedPlayerId = Backend::None;
+    try {
+        co_await _link->Client().Connect();
+        SendStartUpStep("03_connect_success");
+        token.ThrowIfCancellationRequested();
+    } catch (...) {
+        LogFailure(Engine::LogType::Error, "Can't connect");
+        co_return false;
+    }
+    Log.Info("Client state: {}", NameOf(_link->Client().State()));
+    co_return true;
+}
+
+Task<bool> MetaService::Authorize(CancellationToken token) {
+    try {
+        const auto playerId = co_await ClientAuth::Authorize(&_link->Sandbox());
+        _authorizedPlayerId = playerId;
+        SendStartUpStep("04_auth_success");
+        Device::Tallyo::Identify(playerId.Value());
+        Device::ZelkUsers::getInstance().setUserId(playerId.Value());
+        Device::ZelkVeltrack::getInstance().trackLoginEvent();
+        Device::ZelkVeltrack::getInstance().flush();
+        token.ThrowIfCancellationRequested();
+        co_return true;
+    } catch (...) {
+        LogFailure(Engine::LogType::Error, "Can't authorize");
+        co_return false;
+    }
+}
+
+Task<bool> MetaService::LoadCatalog(CancellationToken token) {
+    try {
+        co_await EnsureConnected(token);
+        token.ThrowIfCancellationRequested();
+        const auto catalog = co_await _link->Sandbox().GetCatalogAsync(true);
+        SendStartUpStep("05_get_catalog_success");
+        token.ThrowIfCancellationRequested();
+        _catalog.Update(GameModel::KvtCatalog::Create(catalog));
+        co_return true;
+    } catch (...) {
+        LogFailure(Engine::LogType::Warning, "Can't get catalog");
+        co_return false;
+    }
+}
+
+Task<bool> MetaService::LoadSnapshot(CancellationToken token) {
+    try {
+        co_await EnsureConnected(token);
+        token.ThrowIfCancellationRequested();
+        const auto snapshot = co_await _link->Sandbox().GetPlayerAsync(true);
+        SendStartUpStep("06_get_snapshot_success");
+        token.ThrowIfCancellationRequested();
+        UpdateSnapshot(snapshot);
+        co_return true;
+    } catch (...) {
+        LogFailure(Engine::LogType::Error, "Can't get player snapshot");
+        co_return false;
+    }
+}
+
+void MetaService::UpdateSnapshot(const Backend::PlayerSnapshotVersioned& snapshot) {
+    // An answer may arrive just as another request has begun to reconnect; it is the same player.
+    const auto playerId = _authorizedPlayerId ? *_authorizedPlayerId : _player.PlayerId();
+    _player.Update(playerId, snapshot, _catalog.Shared());
+}
+
+void MetaService::SendStartUpStep(const char* step) const {
+    Kernel().Locate<AnalyticsFunnelService>().SendIfOpen(Funnels::StartApp, step);
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/kernel/storey.h"
+#include "app/meta/reactive_models.h"
+#include "backend/model/records/game.h"
+#include "game_model/battle/battle_records.h"
+
+namespace Korvath::Gateway {
+struct LocalGameFoundResult;
+}
+
+namespace Korvath::App {
+
+struct MetaLink;
+class ServerLink;
+
+/// The link is down, and an attempt to bring it up has failed.
+class ClientDisconnectedException final : public Exception {
+public:
+    ClientDisconnectedException() : Exception("The game server cannot be reached.") {}
+
+    [[nodiscard]] std::string_view TypeName() const override { return "ClientDisconnectedException"; }
+};
+
+using CommandPtr = std::shared_ptr<const Backend::ICommand>;
+
+class IMetaService {
+public:
+    static constexpr std::string_view TypeName = "Korvath.Services.IMetaService";
+
+    /// Connected and authorized.
+    [[nodiscard]] virtual bool IsConnected() const = 0;
+
+    /// Once sent, a command reaches the reactive player whatever becomes of its caller. A failure is logged and passed
+    /// on; a cancelled command ends normally.
+    virtual Task<> ExecuteCommand(CommandPtr command, CancellationToken token = {}) = 0;
+    virtual Task<DateTimeOffset> GetServerTime(CancellationToken token = {}) = 0;
+    /// False when the link cannot be brought up.
+    virtual Task<bool> WaitForConnection(CancellationToken token = {}) = 0;
+
+protected:
+    ~IMetaService() = default;
+};
+
+/// Holds a battle's result until the server has it.
+class IPendingResult {
+public:
+    /// Sends it, if there is one and no send is running.
+    virtual Task<> ResendIfIdle() = 0;
+
+protected:
+    ~IPendingResult() = default;
+};
+
+/// The game's only road to the server. Its mount tries until it has the catalog and the player; after that, a lost link
+/// is brought up again by the next request.
+class MetaService final : public Storey,
+                          public IMetaService,
+                          public IReactivePropertyOwner<ReactiveCatalog>,
+                          public IReactivePropertyOwner<ReactivePlayer> {
+public:
+    static constexpr std::string_view TypeName = "Korvath.Services.MetaService";
+
+    explicit MetaService(const MetaLink& link);
+    ~MetaService() override;
+
+    [[nodiscard]] bool IsConnected() const override;
+    Task<> ExecuteCommand(CommandPtr command, CancellationToken token = {}) override;
+    Task<DateTimeOffset> GetServerTime(CancellationToken token = {}) override;
+    Task<bool> WaitForConnection(CancellationToken token = {}) override;
+
+    Task<> UnlockRobot(std::string robotBlueprintId, CancellationToken token);
+    Task<> UpgradeRobot(int robotItemId, CancellationToken token);
+
+    /// Asks until a game is found and stored in the player's profile. When cancelled, it answers what it has.
+    Task<std::optional<GameModel::KvtBattleDefinition>> FindGameAsync(Backend::ReadonlyBundle attributes,
+                                                                      CancellationToken token);
+    /// Also reloads the player, who now has the rewards.
+    Task<Backend::GameResultWithProcessingTransactionResults> SaveGameResults(
+        Backend::GameId gameId, std::shared_ptr<const Backend::IGameStatistics> statistics, CancellationToken token);
+
+    /// Stops servicing the link.
+    void Cancel();
+
+    ReactiveCatalog* GetProperty(std::type_identity<ReactiveCatalog>) override { return &_catalog; }
+    ReactivePlayer* GetProperty(std::type_identity<ReactivePlayer>) override { return &_player; }
+    Subscription Subscribe(std::type_identity<ReactiveCatalog>, std::function<void()> callback) override {
+        return _catalog.Subscribe(std::move(callback));
+    }
+    Subscription Subscribe(std::type_identity<ReactivePlayer>, std::function<void()> callback) override {
+        return _player.Subscribe(std::move(callback));
+    }
+
+private:
+    Task<> OnMountAsync(CancellationToken token) override;
+    void OnUnmount() override { Cancel(); }
+
+    /// Throws `ClientDisconnectedException`.
+    Task<> EnsureConnected(CancellationToken token);
+    Task<bool> Connect(CancellationToken token);
+    Task<bool> OpenLink(CancellationToken token);
+    Task<bool> Authorize(CancellationToken token);
+    Task<bool> LoadCatalog(CancellationToken token);
+    Task<bool> LoadSnapshot(CancellationToken token);
+    void UpdateSnapshot(const Backend::PlayerSnapshotVersioned& snapshot);
+    void SendStartUpStep(const char* step) const;
+
+    Task<> RunCommand(CommandPtr command, CancellationToken token);
+    Task<> ExecuteCommandSilent(CommandPtr command, CancellationToken token);
+    Task<std::optional<GameModel::KvtBattleDefinition>> RunSearch(Backend::ReadonlyBundle attributes,
+                                                                  CancellationToken token);
+    /// True when the search is over.
+    Task<bool> SearchOnce(Backend::ReadonlyBundle attributes, std::optional<GameModel::KvtBattleDefinition>* found,
+                          CancellationToken token);
+    /// The overlay shows if it lasts too long before the result is disposed.
+    Subscription ReportRequest() const;
+
+    std::unique_ptr<ServerLink> _link;
+    ReactivePlayer _player;
+    ReactiveCatalog _catalog;
+    Backend::Option<Backend::PlayerId> _authorizedPlayerId;
+    bool _isConnecting = false;
+};
+
+}  // namespace Korvath::App

@@ -1,0 +1,31 @@
+#include "app/meta/server_link.h"
+
+#include "gateway/connection/gateway_connection.h"
+#include "platform/unhandled.h"
+
+namespace Korvath::App {
+namespace {
+
+constexpr std::chrono::milliseconds ServicePause(10);
+
+TimeSpan TimeoutOf(const MetaLink& link) {
+    return TimeSpan::FromSeconds(link.ReconnectTimeout);
+}
+
+}  // namespace
+
+ServerLink::ServerLink(const MetaLink& link)
+    : _client("KvtMetaClient",
+              std::make_shared<Gateway::GatewayTcpConnectionFactory>(link.Host, link.Port, TimeoutOf(link)),
+              TimeoutOf(link), false) {}
+
+void ServerLink::StartServiceLoop() {
+    _serviceLoop = std::jthread([this](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            RunGuarded([this] { _client.Service(); });
+            std::this_thread::sleep_for(ServicePause);
+        }
+    });
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,50 @@
+#include "app/meta/splash_loading_service.h"
+
+#include "engine/scene/field.h"
+#include "engine/waits.h"
+
+namespace Korvath::App {
+
+void SplashLoadingService::Read(Engine::Field& data) {
+    data.Require("splashLoading", _splashLoading);
+}
+
+Task<> SplashLoadingService::Mount(IKernel&, CancellationToken) {
+    Owner().KeepAcrossScenes();
+    return CompletedTask();
+}
+
+void SplashLoadingService::ShowLoading() {
+    _requestShowLoading = true;
+    SetVisible(true);
+}
+
+void SplashLoadingService::HideLoading() {
+    _requestShowLoading = false;
+    SetVisible(_requestInProgress);
+}
+
+void SplashLoadingService::StartAsyncRequest() {
+    _requestInProgress = true;
+    Tasks().Run(ShowIfStillWaiting());
+}
+
+void SplashLoadingService::StopAsyncRequest() {
+    _requestInProgress = false;
+    SetVisible(_requestShowLoading);
+}
+
+Task<> SplashLoadingService::ShowIfStillWaiting() {
+    co_await Engine::DelayRealtime(TimeSpan::FromMilliseconds(Delay));
+    if (_requestInProgress) {
+        SetVisible(true);
+    }
+}
+
+void SplashLoadingService::SetVisible(bool isVisible) {
+    if (_splashLoading) {
+        _splashLoading->SetActive(isVisible);
+    }
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,41 @@
+#include "app/startup/game.h"
+
+#include "app/app_types.h"
+#include "app/kernel/registration.h"
+#include "app/startup/application_bootstrap.h"
+#include "app/startup/meta_bootstrap.h"
+#include "app/ui/base/components.h"
+#include "bindings/views/registration.h"
+#include "device/sdk/start_up.h"
+#include "engine/animation/animation_types.h"
+#include "engine/physics/colliders.h"
+#include "engine/scene/stage.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world/world_types.h"
+
+namespace Korvath::App {
+
+void RegisterGameTypes() {
+    Engine::RegisterUiTypes();
+    Engine::RegisterWorldTypes();
+    Engine::RegisterPhysicsTypes();
+    Engine::RegisterAnimationTypes();
+    Bindings::RegisterBindingTypes();
+    Device::RegisterSdkTypes();
+
+    RegisterAppTypes();
+    RegisterUiBaseTypes();
+
+    KORVATH_REGISTER(ApplicationBootstrap);
+    KORVATH_REGISTER(MetaBootstrap);
+}
+
+void StartGame(std::string_view firstScene) {
+    RegisterGameTypes();
+    if (!Engine::Assets().Load<Fixture>(FixtureAddress) || !Engine::Scenes().LoadScene(firstScene)) {
+        throw IOException("The game's assets are missing.");
+    }
+    Device::RunStartUpHooks();
+}
+
+}  // namespace Korvath::App

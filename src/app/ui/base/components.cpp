@@ -1,0 +1,42 @@
+#include "app/ui/base/components.h"
+
+#include "device/platform_management.h"
+#include "engine/application.h"
+#include "engine/frame_time.h"
+#include "engine/ui/canvas.h"
+
+namespace Korvath::App {
+
+void LongTapButton::OnPointerDown(Engine::PointerEventData& pointer) {
+    if (!_pointerId) {
+        _pointerId = pointer.PointerId;
+        _downTime = Engine::Time().RealtimeSinceStartup();
+    }
+}
+
+void LongTapButton::OnPointerUp(Engine::PointerEventData& pointer) {
+    if (_pointerId == pointer.PointerId) {
+        _pointerId.reset();
+    }
+}
+
+void LongTapButton::OnUpdate() {
+    if (_pointerId && Engine::Time().RealtimeSinceStartup() - _downTime >= Duration) {
+        _pointerId.reset();
+        OnPressed.Invoke();
+        _dispatcher.Dispatch();
+    }
+}
+
+void CustomCanvasScaler::OnCreated() {
+    auto& reference = Engine::Ref(Owner().Get<Engine::CanvasScaler>())->ReferenceResolution;
+    const auto screen = Engine::App().ScreenSize;
+    const float aspect = screen.x / screen.y;
+    const float safeHeight = Device::PlatformManagement::CurrentDevice().DisplayMetrics.SafeArea().Size.y;
+    if (aspect > reference.x / reference.y && safeHeight > 0) {
+        reference.y = std::trunc(screen.y / safeHeight * reference.y);
+        reference.x = std::trunc(aspect * reference.y);
+    }
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "bindings/dispatcher.h"
+#include "engine/animation/animator.h"
+#include "engine/ui/events/pointer_events.h"
+#include "engine/ui/events/ui_event.h"
+
+namespace Korvath::App {
+
+/// Fires when a pointer has rested on it for a second of real time. Letting go or dragging cancels.
+class LongTapButton final : public Engine::Component,
+                            public Engine::IPointerDownHandler,
+                            public Engine::IPointerUpHandler,
+                            public Engine::IBeginDragHandler,
+                            public Bindings::IReactive {
+public:
+    Engine::UiEvent<> OnPressed;
+
+    void Read(Engine::Field& data) override { data.ReadShort("onPressed", OnPressed); }
+    /// Subscribers hear of a long tap after `OnPressed`.
+    Subscription Subscribe(Bindings::Subscriber subscriber) override {
+        return _dispatcher.Subscribe(std::move(subscriber));
+    }
+
+    void OnPointerDown(Engine::PointerEventData& pointer) override;
+    void OnPointerUp(Engine::PointerEventData& pointer) override;
+    void OnBeginDrag(Engine::PointerEventData& pointer) override { OnPointerUp(pointer); }
+
+private:
+    static constexpr double Duration = 1;
+
+    void OnUpdate() override;
+    void OnDisabled() override { _pointerId.reset(); }
+
+    std::optional<int> _pointerId;
+    double _downTime = 0;
+    Bindings::Dispatcher _dispatcher;
+};
+
+/// On a screen wider than the reference, enlarges the reference resolution of the scaler beside it so that the safe
+/// area holds the whole design. It acts once.
+class CustomCanvasScaler final : public Engine::Component {
+    void OnCreated() override;
+};
+
+/// Tells the looping clips of a timeline whether to go on.
+class TimelineController final : public Engine::Component {
+public:
+    bool IsGoingOn = false;
+};
+
+namespace AnimatorParameters {
+
+inline const int Ability = Engine::Animator::StringToHash("ability");
+inline const int Speed = Engine::Animator::StringToHash("speed");
+inline const int Shoot = Engine::Animator::StringToHash("Shoot");
+inline const int Active = Engine::Animator::StringToHash("Active");
+
+}  // namespace AnimatorParameters
+
+/// Lets data name the screens' base components, these, and the applicators of docs/bindings.md.
+void RegisterUiBaseTypes();
+
+}  // namespace Korvath::App
