@@ -5,6 +5,7 @@
 #include "app/startup/application_bootstrap.h"
 #include "app/startup/meta_bootstrap.h"
 #include "app/ui/base/components.h"
+#include "app/ui/lobby_types.h"
 #include "bindings/views/registration.h"
 #include "device/sdk/start_up.h"
 #include "engine/animation/animation_types.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
 
     RegisterAppTypes();
     RegisterUiBaseTypes();
+    RegisterLobbyTypes();
 
     KORVATH_REGISTER(ApplicationBootstrap);
     KORVATH_REGISTER(MetaBootstrap);

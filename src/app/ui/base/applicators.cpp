@@ -1,5 +1,6 @@
 #include "app/definitions/maps.h"
 #include "app/kernel/registration.h"
+#include "app/ui/base/adapters.h"
 #include "app/ui/base/components.h"
 #include "app/ui/base/consent_popup.h"
 #include "app/ui/base/hints.h"
@@ -233,6 +234,7 @@ class RectTransformAnchorApplicator final : public SubscriberComponent {
 }  // namespace
 
 void RegisterUiBaseTypes() {
+    RegisterAdapterTypes();
     KORVATH_REGISTER(VirtualCameraPriorityApplicator);
     KORVATH_REGISTER(VirtualCameraSwitchPriorityApplicator);
     KORVATH_REGISTER(ColorKeyApplicator);

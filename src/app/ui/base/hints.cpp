@@ -52,7 +52,7 @@ void AbstractHint::Show() {
     const Vector2 shifts[] = {{half.x - arrow.x, arrow.y + OffsetBottom},
                               {arrow.x - OffsetRight, arrow.y + half.y},
                               {arrow.x + OffsetLeft, arrow.y + half.y},
-                              {half.x - arrow.x, arrow.y - OffsetTop}};
+                              {arrow.x + half.x, -arrow.y - OffsetTop}};
     balloon.SetScreenPosition(_anchor->ScreenRect().Center());
     balloon.SetAnchoredPosition(balloon.AnchoredPosition() + shifts[static_cast<int>(_position)]);
     KeepOnScreen(balloon);
@@ -82,7 +82,7 @@ void HintService::Read(Engine::Field& data) {
 void HintService::Show(const Engine::SceneObject& content, HintPosition position) {
     auto* selected = _eventSystem->SelectedObject();
     if (!_current) {
-        _current = Engine::Instantiate(*_hintTemplate, &*_parent);
+        _current = _hintTemplate->Instantiate(&*_parent).Get<AbstractHint>();
     }
     if (selected != &_current->Owner()) {
         _lastElement = selected;
@@ -129,6 +129,11 @@ void SimpleInfoHintContent::SetContent(const std::string& header, const std::str
         GetString(model, "loc-key/header")->SetValue(header);
         GetString(model, "loc-key/main-text")->SetValue(mainText);
     });
+}
+
+void SimpleInfoHintContent::Show(const IKernel& kernel, const std::string& mainText, HintPosition position) {
+    SetContent("", mainText);
+    kernel.Locate<HintService>().Show(Owner(), position);
 }
 
 void RobotInfoHintContent::SetContent(const Battle::BattleDefinition::Robot& robot) {

@@ -55,7 +55,7 @@ private:
     Task<> Place(Task<> filling, Engine::Ref<Engine::SceneObject> element);
 
     Engine::Ref<Engine::SceneObject> _parent;
-    std::shared_ptr<const AbstractHint> _hintTemplate;
+    std::shared_ptr<const Engine::Template> _hintTemplate;
     Engine::Ref<Engine::EventSystem> _eventSystem;
     Engine::Ref<AbstractHint> _current;
     Engine::Ref<Engine::SceneObject> _lastElement;
@@ -80,6 +80,8 @@ class SimpleInfoHintContent final : public HintContent {
 public:
     /// Finished texts.
     void SetContent(const std::string& header, const std::string& mainText);
+    /// Shows a finished text, without a header, beside the element that was just tapped.
+    void Show(const IKernel& kernel, const std::string& mainText, HintPosition position);
 };
 
 class RobotInfoHintContent final : public HintContent {

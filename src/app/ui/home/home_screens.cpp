@@ -1,0 +1,52 @@
+#include "app/ui/home/home_screens.h"
+
+#include "app/analytics/analytics_funnel.h"
+#include "app/content/localization_service.h"
+#include "engine/scene/field.h"
+
+namespace Korvath::App {
+
+void HomeScreen::Read(Engine::Field& data) {
+    AbstractScreen::Read(data);
+    data.Require("hintContent", _hintContent);
+}
+
+void HomeScreen::OnAttached() {
+    _currenciesPresenter = &Present<CurrenciesPresenter>(Model());
+    _playerInfoPresenter = &Present<PlayerInfoPresenter>(Model());
+    On("goto-hangar", [this] { GotoHangar(); });
+    On("goto-battle-screen", [this] { GotoBattleScreen(); });
+    On("on-left-btn-click", [this] { ShowHint(HintPosition::Left); });
+    On("on-right-btn-click", [this] { ShowHint(HintPosition::Right); });
+    On("on-currency-click", [this] { ShowHint(HintPosition::Top); });
+    Lifetime().Retain(*Kernel().RequireProperty<ReactivePlayer>(), [this] { OnPlayerUpdate(); });
+    OnPlayerUpdate();
+}
+
+void HomeScreen::OnPlayerUpdate() {
+    const auto& player = *Kernel().RequireProperty<ReactivePlayer>();
+    _currenciesPresenter->Fill(player);
+    _playerInfoPresenter->Fill(Kernel().RequireProperty<ReactiveCatalog>()->Catalog(), player);
+}
+
+void HomeScreen::GotoHangar() {
+    Forget(Screens().ShowScreen(ScreenDefinition::Hangar));
+}
+
+void HomeScreen::GotoBattleScreen() {
+    Kernel().Locate<AnalyticsFunnelService>().CreateFunnel(Funnels::Matchmaking, "01_to_battle").SendStartStep(false);
+    Forget(Screens().ShowScreen(ScreenDefinition::SelectMode));
+}
+
+void HomeScreen::ShowHint(HintPosition position) {
+    _hintContent->Show(Kernel(), Kernel().Locate<LocalizationService>().Get(HintLocalizationKey), position);
+}
+
+void ShopScreen::OnAttached() {
+    auto& localization = Kernel().Locate<LocalizationService>();
+    On(CommonProperties::GoBackId, [this] { Forget(Screens().ShowPrevious()); });
+    On("go-russian", [&localization] { localization.ChangeLanguage("ru"); });
+    On("go-english", [&localization] { localization.ChangeLanguage("en"); });
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,28 @@
+#include "app/ui/home/player_presenters.h"
+
+namespace Korvath::App {
+
+void PlayerInfoPresenter::Fill(const GameModel::KvtCatalog& catalog, const ReactivePlayer& player) {
+    const auto experienceAt = [&](int level, int fallback) {
+        const auto* blueprint = GameModel::KvtCatalogExtensions::GetLevel(catalog, level);
+        return blueprint ? blueprint->Experience : fallback;
+    };
+    const int cap = catalog.Settings.PlayerMaxExperience();
+    const int start = experienceAt(player.Level(), 0);
+    const int gained = player.Experience() - start;
+    const int span = experienceAt(player.Level() + 1, cap) - start;
+
+    GetString(_viewModel, "player/name")->SetValue(player.Name());
+    GetInteger(_viewModel, "player/level")->SetValue(player.Level());
+    GetInteger(_viewModel, "player/current-exp")->SetValue(gained);
+    GetInteger(_viewModel, "player/next-level-exp")->SetValue(span);
+    GetFloat(_viewModel, "player/progress")
+        ->SetValue(player.Experience() < cap ? static_cast<float>(gained) / static_cast<float>(span) : 1);
+}
+
+void CurrenciesPresenter::Fill(const ReactivePlayer& player) {
+    GetInteger(_viewModel, "currency/gold-amount")->SetValue(player.Gold());
+    GetInteger(_viewModel, "currency/silver-amount")->SetValue(player.Silver());
+}
+
+}  // namespace Korvath::App

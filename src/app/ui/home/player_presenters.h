@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/meta/reactive_models.h"
+#include "app/ui/base/reactive_presenter.h"
+#include "bindings/view_model.h"
+
+namespace Korvath::App {
+
+/// Writes the keys of "ui/models/player_info": the name, the level, and the way to the next.
+class PlayerInfoPresenter final : public ReactivePresenter {
+public:
+    explicit PlayerInfoPresenter(Bindings::IViewModel& viewModel) : _viewModel(viewModel) {}
+
+    void Fill(const GameModel::KvtCatalog& catalog, const ReactivePlayer& player);
+
+private:
+    Bindings::IViewModel& _viewModel;
+};
+
+class CurrenciesPresenter final : public ReactivePresenter {
+public:
+    explicit CurrenciesPresenter(Bindings::IViewModel& viewModel) : _viewModel(viewModel) {}
+
+    void Fill(const ReactivePlayer& player);
+
+private:
+    Bindings::IViewModel& _viewModel;
+};
+
+}  // namespace Korvath::App
