@@ -1,0 +1,74 @@
+#include "host/server/game/game_service.h"
+
+#include "game_model/handlers/meta.h"
+#include "host/server/game/host_handlers.h"
+#include "host/server/game/matchmaking.h"
+
+namespace Korvath::Server {
+
+using namespace Backend;
+using namespace GameModel;
+
+namespace {
+
+// Nothing that arrives here may pass for the administration panel.
+constexpr auto Source = OperationSource::ClientApi;
+constexpr const char* NoShopMessage = "The local server has no shop.";
+
+}  // namespace
+
+bool GameService::NoShop::TrySavePurchase(IUnitOfWork&, const IPurchase&, const TransactionId&) {
+    throw NotSupportedException(NoShopMessage);
+}
+
+TransactionId GameService::NoShop::LoadPurchaseTransaction(IUnitOfWork&, const PurchaseId&) {
+    throw NotSupportedException(NoShopMessage);
+}
+
+GameService::GameService(KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper)
+    : _catalog(std::move(catalog)), _store(dataFolder) {
+    Meta::Setup(_engine).AddHandlers(Meta::RegisterPlayerHandlers);
+    AddHostHandlers(_engine, _store);
+    if (isDeveloper) {
+        _engine.AddHandlers(Meta::RegisterDeveloperHandlers);
+    }
+}
+
+Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, const ProfileAttributes& attributes) {
+    std::erase_if(_online, [](const auto& entry) { return entry.second.expired(); });
+    auto player = _online[id].lock();
+    if (!player) {
+        _online[id] = player = std::make_shared<PlayerState>(id);
+    }
+    return {player, _engine.GetOrCreatePlayer(*player, Source, RequestId::Generate(), TransactionId::Generate(),
+                                              parameters, attributes, /*trackSession=*/true,
+                                              /*isAuthServiceRequest=*/true)};
+}
+
+PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {
+    auto info = _engine.GetMatchmakingInfo(player);
+    return {std::make_shared<const PlayerSnapshot>(std::move(info.Player)), info.PlayerVersion};
+}
+
+bool GameService::Accepts(std::string_view commandType) const {
+    return std::ranges::count(_engine.RegisteredCommands(), commandType) > 0;
+}
+
+Transaction GameService::Execute(PlayerState& player, const TransactionId& id, const ICommand& command) const {
+    return _engine.Handle(player, Source, RequestId(id.Value()), id, command);
+}
+
+FoundGame GameService::FindGame(PlayerState& player, GameMode mode) {
+    const auto snapshot = GetPlayer(player).Snapshot;
+    std::vector teams{Team{TeamId("player"), {GameMemberPlayer(player.PlayerId(), *snapshot, {})}},
+                      Matchmaking::CreateEnemyTeam(_catalog, *snapshot, mode, SystemRandom::Instance())};
+    return {_store.OpenGame(player.PlayerId(), mode), std::move(teams)};
+}
+
+PlayerGameResult GameService::FinishGame(PlayerState& player, const GameId& id,
+                                         std::shared_ptr<const IGameStatistics> statistics) const {
+    const IFinishedGame game{id, {{player.PlayerId(), *GetPlayer(player).Snapshot}}, std::move(statistics)};
+    return _engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game);
+}
+
+}  // namespace Korvath::Server

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "backend/engine/engine.h"
+#include "game_model/catalog/kvt_catalog.h"
+#include "host/server/storage/player_store.h"
+
+namespace Korvath::Server {
+
+/// A player who has logged in. All connections of one player share it.
+using PlayerHandle = std::shared_ptr<Backend::PlayerState>;
+
+struct Login {
+    PlayerHandle Player;
+    Backend::GetPlayerResult Result;
+};
+
+struct FoundGame {
+    Backend::GameId Id;
+    /// The player's own, then the enemy.
+    std::vector<Backend::Team> Teams;
+};
+
+/// What a client can ask for, in the game's own types: the command engine over the store. For one thread at a time.
+class GameService {
+public:
+    GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper);
+
+    [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
+    [[nodiscard]] PlayerStore& Store() { return _store; }
+
+    /// Creates a player whose id is not stored yet.
+    [[nodiscard]] Login LogIn(const Backend::PlayerId& id, const Backend::ReadonlyBundle& parameters = {},
+                              const Backend::ProfileAttributes& attributes = {});
+    [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;
+
+    [[nodiscard]] bool Accepts(std::string_view commandType) const;
+    Backend::Transaction Execute(Backend::PlayerState& player, const Backend::TransactionId& id,
+                                 const Backend::ICommand& command) const;
+
+    [[nodiscard]] FoundGame FindGame(Backend::PlayerState& player, GameModel::GameMode mode);
+    Backend::PlayerGameResult FinishGame(Backend::PlayerState& player, const Backend::GameId& id,
+                                         std::shared_ptr<const Backend::IGameStatistics> statistics) const;
+
+private:
+    struct FixedCatalog final : Backend::ICatalogRepository {
+        explicit FixedCatalog(Backend::CatalogPtr catalog) : Catalog(std::move(catalog)) {}
+        Backend::CatalogPtr GetLatest() override { return Catalog; }
+
+        Backend::CatalogPtr Catalog;
+    };
+
+    struct NoShop final : Backend::IPlayerPurchaseRepository {
+        bool TrySavePurchase(Backend::IUnitOfWork&, const Backend::IPurchase&, const Backend::TransactionId&) override;
+        Backend::TransactionId LoadPurchaseTransaction(Backend::IUnitOfWork&, const Backend::PurchaseId&) override;
+    };
+
+    GameModel::KvtCatalogPtr _catalog;
+    PlayerStore _store;
+    Backend::UnitOfWorkFactory _units;
+    NoShop _purchases;
+    FixedCatalog _catalogs{_catalog->Raw};
+    Backend::DummyAnalyticsService _analytics;
+    Backend::CompositeNotificationService _notifications;
+    Backend::Engine _engine{{_units, _store, _store, _purchases, _catalogs, _analytics, _notifications}};
+    std::unordered_map<Backend::PlayerId, PlayerHandle::weak_type> _online;
+};
+
+}  // namespace Korvath::Server

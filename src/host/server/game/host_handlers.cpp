@@ -1,0 +1,134 @@
+#include "host/server/game/host_handlers.h"
+
+#include "game_model/battle/game_results.h"
+#include "game_model/handlers/kvt_handler.h"
+#include "host/server/game/matchmaking.h"
+#include "host/server/storage/player_store.h"
+
+namespace Korvath::Server {
+
+using namespace Backend;
+using namespace GameModel;
+
+namespace {
+
+class CreationHandler final : public KvtHandlerWithAnalytics, public ICreationHandler {
+public:
+    static constexpr std::string_view TypeName = "Korvath.Server.CreationHandler";
+
+    void Handle(ICreationContext&, const ReadonlyBundle&) override {
+        Profile().SetName(Matchmaking::NewPlayerName(Catalog(), SystemRandom::Instance()));
+        for (const auto& id : Catalog().Settings.InitialRobots()) {
+            if (!id.empty()) {
+                Inventory().GrantRobot(ItemBlueprintId::ValueOf(id));
+            }
+        }
+        Player().ProgressManager.Init(Analytics());
+    }
+};
+
+/// How a handler reaches the games that the server has issued.
+struct OpenGames {
+    static constexpr std::string_view TypeName = "Korvath.Server.OpenGames";
+
+    PlayerStore& Store;
+};
+
+/// Closes a game of one mode, and rewards it if it was issued to this player.
+template <typename Statistics, GameMode Mode>
+class GameHandler : public KvtHandlerWithAnalytics, public IFinishedGameHandler<Statistics> {
+public:
+    using Requirements = HandlerRequirements<OpenGames>;
+
+    explicit GameHandler(OpenGames games) : _games(games) {}
+
+    Option<PlayerGameResultScoreline> Handle(ICommandContext& context, const FinishedGame<Statistics>& game) final {
+        // An unknown game is closed and answered too: a client resends a refused result for ever.
+        Player().BattleManager.FinishGame(Mode, game.Id);
+        GameResultSummary summary;
+        if (_games.Store.IsGameOpen(context.PlayerId(), game.Id, Mode)) {
+            const int rating = Profile().Rating();
+            const int experience = Profile().Experience();
+            Reward(game.Statistics, summary);
+            summary.Rating = Profile().Rating() - rating;
+            summary.Experience = Profile().Experience() - experience;
+            Profile().SetBattleFinished(Profile().BattleFinished() + 1);
+        }
+        return PlayerGameResultScoreline{summary.ToBundle()};
+    }
+
+protected:
+    virtual void Reward(const Statistics& statistics, GameResultSummary& summary) = 0;
+
+    /// A battle box for each won wave, all of the level at which the game was played.
+    void RewardWaves(GameResultSummary& summary) {
+        const int level = Profile().Level();
+        for (int wave = 0; wave < summary.Waves; ++wave) {
+            if (const auto opening = Player().ProgressManager.GrantBattleReward(level, Analytics())) {
+                Tally(*opening, summary);
+            }
+        }
+    }
+
+    void Tally(const LootBoxUnionOpeningResult& opening, GameResultSummary& summary) const {
+        summary.Silver += LootBoxExtensions::ExtractSilverReward(opening);
+        std::ranges::copy(LootBoxExtensions::ExtractModuleReward(opening, Catalog()),
+                          std::back_inserter(summary.Modules));
+    }
+
+private:
+    OpenGames _games;
+};
+
+class SkirmishHandler final : public GameHandler<SkirmishGameStatistics, GameMode::Skirmish> {
+public:
+    static constexpr std::string_view TypeName = "Korvath.Server.SkirmishHandler";
+
+    using GameHandler::GameHandler;
+
+private:
+    void Reward(const SkirmishGameStatistics& statistics, GameResultSummary& summary) override {
+        const bool win = statistics.Win;
+        summary.IsVictory = win;
+        summary.Waves = win ? 1 : 0;
+        RewardWaves(summary);
+        if (const auto band =
+                KvtCatalogExtensions::GetSkirmishRatingRewards(Catalog().Settings, Profile().Rating(), win)) {
+            const auto [least, most] = std::minmax({std::abs(band->MinRating), std::abs(band->MaxRating)});
+            const int change = SystemRandom::Instance().Next(least, most + 1);
+            Player().ProgressManager.AddRating(win ? change : -change);
+        }
+    }
+};
+
+class GauntletHandler final : public GameHandler<GauntletGameStatistics, GameMode::Gauntlet> {
+public:
+    static constexpr std::string_view TypeName = "Korvath.Server.GauntletHandler";
+
+    using GameHandler::GameHandler;
+
+private:
+    void Reward(const GauntletGameStatistics& statistics, GameResultSummary& summary) override {
+        // The client sends the index of the last wave that it won.
+        summary.Waves = std::clamp(statistics.WavesAmount, -1, KvtSettings::WavesCountDefault - 1) + 1;
+        summary.IsVictory = summary.Waves == KvtSettings::WavesCountDefault;
+        RewardWaves(summary);
+        const auto box = KvtCatalogExtensions::GetGauntletAdditionalReward(Catalog().Settings, summary.Waves);
+        if (!box.empty()) {
+            Tally(Player().LootBoxManager.Open(box), summary);
+        }
+    }
+};
+
+}  // namespace
+
+void AddHostHandlers(Engine& engine, PlayerStore& store) {
+    engine.AddModelBinder<OpenGames>([&store](const ModelBindingContext&) { return OpenGames{store}; })
+        .AddHandlers([](HandlersConfig& config) {
+            config.RegisterCreationHandler<CreationHandler>()
+                .RegisterGameStatisticsHandler<SkirmishHandler>()
+                .RegisterGameStatisticsHandler<GauntletHandler>();
+        });
+}
+
+}  // namespace Korvath::Server

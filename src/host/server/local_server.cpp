@@ -1,0 +1,29 @@
+#include "host/server/local_server.h"
+
+#include "host/server/catalog/catalog_files.h"
+#include "host/server/game/game_service.h"
+#include "host/server/network/client_session.h"
+#include "host/server/network/frame_server.h"
+
+namespace Korvath::Server {
+
+struct LocalServer::Layers {
+    explicit Layers(const LocalServerSettings& settings)
+        : Game(CatalogFiles::Load(settings.CatalogFolder.empty() ? CatalogFiles::StarterFolder()
+                                                                 : settings.CatalogFolder),
+               settings.DataFolder, settings.IsDeveloper),
+          Network(settings.Port, [this] { return OpenClientSession(Game); }) {}
+
+    GameService Game;
+    FrameServer Network;
+};
+
+LocalServer::LocalServer(const LocalServerSettings& settings) : _layers(std::make_unique<Layers>(settings)) {}
+
+LocalServer::~LocalServer() = default;
+
+int LocalServer::Port() const {
+    return _layers->Network.Port();
+}
+
+}  // namespace Korvath::Server

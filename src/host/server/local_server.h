@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace Korvath::Server {
+
+struct LocalServerSettings {
+    /// Made if it is missing. It serves one server at a time.
+    std::filesystem::path DataFolder;
+    /// Empty for the catalog that comes with the game.
+    std::filesystem::path CatalogFolder;
+    /// 0 picks a free one.
+    int Port = 0;
+    /// Accepts the cheats and the free loot box, with which any client can give itself anything.
+    bool IsDeveloper = false;
+};
+
+/// The game server on 127.0.0.1. It serves on threads of its own for as long as it lives, and whatever it has answered
+/// is on disk.
+class LocalServer {
+public:
+    /// A broken catalog, a taken port or a data folder in use throws an error whose message is fit to show.
+    explicit LocalServer(const LocalServerSettings& settings);
+    ~LocalServer();
+
+    [[nodiscard]] int Port() const;
+
+private:
+    struct Layers;
+
+    std::unique_ptr<Layers> _layers;
+};
+
+}  // namespace Korvath::Server

@@ -1,0 +1,273 @@
+#include "host/server/network/client_session.h"
+
+#include "backend/serialization/serializer.h"
+#include "game_model/battle/formations.h"
+#include "game_model/battle/game_results.h"
+#include "game_model/commands/commands.h"
+#include "gateway/protocol/conversions.h"
+#include "gateway/protocol/envelopes.h"
+#include "gateway/protocol/frames.h"
+#include "host/server/game/game_service.h"
+#include "platform/guid.h"
+
+namespace Korvath::Server {
+
+using namespace Backend;
+using GameModel::GameMode;
+using GameModel::KvtBattleDefinitionUtils::GameModePath;
+using Gateway::ServerException;
+using Serializer::SetId;
+namespace Dto = Gateway::Dto;
+namespace ErrorCodes = Gateway::ErrorCodes;
+
+namespace {
+
+/// What `read` throws is the client's fault.
+template <typename Read>
+auto FromClient(Read read) {
+    try {
+        return read();
+    } catch (const Exception& error) {
+        throw ServerException(ErrorCodes::InvalidRequest, error.Message());
+    }
+}
+
+void Require(bool condition, const std::string& fault) {
+    if (!condition) {
+        throw ServerException(ErrorCodes::InvalidRequest, fault);
+    }
+}
+
+void SetData(auto* wrapper, const Bytes& data) {
+    wrapper->set_data(std::string(AsText(data)));
+}
+
+void WriteChanges(auto& dto, const Transaction& transaction) {
+    SetData(dto.mutable_events(), Serializer::EventsToBytes(transaction.Events));
+    *dto.mutable_executed_at() = Serializer::ToDto(transaction.CreatedAt);
+    *dto.mutable_attributes() = Gateway::ToDto(transaction.Attributes);
+}
+
+void WriteTransaction(auto& dto, const Transaction& transaction) {
+    SetId(dto.mutable_before_execution(), transaction.VersionBeforeExecution);
+    SetId(dto.mutable_after_execution(), transaction.VersionAfterExecution);
+    WriteChanges(dto, transaction);
+}
+
+void WriteMember(auto& dto, const GameMember& member) {
+    SetId(dto.mutable_id(), member.Id);
+    *dto.mutable_attributes() = Gateway::ToDto(member.Attributes);
+    SetData(dto.mutable_player(), Serializer::PlayerToBytes(member.Snapshot));
+}
+
+void WriteError(Dto::Response& response, const std::exception_ptr& failure) {
+    auto& error = *response.mutable_error();
+    const auto* refusal = ErrorAs<ServerException>(failure);
+    error.set_code(refusal                                     ? refusal->ErrorCode()
+                   : ErrorAs<PlayerNotFoundException>(failure) ? ErrorCodes::PlayerNotFound
+                                                               : ErrorCodes::InternalException);
+    error.set_message(Serializer::WireText(MessageOf(failure)));
+}
+
+Dto::RequestEnvelope Decode(ByteView payload) {
+    Dto::ClientToServer message;
+    Serializer::ParseInto(message, payload);
+    if (!message.has_request_compressed()) {
+        return REQUIRED(message, request_uncompressed);
+    }
+    Dto::RequestEnvelope envelope;
+    Gateway::Decompress(message.request_compressed(), envelope);
+    return envelope;
+}
+
+/// Compresses what would not fit a frame, and throws if it still does not.
+Bytes Encode(const Dto::ResponseEnvelope& envelope) {
+    Dto::ServerToClient message;
+    const auto fits = [&] { return message.ByteSizeLong() <= Gateway::MaxFrameSize; };
+    *message.mutable_response_uncompressed() = envelope;
+    if (!fits()) {
+        *message.mutable_response_compressed() = Gateway::Compress(envelope);
+        Ensure::That(fits(), "The answer is too large for a frame.");
+    }
+    return Serializer::Write(message);
+}
+
+class ClientSession {
+public:
+    explicit ClientSession(GameService& game) : _game(game) {}
+
+    Bytes operator()(ByteView payload) {
+        const auto request = Decode(payload);
+        Dto::ResponseEnvelope answer;
+        answer.set_request_id(request.request_id());
+        try {
+            Dispatch(request.request(), *answer.mutable_response()->mutable_success());
+            return Encode(answer);
+        } catch (const std::exception&) {
+            WriteError(*answer.mutable_response(), std::current_exception());
+            return Encode(answer);
+        }
+    }
+
+private:
+    void Dispatch(const Dto::Request& request, Dto::Response::Success& answer) {
+        using enum Dto::Request::PayloadCase;
+        if (!_player && !request.has_auth()) {
+            throw ServerException(ErrorCodes::NotAuthenticated, "Log in first.");
+        }
+        switch (request.payload_case()) {
+            case kAuth: return Authenticate(request.auth(), *answer.mutable_auth());
+            case kGetPlayer: return GetPlayer(*answer.mutable_get_player());
+            case kGetCurrentTime: return GetCurrentTime(*answer.mutable_get_current_time());
+            case kGetCatalogParts: return GetParts(request.get_catalog_parts(), *answer.mutable_get_catalog_parts());
+            case kExecuteCommand: return Execute(request.execute_command(), *answer.mutable_execute_command());
+            case kFindGame: return FindGame(request.find_game(), *answer.mutable_find_game());
+            case kSaveGameResult:
+                return SaveGameResult(request.save_game_result(), *answer.mutable_get_game_result_for_post_combat());
+            default: Require(false, "Unsupported request: " + Gateway::CaseName<Dto::Request>(request.payload_case()));
+        }
+    }
+
+    void Authenticate(const Dto::AuthRequest& request, Dto::AuthResponse& answer) {
+        _player = nullptr;
+        const auto& factors = request.factors();
+        const auto known = factors.has_install_token()
+                               ? _game.Store().FindPlayerByInstallToken(factors.install_token().value())
+                               : None;
+        if (const auto invalid = InvalidFactors(factors, known.IsExists()); invalid.types_size() > 0) {
+            *answer.mutable_bad_factors()->mutable_invalid() = invalid;
+            answer.mutable_bad_factors()->mutable_expired();
+            return;
+        }
+
+        const auto id = known.GetOr([] { return PlayerId(Guid::NewGuid().ToDigits()); });
+        const auto [player, result] =
+            _game.LogIn(id, FromClient([&] { return Gateway::ToModel(request.parameters()); }), FromClient([&] {
+                            return Serializer::ProfileAttributesFromBytes(AsBytes(request.profile_attributes().data()));
+                        }));
+        auto& dto = *answer.mutable_authenticated();
+        auto& used = *dto.mutable_used();
+        auto& unused = *dto.mutable_unused();
+        if (known) {
+            used.add_types(Dto::FactorRefs::InstallToken);
+        } else {
+            unused.mutable_install_token()->set_value(_game.Store().IssueInstallToken(id));
+        }
+        SetId(dto.mutable_id(), id);
+        SetData(dto.mutable_snapshot(), Serializer::PlayerToBytes(result.Player));
+        SetId(dto.mutable_snapshot_version(), result.Transaction.VersionAfterExecution);
+        auto& transaction = *dto.mutable_transaction();
+        transaction.set_version_before_execution(result.Transaction.VersionBeforeExecution.Value());
+        transaction.set_version_after_execution(result.Transaction.VersionAfterExecution.Value());
+        WriteChanges(transaction, result.Transaction);
+        _player = player;
+    }
+
+    /// There are no accounts here, so nothing but an install token can be valid.
+    static Dto::FactorRefs InvalidFactors(const Dto::Factors& factors, bool isTokenKnown) {
+        Dto::FactorRefs invalid;
+        if (factors.has_install_token() && !isTokenKnown) {
+            invalid.add_types(Dto::FactorRefs::InstallToken);
+        }
+        if (factors.has_google_id_token()) {
+            invalid.add_types(Dto::FactorRefs::GoogleIdToken);
+        }
+        if (factors.has_game_center_auth_data()) {
+            invalid.add_types(Dto::FactorRefs::GameCenterAuthData);
+        }
+        return invalid;
+    }
+
+    void GetPlayer(Dto::GetPlayerResponse& answer) const {
+        const auto [snapshot, version] = _game.GetPlayer(*_player);
+        SetId(answer.mutable_version(), version);
+        SetData(answer.mutable_snapshot(), Serializer::PlayerToBytes(*snapshot));
+    }
+
+    static void GetCurrentTime(Dto::GetCurrentTimeResponse& answer) {
+        *answer.mutable_current_time() = Serializer::ToDto(SystemClock().UtcNow());
+    }
+
+    void GetParts(const Dto::GetCatalogPartsRequest& request, Dto::GetCatalogPartsResponse& answer) const {
+        const auto& catalog = _game.Catalog();
+        const auto add = [&](const CatalogPartId& id, const CatalogData& data) {
+            auto& dto = *answer.add_parts();
+            SetId(dto.mutable_id(), id);
+            SetId(dto.mutable_version(), catalog.Version());
+            SetData(dto.mutable_data(), Serializer::CatalogToBytes(data));
+        };
+        OrderedMap<CatalogPartId, CatalogVersion> held;
+        for (const auto& part : request.known()) {
+            held.Set(FromClient([&] { return Gateway::ToModel(part.id()); }), Gateway::ToModel(part.version()));
+        }
+        for (const auto& part : catalog.Parts()) {
+            if (GetOptional(held, part.Id()) != Some(part.Version())) {
+                add(part.Id(), part);
+            }
+            held.Remove(part.Id());
+        }
+        // A client cannot drop a part, so one whose file is gone is emptied.
+        for (const auto& [id, version] : held) {
+            if (version != catalog.Version()) {
+                add(id, CatalogData::Empty());
+            }
+        }
+    }
+
+    void Execute(const Dto::ExecuteCommandRequest& request, Dto::ExecuteCommandResponse& answer) const {
+        const auto& type = request.command().custom().type_full_name();
+        const auto command =
+            FromClient([&] { return GameModel::ReadCommand(type, request.command().custom().json()); });
+        Require(command && _game.Accepts(type), "Unknown command: " + type);
+        const auto id = FromClient([&] { return TransactionId(request.transactionid()); });
+        WriteTransaction(answer, _game.Execute(*_player, id, *command));
+    }
+
+    void FindGame(const Dto::FindGameRequest& request, Dto::FindGameResponse& answer) const {
+        const int number = FromClient([&] { return Gateway::ToModel(request.attributes()).GetInt(GameModePath, 0); });
+        const auto mode = static_cast<GameMode>(number);
+        Require(mode == GameMode::Skirmish || mode == GameMode::Gauntlet,
+                "Unknown game mode: " + std::to_string(number));
+
+        const auto game = _game.FindGame(*_player, mode);
+        auto& found = *answer.mutable_local_game_found();
+        SetId(found.mutable_id(), game.Id);
+        SetId(found.mutable_catalog_version(), _game.Catalog().Version());
+        *found.mutable_attributes() = Gateway::ToDto(ReadonlyBundle{{GameModePath, number}});
+        for (const auto& team : game.Teams) {
+            auto& dto = *found.add_teams();
+            SetId(dto.mutable_id(), team.Id);
+            for (const auto& member : team.Members) {
+                auto& entry = *dto.add_members();
+                member.IsBot ? WriteMember(*entry.mutable_bot(), member) : WriteMember(*entry.mutable_player(), member);
+            }
+        }
+    }
+
+    /// The uploaded participants are not read: only the stored player counts.
+    void SaveGameResult(const Dto::SaveGameResultRequest& request,
+                        Dto::GetGameResultForPostCombatResponse& answer) const {
+        const auto& type = request.statistics_type_name();
+        auto statistics = FromClient([&] { return GameModel::ReadGameStatistics(type, request.statistics_json()); });
+        Require(statistics != nullptr, "Unknown game statistics: " + type);
+        const auto id = FromClient([&] { return Gateway::ToModel(request.game_id()); });
+
+        const auto result = _game.FinishGame(*_player, id, std::move(statistics));
+        WriteTransaction(answer, result.Transaction);
+        auto& dto = *answer.mutable_results()->add_participants();
+        SetId(dto.mutable_player_id(), _player->PlayerId());
+        SetData(dto.mutable_player_snapshot(), Serializer::PlayerToBytes(result.Snapshot));
+        *dto.mutable_player_scoreline()->mutable_data() = Gateway::ToDto(result.Scoreline.GetOrElse({}).Data);
+    }
+
+    GameService& _game;
+    PlayerHandle _player;
+};
+
+}  // namespace
+
+FrameHandler OpenClientSession(GameService& game) {
+    return ClientSession(game);
+}
+
+}  // namespace Korvath::Server

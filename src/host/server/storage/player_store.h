@@ -1,0 +1,51 @@
+#pragma once
+
+#include "backend/engine/persistence/repositories.h"
+#include "game_model/battle/battle_records.h"
+#include "host/server/storage/database.h"
+
+namespace Korvath::Server {
+
+/// All that the server keeps. A player is the latest snapshot and the transactions after it. For one thread at a time.
+class PlayerStore final : public Backend::IPlayerDataRepository, public Backend::IPlayerGameResultsRepository {
+public:
+    /// Versions from one snapshot to the next, which bounds what a load replays.
+    static constexpr int SnapshotInterval = 50;
+
+    explicit PlayerStore(const std::filesystem::path& folder);
+
+    /// A new secret by which the player logs in. Only its hash is kept.
+    [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player);
+    [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
+
+    /// A new game, which stays open until the player's result of it is saved.
+    [[nodiscard]] Backend::GameId OpenGame(const Backend::PlayerId& player, GameModel::GameMode mode);
+    [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game,
+                                  GameModel::GameMode mode);
+
+    Backend::Option<Backend::PlayerDataForRestore> Load(Backend::IUnitOfWork& unit) override;
+    Backend::ISaveDataResult Save(Backend::IUnitOfWork& unit, const Backend::IDataToSave& data) override;
+    Backend::Option<Backend::Transaction> FindTransaction(Backend::IUnitOfWork& unit,
+                                                          const Backend::TransactionId& id) override;
+    /// Those that lead from one version to the other.
+    std::vector<Backend::Transaction> FindTransactions(Backend::IUnitOfWork& unit, Backend::PlayerDataVersion from,
+                                                       Backend::PlayerDataVersion to) override;
+    Backend::Option<Backend::StoredPlayerGameResult> LoadPlayerGameResult(Backend::IUnitOfWork& unit,
+                                                                          const Backend::GameId& id) override;
+
+    // The local server has no administration and no analytics: these throw `NotSupportedException`.
+    void ProtectPersonalData(Backend::IUnitOfWork& unit, const Backend::PlayerSnapshot& snapshot) override;
+    void ReplacePlayerData(Backend::IUnitOfWork& unit, const Backend::PlayerSnapshot& snapshot) override;
+    int TrackMatchedGame(Backend::IUnitOfWork& unit) override;
+
+private:
+    Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
+                                             const Backend::PlayerCommandResultTransaction& data);
+    void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
+                        const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
+    [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);
+
+    Database _database;
+};
+
+}  // namespace Korvath::Server

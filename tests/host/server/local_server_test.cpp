@@ -1,0 +1,312 @@
+#include "host/server/local_server.h"
+
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "game_model/battle/battle_items.h"
+#include "game_model/commands/commands.h"
+#include "game_model/commands/developer_commands.h"
+#include "host/server/storage/player_store.h"
+#include "host/server/support/test_client.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace Korvath::Server {
+namespace {
+
+using namespace Backend;
+using namespace GameModel;
+using namespace ::testing;
+using Testing::TestClient;
+namespace ErrorCodes = Gateway::ErrorCodes;
+
+/// Any type name with any body.
+struct RawRecord final : ICommand {
+    RawRecord(std::string_view type, std::string body) : Type(type), Body(std::move(body)) {}
+    std::string_view TypeFullName() const override { return Type; }
+    std::string ToJson() const override { return Body; }
+
+    std::string Type;
+    std::string Body;
+};
+
+int ErrorCodeOf(const std::function<void()>& request) {
+    try {
+        request();
+        return 0;
+    } catch (const Gateway::ServerException& error) {
+        return error.ErrorCode();
+    }
+}
+
+bool IsInStep(TestClient& client) {
+    const auto replica = client.Replica();
+    const auto stored = client.OnServer();
+    return replica.Version == stored.Version && *replica.Snapshot == *stored.Snapshot;
+}
+
+class LocalServerTest : public Test {
+protected:
+    void Restart() {
+        Client.reset();
+        Server.reset();
+        Server.emplace(Settings);
+        Client.emplace(Server->Port());
+        Token = Client->LogIn(Token);
+    }
+
+    /// Swaps the starter catalog for one whose rewards are small and certain.
+    void UsePlainCatalog() {
+        Settings.CatalogFolder = Folder / "catalog";
+        Files::Replace(Settings.CatalogFolder / "all.json", R"({
+            "currencies": {"silver": 0},
+            "settings": {
+                "player_name_prefix": "P", "player_tag_length": 3, "robots/initial": "a,b", "mm/bots_nicknames": "X,Y",
+                "skirmish/rating-reward": {"Win": [{"From": 0, "To": 99, "MinRating": 30, "MaxRating": 30}],
+                                           "Loose": [{"From": 0, "To": 99, "MinRating": 20, "MaxRating": 20}]},
+                "gauntlet/additional-reward": [{"WavesFrom": 3, "WavesTo": 4, "LootBoxId": "prize"}]},
+            "items": {
+                "robot": {"*": {"AttackDamageFormula": "1", "DurabilityFormula": "1", "ArmorFormula": "1",
+                                "ArmorPiercingFormula": "1", "PowerFormula": "1"}, "a": {}, "b": {}},
+                "ability": {"x": {}},
+                "module": {"m": {"AbilityId": "x"}},
+                "level": {"l1": {"LevelNumber": 1, "Experience": 0, "BattleRewardLootBoxId": "battle"}},
+                "bot": {"*": {"Robots": "a;b", "SpawnPositionIndexes": "0,1"},
+                        "lone": {"Robots": "a", "SpawnPositionIndexes": "0"},
+                        "easy": {"MaxLevel": 2}, "hard": {"MinLevel": 3}}},
+            "lootBoxes": {"battle": [{"currency": "silver", "amount": 10}, {"custom": "experience", "amount": 7}],
+                          "prize": [{"currency": "silver", "amount": 100}, {"item": "m"}]}})");
+        Restart();
+    }
+
+    GameResultSummary Skirmish(bool win) {
+        return Client->Finish(Client->FindGame(GameMode::Skirmish).GameId, SkirmishGameStatistics(99, win));
+    }
+
+    int Silver() { return Client->Replica().Snapshot->Wallet[KvtCurrency::Silver()]; }
+
+    Testing::TempFolder Folder;
+    LocalServerSettings Settings{.DataFolder = Folder / "data"};
+    std::optional<LocalServer> Server;
+    std::optional<TestClient> Client;
+    std::string Token;
+};
+
+TEST_F(LocalServerTest, NewPlayerWinsLevelsUpUpgradesAndFitsAModuleAndKeepsItAll) {
+    Restart();
+    ASSERT_TRUE(IsInStep(*Client));
+    const auto robot = Client->Inventory().FindAllRobots().at(0).Id();
+    Skirmish(true);
+    Skirmish(true);
+    ASSERT_GE(Client->Profile().LevelUp(), 2);
+    Client->Execute<MarkLevelUpAsReadCommand>();
+    Client->Execute<UpgradeRobotCommand>(robot.Value());
+    ASSERT_TRUE(IsInStep(*Client));
+
+    const auto catalog = KvtCatalog::Create(Client->Catalog());
+    const auto findFitting = [&]() -> Option<ItemId> {
+        const auto inventory = Client->Inventory();
+        const auto owner = *inventory.FindRobotByItemId(robot);
+        for (const auto& module : inventory.FindAllModules()) {
+            if (KvtCatalogExtensions::IsModuleTypeSuitable(*catalog, owner.RobotBlueprintId(),
+                                                           module.ModuleBlueprintId())) {
+                return module.Id();
+            }
+        }
+        return None;
+    };
+    for (int game = 0; game < 50 && !findFitting(); ++game) {
+        Skirmish(true);
+    }
+    const int module = findFitting()->Value();
+    Client->Execute<InstallModuleCommand>(robot.Value(), module, 0);
+    ASSERT_TRUE(IsInStep(*Client));
+    const auto before = Client->Replica().Snapshot;
+
+    Restart();
+
+    const auto after = Client->Replica().Snapshot;
+    EXPECT_EQ(after->Inventory, before->Inventory);
+    EXPECT_EQ(after->Wallet, before->Wallet);
+    EXPECT_EQ(after->Profile.Attributes, before->Profile.Attributes);
+    EXPECT_EQ(Client->Inventory().FindRobotByItemId(robot)->Level(), 2);
+    EXPECT_EQ(Client->Inventory().FindRobotByItemId(robot)->ModuleSlots().at(0), module);
+    Client->Execute<InstallModuleCommand>(robot.Value(), -1, 0);
+    EXPECT_TRUE(IsInStep(*Client));
+}
+
+TEST_F(LocalServerTest, SkirmishPaysForAWinAndCostsRatingForALoss) {
+    UsePlainCatalog();
+    EXPECT_THAT(Client->Profile().Name(), MatchesRegex("P[0-9]{3}"));
+    EXPECT_EQ(Skirmish(true),
+              (GameResultSummary{.Rating = 30, .Waves = 1, .Silver = 10, .Experience = 7, .IsVictory = true}));
+    EXPECT_EQ(Skirmish(false), GameResultSummary{.Rating = -20});
+    EXPECT_EQ(Skirmish(false), GameResultSummary{.Rating = -10});
+    EXPECT_EQ(Silver(), 10);
+    EXPECT_EQ(
+        BattleUtils::GetBattleDefinitionItem(Client->Profile(), Client->Inventory(), GameMode::Skirmish)->GameId(), "");
+}
+
+TEST_F(LocalServerTest, GauntletPaysForEachWaveWon) {
+    UsePlainCatalog();
+    const GameResultSummary all{.Waves = 3, .Silver = 130, .Experience = 21, .Modules = {"m"}, .IsVictory = true};
+    const std::pair<int, GameResultSummary> cases[] = {
+        {-7, {}}, {-1, {}}, {1, {.Waves = 2, .Silver = 20, .Experience = 14}}, {2, all}, {2'147'483'647, all}};
+    for (const auto& [lastWonWave, expected] : cases) {
+        const auto game = Client->FindGame(GameMode::Gauntlet);
+        EXPECT_EQ(Client->Finish(game.GameId, GauntletGameStatistics(1, lastWonWave, {})), expected) << lastWonWave;
+    }
+}
+
+TEST_F(LocalServerTest, BotsSuitTheSquadAndTheWave) {
+    UsePlainCatalog();
+    const auto bot = [](const char* id) { return Field(&BattlePlayer::BotId, id); };
+    EXPECT_THAT(Client->FindGame(GameMode::Skirmish).Opponents, ElementsAre(bot("easy")));
+    const auto waves = Client->FindGame(GameMode::Gauntlet).Opponents;
+    ASSERT_THAT(waves, ElementsAre(bot("easy"), bot("hard"), bot("hard")));
+    EXPECT_THAT((std::vector<std::string>{waves[0].PlayerName, waves[1].PlayerName, waves[2].PlayerName}),
+                UnorderedElementsAre("X", "Y", StartsWith("P")));
+}
+
+TEST_F(LocalServerTest, RepeatedTransactionOrResultChangesNothingEvenAfterARestart) {
+    UsePlainCatalog();
+    const auto id = TransactionId::Generate();
+    const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("First"), id);
+    const auto game = Client->FindGame(GameMode::Skirmish).GameId;
+    Restart();
+    const auto summary = Client->Finish(game, SkirmishGameStatistics(1, true));
+    Restart();
+    const auto version = Client->OnServer().Version;
+
+    EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Second"), id)), renamed);
+    EXPECT_EQ(Client->Finish(game, SkirmishGameStatistics(1, true)), summary);
+
+    EXPECT_EQ(Client->OnServer().Version, version);
+    EXPECT_EQ(Client->Profile().Name(), "First");
+    EXPECT_EQ(Silver(), 10);
+}
+
+TEST_F(LocalServerTest, OnlyAGameIssuedToThePlayerInThatModeIsRewarded) {
+    UsePlainCatalog();
+    TestClient rival(Server->Port());
+    rival.LogIn();
+    const auto theirs = rival.FindGame(GameMode::Skirmish).GameId;
+    const auto mine = Client->FindGame(GameMode::Skirmish).GameId;
+    Client->Execute<UpdateBattleDefinitionCommand>(KvtBattleDefinition{"forged", 1, {}});
+
+    EXPECT_EQ(Client->Finish("forged", SkirmishGameStatistics(1, true)), GameResultSummary());
+    EXPECT_EQ(Client->Finish(theirs, SkirmishGameStatistics(1, true)), GameResultSummary());
+    EXPECT_EQ(Client->Finish(mine, GauntletGameStatistics(1, 2, {})), GameResultSummary());
+
+    EXPECT_EQ(Silver(), 0);
+    EXPECT_EQ(
+        BattleUtils::GetBattleDefinitionItem(Client->Profile(), Client->Inventory(), GameMode::Skirmish)->GameId(), "");
+    EXPECT_TRUE(rival.Finish(theirs, SkirmishGameStatistics(1, true)).IsVictory);
+}
+
+TEST_F(LocalServerTest, OnlyADeveloperServerAcceptsCheats) {
+    UsePlainCatalog();
+    const auto cheat = [&] { Client->Execute<RawRecord>(OpenLootBoxCommand::TypeName, R"({"LootBoxId":"prize"})"); };
+    EXPECT_EQ(ErrorCodeOf(cheat), ErrorCodes::InvalidRequest);
+    Settings.IsDeveloper = true;
+    Restart();
+    EXPECT_EQ(Silver(), 0);
+    cheat();
+    EXPECT_EQ(Silver(), 100);
+}
+
+TEST_F(LocalServerTest, BadRequestsGetTheirCodesAndChangeNothing) {
+    UsePlainCatalog();
+    const auto version = Client->OnServer().Version;
+    const auto codeOf = [&](std::string_view type, const char* body) {
+        return ErrorCodeOf([&] { Client->Execute<RawRecord>(type, body); });
+    };
+    EXPECT_EQ(codeOf("Korvath.Nonsense", "{}"), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(codeOf("Orvane.Sandbox.AdminPanel.AddCurrencyCommand", R"({"Currency":"silver","Amount":5})"),
+              ErrorCodes::InvalidRequest);
+    EXPECT_EQ(codeOf(ChangeNameCommand::TypeName, "{"), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(codeOf(UpgradeRobotCommand::TypeName, R"({"ItemId":1})"), ErrorCodes::InternalException);
+    EXPECT_EQ(ErrorCodeOf([&] { Client->FindGame(GameMode::Unknown); }), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(ErrorCodeOf([&] { Client->Await(Client->Api().SaveGameResultF(GameId("g"), {}, RawRecord("X", "{}"))); }),
+              ErrorCodes::InvalidRequest);
+    EXPECT_EQ(Client->OnServer().Version, version);
+}
+
+TEST_F(LocalServerTest, NothingWorksWithoutAKnownTokenAndNoTokenIsStored) {
+    UsePlainCatalog();
+    TestClient stranger(Server->Port());
+    EXPECT_EQ(ErrorCodeOf([&] { stranger.OnServer(); }), ErrorCodes::NotAuthenticated);
+    EXPECT_TRUE(std::get<Gateway::AuthResult::BadFactors>(stranger.TryLogIn("' OR 1=1 --")).Invalid.InstallToken);
+    EXPECT_EQ(ErrorCodeOf([&] { stranger.OnServer(); }), ErrorCodes::NotAuthenticated);
+
+    for (const auto& file : std::filesystem::directory_iterator(Settings.DataFolder)) {
+        EXPECT_EQ(Files::Read(file).find(Token), std::string::npos) << file;
+    }
+}
+
+TEST_F(LocalServerTest, VersionRisesOnlyWithEventsAndHistorySurvivesSnapshots) {
+    UsePlainCatalog();
+    EXPECT_EQ(Client->OnServer().Version.Value(), 1);
+    constexpr int Changes = PlayerStore::SnapshotInterval + 5;
+    for (int i = 1; i <= Changes; ++i) {
+        Client->Execute<UpdateBattleProgressCommand>("g", 1, i);
+    }
+    EXPECT_THAT(Client->Execute<UpdateBattleProgressCommand>("g", 1, Changes).Events, IsEmpty());
+    EXPECT_EQ(Client->OnServer().Version.Value(), 1 + Changes);
+
+    Restart();
+    EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
+}
+
+TEST_F(LocalServerTest, CatalogOverTheFrameLimitArrivesOnceAndRemovedPartsAreEmptied) {
+    UsePlainCatalog();
+    Files::Replace(Settings.CatalogFolder / "big.json", R"({"settings":{"t":")" + std::string(2'100'000, 'x') + "\"}}");
+    Restart();
+    const auto catalog = Client->Catalog();
+    EXPECT_EQ(catalog->Settings().GetString("t", "").size(), 2'100'000);
+
+    const auto parts = Client->Await(Client->Api().GetCatalogPartsF({{CatalogPartId("big"), catalog->Version()},
+                                                                     {CatalogPartId("all"), CatalogVersion(0)},
+                                                                     {CatalogPartId("gone"), CatalogVersion(0)}}));
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].Id(), CatalogPartId("all"));
+    EXPECT_THAT(parts[1].ItemBlueprints(), IsEmpty());
+}
+
+TEST_F(LocalServerTest, HundredClientsAtOnceEachEndConsistent) {
+    UsePlainCatalog();
+    constexpr int Clients = 100;
+    // Every tenth plays the fixture's player, so that connections also compete for one.
+    const auto play = [&](int index) {
+        TestClient client(Server->Port(), /*compress=*/index % 2 == 1);
+        const bool isShared = index % 10 == 0;
+        client.LogIn(isShared ? Token : "");
+        EXPECT_EQ(client.Finish(client.FindGame(GameMode::Skirmish).GameId, SkirmishGameStatistics(1, true)).Silver,
+                  10);
+        client.Execute<ChangeNameCommand>(std::to_string(index));
+        EXPECT_TRUE(isShared || (IsInStep(client) && client.Profile().Name() == std::to_string(index)));
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int index = 0; index < Clients; ++index) {
+            threads.emplace_back(play, index);
+        }
+    }
+    Client->Execute<ChangeNameCommand>("Last");
+    EXPECT_TRUE(IsInStep(*Client));
+    EXPECT_EQ(Silver(), Clients);
+}
+
+TEST_F(LocalServerTest, RefusesToStartWithAClearMessage) {
+    UsePlainCatalog();
+    const auto start = [](LocalServerSettings settings) { return [=] { const LocalServer second(settings); }; };
+    EXPECT_THAT(start(Settings), ThrowsMessage<Exception>(HasSubstr("is in use by another server")));
+    EXPECT_THAT(start({.DataFolder = Folder / "other", .Port = Server->Port()}),
+                ThrowsMessage<Exception>(HasSubstr("Can't listen on 127.0.0.1:")));
+    EXPECT_THAT(start({.DataFolder = Folder / "other", .CatalogFolder = Folder / "none"}),
+                ThrowsMessage<Exception>(HasSubstr("is broken")));
+}
+
+}  // namespace
+}  // namespace Korvath::Server
