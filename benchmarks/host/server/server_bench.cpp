@@ -1,0 +1,76 @@
+#include <benchmark/benchmark.h>
+
+#include "backend/serialization/serializer.h"
+#include "game_model/commands/commands.h"
+#include "host/server/catalog/catalog_files.h"
+#include "host/server/game/game_service.h"
+#include "host/server/local_server.h"
+#include "support/temp_folder.h"
+
+namespace Korvath::Benchmarks {
+namespace {
+
+using namespace Backend;
+using namespace Server;
+
+struct OnePlayer {
+    Transaction Command() {
+        return Game.Execute(*Player, TransactionId::Generate(),
+                            GameModel::UpdateBattleProgressCommand("game", 1, ++Progress));
+    }
+
+    Testing::TempFolder Folder;
+    GameService Game{CatalogFiles::Load(CatalogFiles::StarterFolder()), Folder.Path(), false};
+    PlayerHandle Player = Game.LogIn(PlayerId(TransactionId::Generate().Value())).Player;
+    int Progress = 0;
+};
+
+void Command(benchmark::State& state) {
+    OnePlayer player;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(player.Command());
+    }
+}
+BENCHMARK(Command)->Name("server/command")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// The floor for `Command`: a row of the same size in a table without an index.
+void BareCommit(benchmark::State& state) {
+    OnePlayer player;
+    player.Command();
+    const auto& id = player.Player->PlayerId().Value();
+    const auto events = Serializer::EventsToBytes(player.Command().Events);
+    Database database(player.Folder / "bare.sqlite", "CREATE TABLE rows (player, id, events)");
+    for (auto _ : state) {
+        database.Run("INSERT INTO rows VALUES (?, ?, ?)", {id, id, events});
+    }
+}
+BENCHMARK(BareCommit)->Name("server/bare_commit")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void LoadPlayer(benchmark::State& state) {
+    OnePlayer player;
+    while (player.Progress < state.range(0)) {
+        player.Command();
+    }
+    for (auto _ : state) {
+        player.Player->DetachPlayer();
+        benchmark::DoNotOptimize(player.Game.GetPlayer(*player.Player));
+    }
+}
+// Both lie halfway between two snapshots. The count is fixed so that the history is written only once.
+BENCHMARK(LoadPlayer)
+    ->Name("server/load_player")
+    ->Arg(25)
+    ->Arg(10'025)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+void FirstStartAndStop(benchmark::State& state) {
+    for (auto _ : state) {
+        const Testing::TempFolder folder;
+        const LocalServer server({.DataFolder = folder.Path()});
+    }
+}
+BENCHMARK(FirstStartAndStop)->Name("server/first_start_and_stop")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Korvath::Benchmarks
