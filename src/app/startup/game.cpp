@@ -7,6 +7,8 @@
 #include "app/ui/base/components.h"
 #include "app/ui/lobby_types.h"
 #include "bindings/views/registration.h"
+#include "device/input/input_system_manager.h"
+#include "device/safe_area_behaviour.h"
 #include "device/sdk/start_up.h"
 #include "engine/animation/animation_types.h"
 #include "engine/physics/colliders.h"
@@ -22,6 +24,8 @@ void RegisterGameTypes() {
     Engine::RegisterPhysicsTypes();
     Engine::RegisterAnimationTypes();
     Bindings::RegisterBindingTypes();
+    Device::RegisterDeviceTypes();
+    Device::RegisterInputTypes();
     Device::RegisterSdkTypes();
 
     RegisterAppTypes();
