@@ -2,6 +2,7 @@
 
 #include "app/kernel/registration.h"
 #include "app/ui/home/home_screens.h"
+#include "app/ui/match/match_screens.h"
 #include "engine/scene/field.h"
 
 namespace Korvath::App {
@@ -23,6 +24,12 @@ class ScreenCurtain final : public Engine::Component {
 }  // namespace
 
 void RegisterLobbyTypes() {
+    KORVATH_REGISTER(SelectModeScreen);
+    KORVATH_REGISTER(MatchSelectRobotsScreen);
+    KORVATH_REGISTER(SelectRobotScreen);
+    KORVATH_REGISTER(BattleEnemyScreen);
+    KORVATH_REGISTER(PostCombatScreen);
+
     KORVATH_REGISTER(ScreenCurtain);
     KORVATH_REGISTER(HomeScreen);
     KORVATH_REGISTER(ShopScreen);

@@ -1,0 +1,144 @@
+#include "app/ui/match/squad_presenters.h"
+
+#include "app/content/scene_service.h"
+#include "app/match/battle_catalog.h"
+#include "app/match/battle_parameters.h"
+#include "app/match/matchmaking_service.h"
+#include "app/match/meta_battle_service.h"
+#include "app/ui/base/popups.h"
+#include "platform/text.h"
+
+namespace Korvath::App {
+
+using Bindings::IViewModel;
+
+SquadPresenter::SquadPresenter(IKernel& kernel, IViewModel& viewModel, int waveNumber, Bindings::NameId powerKey)
+    : _kernel(kernel),
+      _viewModel(viewModel),
+      _battleParametersService(kernel.Locate<BattleParametersService>()),
+      _hangarStorage(kernel.Locate<HangarStorage>()),
+      _powerKey(std::move(powerKey)),
+      _allRobots(viewModel, "all-robots", Lifetime()),
+      _selectedRobots(viewModel, "selected-robots", Lifetime()) {
+    Lifetime().Retain(_hangarStorage, [this] { RefreshRobotsInfo(); });
+    GetInteger(viewModel, "wave-number")->SetValue(waveNumber + 1);
+}
+
+void SquadPresenter::FillAll(const std::function<void(const HangarRobotModel&)>& onLongTap) {
+    _allRobots.ShowShared(_hangarStorage.Robots(), [&](const auto& entry, const std::shared_ptr<IViewModel>& item) {
+        const HangarRobotPtr robot = entry.second;
+        Lifetime().Retain(_allRobotsPresenters.emplace_back(std::make_shared<RobotItemPresenter>(item, robot)));
+        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnClickKey), [this, robot] { OnSelect(*robot); });
+        if (onLongTap) {
+            Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnLongTapKey), [=] { onLongTap(*robot); });
+        }
+    });
+}
+
+void SquadPresenter::FillSelected() {
+    const auto& slots = _battleParametersService.BattleDefinition().playerRobots;
+    _selectedRobots.ShowShared(slots, [&](const auto&, const std::shared_ptr<IViewModel>& item) {
+        const int index = static_cast<int>(_slotPresenters.size());
+        Lifetime().Retain(_slotPresenters.emplace_back(std::make_shared<RobotSlotPresenter>(item)));
+        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnClickKey), [this, index] { OnClearSlot(index); });
+    });
+}
+
+void SquadPresenter::Refresh() {
+    RefreshSelectedRobots();
+    RefreshAllRobots();
+    const auto& slots = _battleParametersService.BattleDefinition().playerRobots;
+    GetInteger(_viewModel, _powerKey)->SetValue(_kernel.Locate<IBattleCatalogService>().GetTotalPower(slots));
+    GetBoolean(_viewModel, "is-ready")->SetValue(_battleParametersService.IsPlayerRobotsListReady());
+}
+
+void SquadPresenter::OnSelect(const HangarRobotModel& robot) {
+    _battleParametersService.FillRobotSlot(robot);
+    Refresh();
+}
+
+void SquadPresenter::OnClearSlot(int index) {
+    _battleParametersService.ClearRobotSlot(index);
+    Refresh();
+}
+
+void SquadPresenter::RefreshSelectedRobots() {
+    const auto& slots = _battleParametersService.BattleDefinition().playerRobots;
+    for (std::size_t index = 0; index < _slotPresenters.size(); ++index) {
+        _slotPresenters[index]->SetRobot(_hangarStorage.FindRobot(slots.at(index).id));
+    }
+}
+
+void SquadPresenter::RefreshAllRobots() {
+    const auto& slots = _battleParametersService.BattleDefinition().playerRobots;
+    for (const auto& tile : _allRobotsPresenters) {
+        tile->SetIsDisabled(std::ranges::any_of(slots, [&](const auto& slot) { return slot.id == tile->Id(); }));
+    }
+    _allRobots->Notify();
+}
+
+void SquadPresenter::RefreshRobotsInfo() {
+    RefreshSelectedRobots();
+    for (const auto& tile : _allRobotsPresenters) {
+        tile->Refresh();
+    }
+}
+
+MatchSelectRobotsScreenPresenter::MatchSelectRobotsScreenPresenter(IKernel& kernel, IViewModel& viewModel,
+                                                                   int waveNumber)
+    : SquadPresenter(kernel, viewModel, waveNumber, "player/power") {
+    if (const auto* game = kernel.FindProperty<GameModel::KvtBattleDefinition>()) {
+        GetString(viewModel, "mode")->SetValue(Text::ToLower(NameOf(static_cast<GameModel::GameMode>(game->GameMode))));
+    }
+    FillOpponentsData(waveNumber);
+    FillAll();
+    FillSelected();
+    kernel.Locate<MetaBattleService>().RestoreBattleFormation();
+    Refresh();
+}
+
+void MatchSelectRobotsScreenPresenter::FillOpponentsData(int waveNumber) {
+    const auto& player = *_kernel.RequireProperty<ReactivePlayer>();
+    GetString(_viewModel, "player/name")->SetValue(player.Name());
+    GetInteger(_viewModel, "player/level")->SetValue(player.Level());
+
+    const auto& wave = _battleParametersService.BattleDefinition().enemyWaves.at(waveNumber);
+    GetString(_viewModel, "enemy/name")->SetValue(wave.enemyName);
+    GetInteger(_viewModel, "enemy/level")->SetValue(wave.enemyLevel);
+    GetInteger(_viewModel, "enemy/power")
+        ->SetValue(_kernel.Locate<IBattleCatalogService>().GetTotalPower(wave.enemyRobots));
+}
+
+SelectRobotScreenPresenter::SelectRobotScreenPresenter(IKernel& kernel, IViewModel& viewModel, int waveNumber)
+    : SquadPresenter(kernel, viewModel, waveNumber, "total-power") {
+    const auto enemyPanel = GetBoolean(viewModel, "open-enemy-panel");
+    Lifetime()
+        .Retain(GetEvent(viewModel, "on-leave"), [this] { LeaveBattle(); })
+        .Retain(GetEvent(viewModel, "on-show-enemy"), [enemyPanel] { enemyPanel->SetValue(true); })
+        .Retain(GetEvent(viewModel, "on-hide-enemy"), [enemyPanel] { enemyPanel->SetValue(false); })
+        .Retain(GetEvent(viewModel, "on-fight"), [this] { GoFight(); })
+        .Retain(GetEvent(viewModel, "on-show-tech-info"), [this] { ShowTechInfo(); });
+    FillAll([this](const HangarRobotModel& robot) { OnShowRobotInfo(robot); });
+    FillSelected();
+}
+
+void SelectRobotScreenPresenter::OnShowRobotInfo(const HangarRobotModel& robot) {
+    _kernel.Locate<IPopupService>().Show(
+        {PopupDefinition::RobotInfo,
+         {{"robot-blueprint-id", robot.BlueprintId()}, {"robot-level", robot.Level()}, {"is-hangar-robot", true}}});
+}
+
+void SelectRobotScreenPresenter::LeaveBattle() {
+    _kernel.Locate<BattleDefinitionService>().LeaveBattle();
+    Forget(_kernel.Locate<IScreenService>().ShowPrevious());
+}
+
+void SelectRobotScreenPresenter::GoFight() {
+    Forget(_kernel.Locate<ISceneService>().SwitchScene(SceneDefinition::Battle));
+}
+
+void SelectRobotScreenPresenter::ShowTechInfo() {
+    _kernel.Locate<IPopupService>().Show(PopupDefinition::TechnologyInfoPopup);
+}
+
+}  // namespace Korvath::App
