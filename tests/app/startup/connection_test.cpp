@@ -1,0 +1,151 @@
+#include "app/match/matchmaking_service.h"
+#include "app/match/meta_battle_service.h"
+#include "app/meta/client_auth.h"
+#include "app/meta/game_results_service.h"
+#include "app/startup/support/test_game.h"
+#include "engine/preference_store.h"
+#include "game_model/commands/commands.h"
+
+namespace Korvath::App {
+namespace {
+
+using namespace testing;
+using GameModel::ChangeNameCommand;
+
+class ConnectionTest : public Testing::GameTest {
+protected:
+    /// Finds a game and reports that its battle has begun.
+    GameModel::KvtBattleDefinition BeginBattle() {
+        auto game = *Await(Locate<MatchmakingService>().FindGameAsync(GameModel::GameMode::Skirmish));
+        Locate<BattleDefinitionService>().UpdateBattleDefinition(game);
+        Await(Locate<MetaBattleService>().UpdateBattleProgress(0));
+        return game;
+    }
+
+    Task<> SaveVictory(const GameModel::KvtBattleDefinition& game) {
+        return Locate<GameResultsService>().SaveGameResults(Profile().Level(), 1, game.GameId, game.GameMode, true,
+                                                            game.Opponents, "normal", true);
+    }
+
+    void RestartClient() {
+        QuitClient();
+        Play();
+    }
+
+    [[nodiscard]] auto TimesLogged(std::string_view text) const {
+        return std::ranges::count_if(Logged.Texts(), [&](const auto& line) { return line.find(text) != line.npos; });
+    }
+
+    void LoseTheServer() {
+        StopServer();
+        StepUntil([&] { return !Locate<MetaService>().IsConnected(); });
+    }
+};
+
+TEST_F(ConnectionTest, ANewPlayerReachesTheLobbyAndIsTheSameAfterARestart) {
+    Play();
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
+    EXPECT_THAT(FunnelSteps("start_app_funnel"),
+                ElementsAre("01_app_start", "02_connect_start", "03_connect_success", "04_auth_success",
+                            "05_get_catalog_success", "06_get_snapshot_success", "07_lobby_loading_start",
+                            "08_lobby_loading_success"));
+    const auto player = Profile().PlayerId();
+    Execute(ChangeNameCommand("Vesna"));
+
+    RestartClient();
+    EXPECT_EQ(Profile().PlayerId(), player);
+    EXPECT_EQ(Profile().Name(), "Vesna");
+
+    const auto token = ClientAuth::Token();
+    ASSERT_THAT(token, Not(IsEmpty()));
+    EXPECT_EQ(TimesLogged(token), 0);
+    using std::filesystem::perms;
+    EXPECT_EQ(status(DataFolder / "preferences.json").permissions(), perms::owner_read | perms::owner_write);
+}
+
+TEST_F(ConnectionTest, AGameStartedBeforeItsServerKeepsRunningAndGetsIn) {
+    StartServer();
+    StopServer();
+    StartClient();
+    StepUntil([&] { return TimesLogged("Can't connect") >= 2; });
+
+    Play();
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
+    EXPECT_THAT(Logged.TakeErrors(), Each(HasSubstr("Can't connect")));
+}
+
+TEST_F(ConnectionTest, QuittingWhileItConnectsIsClean) {
+    StartServer();
+    for (int frames = 0; frames < 12; ++frames) {
+        StartClient();
+        Step(frames);
+        QuitClient();
+    }
+}
+
+TEST_F(ConnectionTest, TwoCommandsAfterAServerRestartReconnectOnce) {
+    Play();
+    LoseTheServer();
+    StartServer();
+
+    auto first = Locate<MetaService>().ExecuteCommand(std::make_shared<ChangeNameCommand>("First"));
+    auto second = Locate<MetaService>().ExecuteCommand(std::make_shared<ChangeNameCommand>("Second"));
+    Await(std::move(first));
+    Await(std::move(second));
+    EXPECT_EQ(TimesLogged("Connecting..."), 2);
+    EXPECT_EQ(Profile().Name(), "Second");
+}
+
+TEST_F(ConnectionTest, AResultMadeWhileTheServerIsDownIsRewardedOnceByTheNextRun) {
+    Play();
+    const auto game = BeginBattle();
+    const int silver = Profile().Silver();
+    LoseTheServer();
+    Await(SaveVictory(game));
+    EXPECT_EQ(TimesLogged("Try to send game result ERROR"), GameResultsService::MaxTryCount);
+    Logged.TakeErrors();
+    const auto cached = GameResultsService::LoadLocalResultCache();
+
+    RestartClient();
+    EXPECT_FALSE(GameResultsService::HasCachedGame());
+    const int rewarded = Profile().Silver();
+    EXPECT_GT(rewarded, silver);
+
+    // As if the answer had been lost.
+    GameResultsService::SaveLocal(cached);
+    RestartClient();
+    EXPECT_FALSE(GameResultsService::HasCachedGame());
+    EXPECT_EQ(Profile().Silver(), rewarded);
+}
+
+TEST_F(ConnectionTest, AResultCachedDuringASendSurvivesThatSend) {
+    Play();
+    auto game = BeginBattle();
+    auto sending = SaveVictory(game);
+    game.GameId = "another";
+    Await(SaveVictory(game));
+    Await(std::move(sending));
+    EXPECT_EQ(GameResultsService::CachedGameId(), "another");
+}
+
+TEST_F(ConnectionTest, ABattleAbandonedByAKillIsBookedAsOneLoss) {
+    Play();
+    const auto abandoned = BeginBattle();
+
+    RestartClient();
+    EXPECT_THAT(Locate<GameResultsService>().Summary,
+                Optional(Field(&GameModel::GameResultSummary::IsVictory, false)));
+    RestartClient();
+    EXPECT_EQ(TimesLogged("Try to send game result"), 1);
+    EXPECT_NE(BeginBattle().GameId, abandoned.GameId);
+}
+
+TEST_F(ConnectionTest, AnUnreadableCachedResultIsDropped) {
+    Engine::Preferences().SetString(GameResultsService::CachedGameKey, "{broken");
+    Play();
+    EXPECT_FALSE(GameResultsService::HasCachedGame());
+    EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("unreadable")));
+}
+
+}  // namespace
+}  // namespace Korvath::App

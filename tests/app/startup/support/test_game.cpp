@@ -1,0 +1,119 @@
+#include "app/startup/support/test_game.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/analytics/analytics_utils.h"
+#include "app/hangar/hangar_services.h"
+#include "app/kernel/fixture.h"
+#include "app/kernel/launch_settings.h"
+#include "app/startup/game.h"
+#include "engine/application.h"
+#include "host/server/local_server.h"
+
+namespace Korvath::Testing {
+
+using namespace App;
+
+namespace {
+
+/// Longer than any screen or popup takes to slide in.
+constexpr double OpeningSeconds = 0.6;
+
+}  // namespace
+
+TestGame::TestGame() = default;
+
+TestGame::~TestGame() {
+    Stop();
+}
+
+void TestGame::Play() {
+    if (!_server) {
+        StartServer();
+    }
+    if (!_isClientRunning) {
+        StartClient();
+    }
+    WaitForLobby();
+}
+
+void TestGame::StartClient() {
+    Java.emplace();
+    Android::InstallDesktopClasses(Device);
+    Engine::App().SystemLanguage = Language;
+    Launch().Server = {"127.0.0.1", _port};
+    StartGame();
+    _isClientRunning = true;
+}
+
+void TestGame::QuitClient() {
+    Restart();
+    _isClientRunning = false;
+}
+
+void TestGame::StartServer() {
+    _server = std::make_unique<Server::LocalServer>(
+        Server::LocalServerSettings{.DataFolder = DataFolder / "server",
+                                    .CatalogFolder = Engine::DefaultAssetRoot() / "catalog",
+                                    .Port = _port,
+                                    .IsDeveloper = true});
+    _port = _server->Port();
+}
+
+void TestGame::StopServer() {
+    _server.reset();
+}
+
+void TestGame::WaitForLobby() {
+    StepUntil([&] { return Kernel().TryLocate<LevelUpService>() && CurrentScreen() != ScreenDefinition::Undefined; });
+    StepFor(OpeningSeconds);
+}
+
+void TestGame::WaitForScreen(ScreenDefinition screen) {
+    StepUntil([&] { return CurrentScreen() == screen; });
+    StepFor(OpeningSeconds);
+}
+
+void TestGame::WaitForPopup(PopupDefinition popup) {
+    StepUntil([&] { return CurrentPopup() == popup; });
+    StepFor(OpeningSeconds);
+}
+
+IKernel& TestGame::Kernel() const {
+    return Engine::Assets().Load<Fixture>(FixtureAddress)->Kernel();
+}
+
+const ReactivePlayer& TestGame::Profile() const {
+    return *Kernel().RequireProperty<ReactivePlayer>();
+}
+
+ScreenDefinition TestGame::CurrentScreen() const {
+    const auto* screens = Kernel().TryLocate<ScreenService>();
+    return screens ? screens->Current() : ScreenDefinition::Undefined;
+}
+
+PopupDefinition TestGame::CurrentPopup() const {
+    const auto* popups = Kernel().TryLocate<PopupService>();
+    return popups ? popups->Current() : PopupDefinition::None;
+}
+
+void TestGame::ExecuteShared(CommandPtr command) {
+    Await(Locate<MetaService>().ExecuteCommand(std::move(command)));
+}
+
+std::vector<std::string> TestGame::FunnelSteps(const std::string& funnel) {
+    // Events reach Java in order, on a thread of their own.
+    const auto flushes = Java->Of("flush").size();
+    AnalyticsUtils::Flush();
+    StepUntil([&] { return Java->Of("flush").size() > flushes; });
+
+    std::vector<std::string> steps;
+    for (const auto& call : Java->Of("trackEvent")) {
+        if (call.Arguments[0].As<std::string>() == funnel) {
+            steps.push_back(nlohmann::json::parse(call.Arguments[1].As<std::string>()).at("step"));
+        }
+    }
+    return steps;
+}
+
+}  // namespace Korvath::Testing
