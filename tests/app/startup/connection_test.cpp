@@ -133,8 +133,7 @@ TEST_F(ConnectionTest, ABattleAbandonedByAKillIsBookedAsOneLoss) {
     const auto abandoned = BeginBattle();
 
     RestartClient();
-    EXPECT_THAT(Locate<GameResultsService>().Summary,
-                Optional(Field(&GameModel::GameResultSummary::IsVictory, false)));
+    EXPECT_THAT(Locate<GameResultsService>().Summary, Optional(Field(&GameModel::GameResultSummary::IsVictory, false)));
     RestartClient();
     EXPECT_EQ(TimesLogged("Try to send game result"), 1);
     EXPECT_NE(BeginBattle().GameId, abandoned.GameId);
