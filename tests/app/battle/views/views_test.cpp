@@ -168,6 +168,15 @@ TEST_F(Views, EveryZoneIsShownWhereAndAsLargeAsItBeganAndFadesAfterIt) {
     }
 }
 
+TEST_F(Views, EveryRobotHasAViewThatOnlyThePointerCanHit) {
+    for (const std::string id : {"kiln", "bramble", "glacis", "cinder", "thorn", "surge", "flint", "nettle", "prism",
+                                 "ember", "sprig", "lumen"}) {
+        const auto view = Assets().Load<RobotView>("robots/" + id);
+        ASSERT_TRUE(view) << id;
+        EXPECT_TRUE(view->Owner().Get<CapsuleCollider>()->IsPickOnly) << id;
+    }
+}
+
 TEST_F(Views, EveryVisibleStatusEffectHasSomethingToShow) {
     const auto map = Assets().Load<VfxMap>("effects/robot_effects");
     [&]<typename... Effects>(EffectList<Effects...>) {

@@ -184,7 +184,12 @@ void RobotViewVfxSystem::ShowStatusEffects() {
 }
 
 void RobotViewVfxSystem::ShowHitsAndHeals() {
-    ForEachEvent<AppliedDamage>(*_damaged, [](RobotView& view, Entity, const AppliedDamage&) { view.OnHit(); });
+    ForEachEvent<AppliedDamage>(*_damaged, [](RobotView& view, Entity, const AppliedDamage& damage) {
+        // Damage over time can come in every step, and its status effect shows it already.
+        if (damage.Type != DamageType::OverTime) {
+            view.OnHit();
+        }
+    });
     ForEachEvent<AppliedHeal>(*_healed, [](RobotView& view, Entity, AppliedHeal heal) {
         if (heal.Durability > 0) {
             view.OnHealed();
