@@ -85,7 +85,16 @@ Task<> ScreenService::AttachNext(CancellationToken token) {
     Detach(false);
     _currentScreen = Engine::Instantiate(*source, &*_parent);
     _currentDefinition = definition;
-    co_await _currentScreen->Attach(Kernel(), token);
+    const auto screen = _currentScreen;
+    try {
+        co_await screen->Attach(Kernel(), token);
+    } catch (const OperationCanceledException&) {
+        // Leaving a screen that is still opening must not cancel the caller: a bootstrap would unmount its scene.
+        if (!screen) {
+            co_return;
+        }
+        throw;
+    }
     _dispatcher.Dispatch();
 }
 

@@ -8,6 +8,7 @@
 #include "bindings/views/registration.h"
 #include "engine/scene/field.h"
 #include "engine/scene/support/scene_test.h"
+#include "engine/waits.h"
 
 namespace Korvath::App {
 namespace {
@@ -16,6 +17,10 @@ using namespace testing;
 using enum ScreenDefinition;
 
 class PlainScreen final : public AbstractScreen {};
+
+class SlowScreen final : public AbstractScreen {
+    Task<> OnAttachedAsync(CancellationToken) override { return Engine::WaitUntil([] { return false; }); }
+};
 
 class PlainPopup final : public AbstractPopup {
     void OnShown() override { Lifetime().Retain(Parameters().Get<std::function<void()>>("on-release")); }
@@ -96,6 +101,17 @@ TEST_F(NavigationTest, OverlappingRequestsLeaveOneScreenAndAnUnmappedOneCancelsN
     Forget(Screens->ShowScreen(LevelUp));
     EXPECT_THAT(Shown(), ElementsAre("shop"));
     EXPECT_EQ(Screens->Current(), Shop);
+}
+
+TEST_F(NavigationTest, LeavingAScreenThatIsStillOpeningDoesNotCancelItsCaller) {
+    KORVATH_REGISTER(SlowScreen);
+    Write("home", R"({"name": "home", "ViewModel": {}, "SlowScreen": {}})");
+    auto opening = Screens->ShowDefault();
+    StepUntil([&] { return Screens->IsDefaultScreen(); });
+
+    Await(Screens->ShowScreen(Shop));
+    EXPECT_NO_THROW(Await(std::move(opening)));
+    EXPECT_THAT(Shown(), ElementsAre("shop"));
 }
 
 TEST_F(NavigationTest, PopupsTakeTurnsAndABadOneDoesNotHoldUpTheRest) {
