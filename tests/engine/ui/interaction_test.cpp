@@ -67,6 +67,22 @@ TEST_F(Interaction, TapsWithinOneFrameAreAllSeenWhereTheyHappened) {
     EXPECT_FALSE(Player.Get<Button>("Play").IsHovered());
 }
 
+TEST_F(Interaction, ACardThatTookThePressItselfCanBeDropped) {
+    struct Card : Component, IPointerDownHandler, IDragHandler {
+        void OnPointerDown(PointerEventData&) override {}
+        void OnDrag(PointerEventData&) override {}
+    };
+    struct Slot : Component, IDropHandler {
+        void OnDrop(PointerEventData&) override { ++Drops; }
+        int Drops = 0;
+    };
+    Player.Show(R"({"name": "Card", "Rect": "left 200", "Panel": "#fff"})").Add<Card>();
+    const auto& slot = Player.Show(R"({"name": "Slot", "Rect": "right 200", "Panel": "#fff"})").Add<Slot>();
+
+    Player.Drag(Player.RectOf("Card").Center(), Player.RectOf("Slot").Center());
+    EXPECT_EQ(slot.Drops, 1);
+}
+
 TEST_F(Interaction, AButtonMayDestroyItsOwnScreen) {
     auto& screen = *Player.Show(PlayButton).Parent();
     const auto closing = Player.Get<Button>("Play").OnClick.Subscribe([&] { screen.Destroy(); });
