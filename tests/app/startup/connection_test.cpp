@@ -1,10 +1,15 @@
+#include "app/content/scene_service.h"
+#include "app/hangar/hangar_services.h"
+#include "app/kernel/bootstrap.h"
 #include "app/match/matchmaking_service.h"
 #include "app/match/meta_battle_service.h"
 #include "app/meta/client_auth.h"
 #include "app/meta/game_results_service.h"
 #include "app/startup/support/test_game.h"
 #include "engine/preference_store.h"
+#include "engine/scene/stage.h"
 #include "game_model/commands/commands.h"
+#include "game_model/commands/developer_commands.h"
 
 namespace Korvath::App {
 namespace {
@@ -144,6 +149,43 @@ TEST_F(ConnectionTest, AnUnreadableCachedResultIsDropped) {
     Play();
     EXPECT_FALSE(GameResultsService::HasCachedGame());
     EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("unreadable")));
+}
+
+TEST_F(ConnectionTest, AReconnectSendsTheCachedResultBeforeTheCommandThatCausedIt) {
+    Play();
+    const auto game = BeginBattle();
+    const int silver = Profile().Silver();
+    LoseTheServer();
+    GameResultsService::SaveLocal({.level = 1, .gameId = game.GameId, .gameMode = game.GameMode, .win = true});
+    StartServer();
+
+    Execute(ChangeNameCommand("Vesna"));
+    EXPECT_FALSE(GameResultsService::HasCachedGame());
+    EXPECT_GT(Profile().Silver(), silver);
+}
+
+TEST_F(ConnectionTest, AResultAcceptedBeforeTheLobbyIsBackStillShowsItsReward) {
+    Play();
+    const auto game = BeginBattle();
+    Engine::Scenes().UnloadScene(*Engine::Scenes().FindFirst<Bootstrap>()->Owner().GetScene());
+    ASSERT_THAT(Kernel().TryLocate<IScreenService>(), IsNull());
+    Await(SaveVictory(game));
+
+    Await(Locate<ISceneService>().SwitchScene(SceneDefinition::Meta));
+    WaitForLobby();
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::PostCombat);
+}
+
+TEST_F(ConnectionTest, ShardsThatThePlayerNoLongerHoldsAreNotCounted) {
+    Play();
+    auto& player = *Kernel().RequireProperty<ReactivePlayer>();
+    const auto withoutShards = std::make_shared<const Backend::PlayerSnapshot>(player.Snapshot());
+    Execute(GameModel::CheatAddAllShardsCommand());
+    ASSERT_GT(Locate<ShardService>().GetShardsAmount("shard_prism"), 0);
+
+    player.Update(player.PlayerId(), {withoutShards, Backend::PlayerDataVersion(1)},
+                  Kernel().RequireProperty<ReactiveCatalog>()->Shared());
+    EXPECT_EQ(Locate<ShardService>().GetShardsAmount("shard_prism"), 0);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ void PointerInputModule::ProcessRelease(PointerEventData& pointer) {
 
     auto* under = pointer.CurrentRaycast.Get();
     auto* clicked = FindHandler<IPointerClickHandler>(under);
-    if (clicked && pointer.IsEligibleForClick && clicked == FindHandler<IPointerClickHandler>(pointer.PointerPress.Get())) {
+    if (clicked && pointer.IsEligibleForClick &&
+        clicked == FindHandler<IPointerClickHandler>(pointer.PointerPress.Get())) {
         Send(clicked, &IPointerClickHandler::OnPointerClick, pointer);
     } else if (pointer.IsDragging) {
         Send(FindHandler<IDropHandler>(under), &IDropHandler::OnDrop, pointer);

@@ -19,7 +19,9 @@ using enum ScreenDefinition;
 class PlainScreen final : public AbstractScreen {};
 
 class SlowScreen final : public AbstractScreen {
-    Task<> OnAttachedAsync(CancellationToken) override { return Engine::WaitUntil([] { return false; }); }
+    Task<> OnAttachedAsync(CancellationToken) override {
+        return Engine::WaitUntil([] { return false; });
+    }
 };
 
 class PlainPopup final : public AbstractPopup {
