@@ -8,7 +8,7 @@ namespace {
 /// Larger glyphs gain nothing from being placed between pixels.
 constexpr int MaxSubpixelSize = 36;
 constexpr int PortraitStep = 32;
-constexpr int MaxPortraitSide = 512;
+constexpr int MaxPortraitSide = 768;
 
 /// Pixels per unit to paint at. Objects whose scale is animated share a few sizes instead of flooding the atlas.
 float PaintingScale(const Brush& brush) {

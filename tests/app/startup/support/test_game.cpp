@@ -21,7 +21,8 @@ constexpr double OpeningSeconds = 0.6;
 
 }  // namespace
 
-TestGame::TestGame() = default;
+TestGame::TestGame(const std::filesystem::path& assetRoot)
+    : TestEngine(assetRoot), _catalogFolder(assetRoot / "catalog") {}
 
 TestGame::~TestGame() {
     Stop();
@@ -52,11 +53,8 @@ void TestGame::QuitClient() {
 }
 
 void TestGame::StartServer() {
-    _server = std::make_unique<Server::LocalServer>(
-        Server::LocalServerSettings{.DataFolder = DataFolder / "server",
-                                    .CatalogFolder = Engine::DefaultAssetRoot() / "catalog",
-                                    .Port = _port,
-                                    .IsDeveloper = true});
+    _server = std::make_unique<Server::LocalServer>(Server::LocalServerSettings{
+        .DataFolder = DataFolder / "server", .CatalogFolder = _catalogFolder, .Port = _port, .IsDeveloper = true});
     _port = _server->Port();
 }
 

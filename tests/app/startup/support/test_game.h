@@ -20,7 +20,7 @@ namespace Korvath::Testing {
 class TestGame : public TestEngine {
 public:
     /// Nothing runs yet.
-    TestGame();
+    explicit TestGame(const std::filesystem::path& assetRoot = Engine::DefaultAssetRoot());
     ~TestGame();
 
     /// Starts the server and the game, whichever is not running, and waits for the lobby.
@@ -69,6 +69,7 @@ public:
 private:
     void ExecuteShared(App::CommandPtr command);
 
+    std::filesystem::path _catalogFolder;
     std::unique_ptr<Server::LocalServer> _server;
     int _port = 0;
     bool _isClientRunning = false;

@@ -1,0 +1,48 @@
+#include "app/ui/debug/debug_views.h"
+
+#include "app/kernel/trace.h"
+#include "app/meta/client_auth.h"
+
+namespace Korvath::App {
+namespace {
+
+constexpr Trace Log("TestPopup");
+
+}  // namespace
+
+void TestPopup::OnShown() {
+    Log.Error("Show");
+    On("on-close", [this] { Close(); });
+}
+
+void TestPopup::OnHidden() {
+    Log.Error("Hide");
+}
+
+DebugInfoPresenter::DebugInfoPresenter(IKernel& kernel, Bindings::IViewModel& viewModel, const MetaLinkMap& links)
+    : _viewModel(viewModel) {
+    Lifetime().Retain(
+        kernel.Subscribe<ReactivePlayer>([this](const ReactivePlayer& player) { RefreshPlayerInfo(player); }));
+    if (const auto* player = kernel.FindProperty<ReactivePlayer>()) {
+        RefreshPlayerInfo(*player);
+    }
+    RefreshMetaInfo(links);
+}
+
+void DebugInfoPresenter::RefreshPlayerInfo(const ReactivePlayer& player) {
+    GetString(_viewModel, "debug/player-name")->SetValue(player.Name());
+    GetString(_viewModel, "debug/player-id")->SetValue(player.PlayerId().ToString());
+    GetInteger(_viewModel, "debug/level")->SetValue(player.Level());
+    GetInteger(_viewModel, "debug/experience")->SetValue(player.Experience());
+    GetInteger(_viewModel, "debug/gold")->SetValue(player.Gold());
+    GetInteger(_viewModel, "debug/silver")->SetValue(player.Silver());
+    GetInteger(_viewModel, "debug/iridium")->SetValue(player.Iridium());
+}
+
+void DebugInfoPresenter::RefreshMetaInfo(const MetaLinkMap& links) {
+    const int index = ClientAuth::MetaLinkIndex();
+    GetString(_viewModel, "debug/server-data")
+        ->SetValue(index >= 0 && index < links.Count() ? links.GetKeys()[index] : "no data");
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,276 @@
+#include "app/hangar/hangar_services.h"
+#include "app/hangar/hangar_view_data.h"
+#include "app/meta/client_auth.h"
+#include "app/ui/debug/debug_views.h"
+#include "app/ui/support/lobby_test.h"
+#include "engine/ui/widgets/controls.h"
+#include "engine/ui/widgets/image.h"
+#include "platform/numbers.h"
+
+namespace Korvath::Testing {
+namespace {
+
+using namespace App;
+using namespace GameModel;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string Grouped(int number) {
+    return Numbers::ToText(number, "N0");
+}
+
+class Lobby : public LobbyTest {
+protected:
+    Lobby() { Play(); }
+
+    /// At player level 2, with the silver for it.
+    void OpenUpgradeOf(const std::string& robot) {
+        GainLevel();
+        OpenRobot(robot);
+        Player.Click("OpenUpgrade");
+    }
+    std::string NameOfRobot(const std::string& id) const { return Localized("robot/" + id + "/name"); }
+    void PickModule(const std::string& ability) {
+        WaitForPopup(PopupDefinition::SelectModule);
+        const auto offers = TextsOf("Module/Name");
+        const auto index = std::ranges::find(offers, Localized("ability/" + ability + "/name")) - offers.begin();
+        Player.Click("Module[" + std::to_string(index) + "]/Fit");
+    }
+};
+
+TEST_F(Lobby, HomeFollowsThePlayerAndExplainsItsLockedButtons) {
+    Execute(CheatAddCurrencyCommand("gold", 1234));
+    Execute(CheatAddExperienceCommand(25));
+    const int span =
+        KvtCatalogExtensions::GetLevel(Kernel().RequireProperty<ReactiveCatalog>()->Catalog(), 2)->Experience;
+
+    EXPECT_EQ(Player.Text("gold/Amount"), Grouped(Profile().Gold()));
+    EXPECT_EQ(Player.Text("PlayerName"), Profile().Name());
+    EXPECT_EQ(Player.Text("Experience"), "25 / " + Grouped(span) + " XP");
+    EXPECT_FLOAT_EQ(Player.Get<Engine::Image>("Progress/Fill").FillAmount(), 25.0f / static_cast<float>(span));
+
+    Player.Click("Shop");
+    Player.WaitFor("Hints/HintText");
+    EXPECT_EQ(Player.Text("Hints/HintText"), Localized("lobby/text/shopunlock"));
+    EXPECT_GT(Player.RectOf("Hint").Min.x, Player.RectOf("Shop").Center().x);
+    Player.ClickAt({960, 900});
+    EXPECT_FALSE(Player.Exists("Hint"));
+}
+
+TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {
+    Player.Click("OpenHangar");
+    WaitForScreen(ScreenDefinition::Hangar);
+    EXPECT_EQ(Player.Text("Count"), "ROBOTS 4 / 12");
+    EXPECT_EQ(Player.FindAll("Tile/Lock").size(), 8u);
+    EXPECT_FALSE(Player.Exists("Tile[3]/Lock"));
+
+    const auto weakest = Locate<HangarViewDataService>().GetRobotsForHangar(false)[3].RobotDefinition.id;
+    Execute(CheatUpgradeRobotNextLevelCommand(weakest));
+    Execute(CheatUpgradeRobotNextLevelCommand(weakest));
+    EXPECT_EQ(Player.Text("Tile[3]/Level"), "LV 3");
+
+    Player.Click("Tile[3]");
+    WaitForScreen(ScreenDefinition::RobotInfo);
+    Player.Click("Back");
+    WaitForScreen(ScreenDefinition::Hangar);
+    EXPECT_EQ(TextsOf("Tile/Name")[0], NameOfRobot(weakest));
+    EXPECT_TRUE(Player.Exists("Tile[0]/Selected"));
+}
+
+TEST_F(Lobby, SteppingThroughRobotsWrapsAndKeepsThePanel) {
+    const auto robots = Locate<HangarViewDataService>().GetRobotsForHangar(false);
+    OpenRobot(robots.front().RobotDefinition.id);
+    Player.Click("OpenParams");
+
+    Player.Click("Previous");
+    EXPECT_THAT(TextsOf("RobotName"), ElementsAre(NameOfRobot(robots.back().RobotDefinition.id)));
+    EXPECT_EQ(Player.FindAll("Params/Stat").size(), 13u);
+    Player.Click("Next");
+    EXPECT_THAT(TextsOf("RobotName"), ElementsAre(NameOfRobot(robots.front().RobotDefinition.id)));
+}
+
+TEST_F(Lobby, BackWalksPanelsAndThenScreensAndADoubleClickLeavesOne) {
+    OpenRobot("kiln");
+    Player.Click("OpenAbout");
+    GetEvent(Player.Get<Bindings::ViewModel>("RobotInfo"), "on-upgrade-click")->Dispatch();
+
+    for (const auto* panel : {"UpgradePanel", "Details"}) {
+        EXPECT_TRUE(Player.Exists(panel));
+        Player.Click("Back");
+    }
+    EXPECT_TRUE(Player.Exists("Overview"));
+
+    const auto back = Player.RectOf("Back").Center();
+    Player.ClickAt(back);
+    StepFor(0.12);
+    Player.ClickAt(back);
+    StepFor(0.5);
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::Hangar);
+
+    Player.Click("Back");
+    WaitForScreen(ScreenDefinition::Home);
+}
+
+TEST_F(Lobby, UpgradeChangesSilverLevelAndStatsAtOnce) {
+    OpenUpgradeOf("kiln");
+    const int silverAfter = Profile().Silver() - Locate<UpgradeService>().GetUpgradePrice("kiln")->Amount;
+
+    Player.Click("Upgrade");
+    StepUntil([&] { return Robot("kiln").Level() == 2; });
+
+    EXPECT_EQ(Player.Text("Silver/Amount"), Grouped(silverAfter));
+    EXPECT_EQ(Player.Text("Stage/Level"), "2");
+    EXPECT_EQ(Player.Text("UpgradePanel/Stat[1]/Value"),
+              Numbers::ToText(Robot("kiln").Definition().GetDurability(2), "N0"));
+    EXPECT_FALSE(Player.Exists("Upgrade"));
+    EXPECT_EQ(Player.Text("Notice/Text"), "Requires player level 3");
+}
+
+TEST_F(Lobby, UnaffordableUpgradeShowsItsErrorWithoutAskingTheServer) {
+    OpenUpgradeOf("kiln");
+    for (int level = 0; level < 2; ++level) {
+        Execute(CheatLevelUpCommand());
+    }
+    Execute(CheatAddCurrencyCommand("silver", -Profile().Silver()));
+    StopServer();
+
+    Player.Click("Upgrade");
+    WaitForPopup(PopupDefinition::ErrorPopup);
+
+    EXPECT_THAT(Player.Text("Popups/Message"), HasSubstr("can't afford"));
+    EXPECT_THAT(Logged.TakeErrors(), Contains(HasSubstr("[UpgradeService]")));
+    Player.Click("Ok");
+    EXPECT_TRUE(Player.Get<Engine::Button>("Upgrade").IsInteractable());
+}
+
+TEST_F(Lobby, UpgradeOutlivesItsScreen) {
+    OpenUpgradeOf("kiln");
+
+    GetEvent(Player.Get<Bindings::ViewModel>("RobotInfo"), "upgrade/on-click")->Dispatch();
+    EXPECT_FALSE(Player.Get<Engine::Button>("Upgrade").IsInteractable());
+    Open(ScreenDefinition::Home);
+
+    StepUntil([&] { return Robot("kiln").Level() == 2; });
+    EXPECT_EQ(Player.Text("silver/Amount"), Grouped(Profile().Silver()));
+}
+
+TEST_F(Lobby, FailedCommandShowsItsErrorAfterItsPopupHasClosed) {
+    Execute(CheatAddModuleCommand("module_plating"));
+    OpenRobot("kiln");
+    Player.Click("Loadout");
+    Player.Click("Slot/Fit");
+    WaitForPopup(PopupDefinition::SelectModule);
+    StopServer();
+
+    const auto& popup = Player.Get<Bindings::ViewModel>("SelectModulePopup");
+    GetEvent(*GetCollection(popup, "modules")->GetItem(0), "module/on-click")->Dispatch();
+    GetEvent(popup, "on-close")->Dispatch();
+
+    WaitForPopup(PopupDefinition::ErrorPopup);
+    EXPECT_EQ(Player.Text("Popups/Title"), "ERROR");
+    Logged.TakeErrors();
+}
+
+TEST_F(Lobby, FittedModuleLeavesTheOfferUntilItIsTakenOut) {
+    Execute(CheatAddModuleCommand("module_plating"));
+    Execute(CheatAddModuleCommand("module_nanites"));
+    Execute(CheatAddModuleCommand("module_nanites"));
+    const auto plating = Localized("ability/plating/name");
+    const auto openOffer = [&](const std::string& robot) {
+        OpenRobot(robot);
+        Player.Click("Loadout");
+        Player.Click("Slot/Fit");
+        WaitForPopup(PopupDefinition::SelectModule);
+    };
+
+    openOffer("kiln");
+    EXPECT_THAT(TextsOf("Module/Amount"), Contains("×2"));
+    PickModule("plating");
+    WaitForPopup(PopupDefinition::None);
+    EXPECT_THAT(TextsOf("Slot/Name"), ElementsAre(plating));
+
+    openOffer("thorn");
+    EXPECT_THAT(TextsOf("Module/Name"), Not(Contains(plating)));
+    Player.Click("Close");
+
+    OpenRobot("kiln");
+    Player.Click("Loadout");
+    Player.Click("Slot/Clear");
+    Player.WaitFor("Slot/Fit");
+    openOffer("thorn");
+    EXPECT_THAT(TextsOf("Module/Name"), Contains(plating));
+}
+
+TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
+    Execute(CheatLevelUpCommand());
+    const auto reward = *Profile().LevelUpReward();
+    WaitForScreen(ScreenDefinition::LevelUp);
+
+    EXPECT_EQ(Player.FindAll("ModuleReward").size(), reward.Modules()->size());
+    EXPECT_THAT(TextsOf("CurrencyReward/Value"), ElementsAre("+" + Grouped(reward.Silver())));
+    EXPECT_LT(Player.RectOf("RobotReward").Min.x, Player.RectOf("ModuleReward").Min.x);
+    Player.Click("RobotReward");
+    WaitForPopup(PopupDefinition::RobotInfo);
+    EXPECT_THAT(TextsOf("Popups/RobotName"), ElementsAre(NameOfRobot(reward.Robots()->front())));
+    Player.Click("Close");
+
+    StepUntil([&] { return Profile().LevelUpInfo() < 0; });
+    Player.Click("Continue");
+    StepFor(1);
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
+}
+
+TEST_F(Lobby, DraftHangarOpensFreeSlotsOnlyAndHasNoPriceAtTheTop) {
+    Open(ScreenDefinition::AbilityDraft);
+    Player.Click("Tile");
+    StepFor(0.3);
+    for (const auto* perkOrLocked : {"Slot[0]", "Slot[3]"}) {
+        Player.Click(perkOrLocked);
+        Step(3);
+        EXPECT_EQ(CurrentPopup(), PopupDefinition::None);
+    }
+    Player.Click("Slot[1]");
+    WaitForPopup(PopupDefinition::SelectModule);
+    Player.Click("Popups/Close");
+
+    Execute(CheatLevelUpCommand());
+    Player.Click("Upgrade");
+    StepUntil([&] { return Player.Text("Heading/Level") == "2"; });
+    EXPECT_EQ(Player.Text("Tile/Level"), "LV 2");
+
+    Execute(CheatSetMaxLevelCommand());
+    Execute(CheatMaxUpgradeAllRobotsCommand());
+    EXPECT_EQ(GetString(Player.Get<Bindings::ViewModel>("RobotPanel"), "robot/upgrade/price-currency")->Value(), "");
+}
+
+TEST_F(Lobby, ShopSwitchesTheLanguageOfWhatIsShown) {
+    Open(ScreenDefinition::Shop);
+
+    Player.Click("Russian");
+    StepUntil([&] { return Player.Text("Title") == "МАГАЗИН"; });
+    Player.Click("English");
+    StepUntil([&] { return Player.Text("Title") == "SHOP"; });
+}
+
+TEST_F(Lobby, DebugViewsShowThePlayerAndTheLink) {
+    const auto links = Engine::Assets().Load<MetaLinkMap>("app/server_links");
+    DebugInfoPresenter presenter(Kernel(), *Player.Show("ui/debug_info").Get<Bindings::ViewModel>(), *links);
+    Execute(CheatAddCurrencyCommand("iridium", 7));
+    EXPECT_EQ(Player.Text("DebugInfo/iridium/Value"), std::to_string(Profile().Iridium()));
+    EXPECT_EQ(Player.Text("server-data/Value"), "local");
+
+    ClientAuth::SetMetaLinkIndex(3);
+    presenter.RefreshMetaInfo(*links);
+    EXPECT_EQ(Player.Text("server-data/Value"), "no data");
+
+    Locate<IPopupService>().Show(PopupDefinition::None);
+    Player.WaitFor("TestPopup");
+    StepFor(0.3);
+    Player.Click("TestPopup/Close");
+    EXPECT_THAT(Logged.TakeErrors(), ElementsAre("[TestPopup] Show", "[TestPopup] Hide"));
+}
+
+}  // namespace
+}  // namespace Korvath::Testing

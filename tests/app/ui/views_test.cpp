@@ -1,0 +1,144 @@
+#include <cstdlib>
+
+#include "app/hangar/hangar_services.h"
+#include "app/ui/hangar/select_module_popup.h"
+#include "app/ui/support/lobby_test.h"
+#include "bindings/views/binding.h"
+#include "host/desktop/support/screenshots.h"
+
+namespace Korvath::Testing {
+namespace {
+
+using namespace App;
+using namespace GameModel;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+/// Walks the lobby in one language, and looks at every view on a wide and on a square screen.
+class LobbyViews : public LobbyTest, public testing::WithParamInterface<std::string> {
+protected:
+    LobbyViews() {
+        Language = GetParam();
+        if (std::getenv("KORVATH_SCREENSHOTS")) {
+            _screenshots.emplace(*this);
+        }
+    }
+
+    void Look(const std::string& name) {
+        for (const auto& [shape, width] : {std::pair("4x3", 1440), std::pair("16x9", 1920)}) {
+            SCOPED_TRACE(name + " at " + shape);
+            Player.Resize(width, 1080);
+            Step(2);
+            EXPECT_THAT(Player.OverflowingTexts(), IsEmpty());
+            EXPECT_THAT(Player.VisibleTexts(), testing::Each(Not(testing::AnyOf(HasSubstr("##"), HasSubstr("{")))));
+            if (_screenshots) {
+                _screenshots->Save(name + "-" + Language + "-" + shape);
+            }
+        }
+    }
+
+    void ClickAndLook(std::string_view path, const std::string& name) {
+        Player.Click(path);
+        StepFor(0.3);
+        Look(name);
+    }
+
+    void LookAtPopup(PopupData popup) {
+        const auto definition = popup.Definition;
+        Locate<IPopupService>().Show(std::move(popup));
+        WaitForPopup(definition);
+        Look("popup-" + NameOf(definition));
+        Player.Click(definition == PopupDefinition::ErrorPopup ? "Popups/Ok" : "Popups/Close");
+        EXPECT_EQ(CurrentPopup(), PopupDefinition::None);
+    }
+
+    void TearDown() override { EXPECT_THAT(Logged.Texts(Engine::LogType::Warning), IsEmpty()); }
+
+private:
+    std::optional<Screenshots> _screenshots;
+    Subscription _unresolved =
+        Bindings::Binding::Unresolved().Subscribe([](const Engine::SceneObject& object, std::string_view path) {
+            ADD_FAILURE() << object.Path() << " lacks " << path;
+        });
+};
+
+TEST_P(LobbyViews, AreCompleteAndFit) {
+    Device.RequiresConsent = true;
+    StartServer();
+    StartClient();
+    Player.WaitFor("ConsentPopup");
+    StepFor(0.3);
+    Look("consent");
+    Player.Click("Continue");
+    WaitForLobby();
+    ClickAndLook("Currencies", "home-hint");
+    ClickAndLook("Shop", "home");
+
+    Execute(CheatLevelUpCommand());
+    WaitForScreen(ScreenDefinition::LevelUp);
+    StepUntil([&] { return Profile().LevelUpInfo() < 0; });
+    ClickAndLook("ModuleReward", "level-up");
+    Execute(CheatAddAllModulesCommand(2));
+    Player.Click("Continue");
+    WaitForScreen(ScreenDefinition::Home);
+
+    OpenRobot("kiln");
+    Look("robot");
+    ClickAndLook("OpenUpgrade", "robot-upgrade");
+    Player.Click("Back");
+    ClickAndLook("OpenAbout", "robot-about");
+    ClickAndLook("Tab[1]", "robot-params");
+    Player.Click("Tab[2]");
+    Player.Click("Slot/Fit");
+    WaitForPopup(PopupDefinition::SelectModule);
+    Player.Click("Popups/Fit");
+    WaitForPopup(PopupDefinition::None);
+    ClickAndLook("Perk/Socket", "robot-abilities");
+    LookAtPopup({PopupDefinition::SelectModule, {{"item-id", Robot("kiln").ItemId()}, {"level", 1}}});
+    OpenRobot("prism");
+    Look("robot-locked");
+
+    for (const auto screen : {ScreenDefinition::Hangar, ScreenDefinition::Shop, ScreenDefinition::AbilityDraft}) {
+        Open(screen);
+        Look("screen-" + NameOf(screen));
+    }
+    ClickAndLook("Tile", "draft-panel");
+
+    Open(ScreenDefinition::Home);
+    LookAtPopup({PopupDefinition::RobotInfo, {{"robot-blueprint-id", std::string("kiln")}}});
+    LookAtPopup({PopupDefinition::RobotClassInfo});
+    LookAtPopup({PopupDefinition::TechnologyInfoPopup});
+    LookAtPopup({PopupDefinition::TechnologyTutor});
+    const PopupParameters texts{{"header", std::string("technologies/title")},
+                                {"main-text", std::string("technologies/tutor")},
+                                {"button-text", std::string("common/continue")},
+                                {"need-to-localize", true}};
+    LookAtPopup({PopupDefinition::UniversalDescriptionPopup, texts});
+    LookAtPopup({PopupDefinition::ErrorPopup, texts});
+}
+
+TEST_P(LobbyViews, HaveRoomForEveryRobotAtItsBest) {
+    Play();
+    OpenRobot("kiln");
+    Execute(CheatUnlockAllRobotsCommand());
+    Execute(CheatSetMaxLevelCommand());
+    Execute(CheatMaxUpgradeAllRobotsCommand());
+    OpenRobot("kiln");
+    ClickAndLook("OpenUpgrade", "robot-best");
+    Player.Click("Back");
+    Player.Click("OpenAbout");
+    for (const auto* tab : {"Tab[0]", "Tab[2]"}) {
+        Player.Click(tab);
+        for (std::size_t robot = 0; robot < Locate<HangarStorage>().Robots().size(); ++robot) {
+            Player.Click("Next");
+            EXPECT_THAT(Player.OverflowingTexts(), IsEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LobbyViews, testing::Values("en", "ru"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace Korvath::Testing
