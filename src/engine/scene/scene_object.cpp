@@ -60,6 +60,8 @@ void SceneObject::Destroy() {
     RefreshActivity();
     std::vector<Component*> components;
     Collect(components, Search::IncludeInactive);
+    // An ancestor may be in the middle of switching off, and not have come to these yet.
+    std::for_each(components.rbegin(), components.rend(), std::mem_fn(&Component::DisableIfDue));
     std::for_each(components.rbegin(), components.rend(), std::mem_fn(&Component::NotifyDestroyed));
     MarkTreeDestroyed();
 
