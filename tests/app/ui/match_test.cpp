@@ -1,0 +1,183 @@
+#include <fmt/core.h>
+
+#include "app/match/battle_parameters.h"
+#include "app/match/matchmaking_service.h"
+#include "app/match/meta_battle_service.h"
+#include "app/meta/game_results_service.h"
+#include "app/startup/support/test_game.h"
+#include "engine/ui/widgets/controls.h"
+#include "host/desktop/support/screenshots.h"
+
+namespace Korvath::App {
+namespace {
+
+using namespace testing;
+using enum ScreenDefinition;
+
+class MatchTest : public Testing::GameTest {
+protected:
+    void OpenModes() {
+        Player.Click("Home/Battle");
+        WaitForScreen(SelectMode);
+    }
+
+    void OpenSquad() {
+        Player.Click("Modes/Mode");
+        WaitForScreen(MatchSelectRobots);
+        Player.Click("EnemySquad/Next");
+        Step();
+    }
+
+    void OpenGauntlet() {
+        const auto game = Await(Locate<MatchmakingService>().FindGameAsync(GameModel::GameMode::Gauntlet));
+        Locate<BattleDefinitionService>().UpdateBattleDefinition(*game);
+        Show(SelectRobot);
+    }
+
+    void Show(ScreenDefinition screen) {
+        Forget(Locate<IScreenService>().ShowScreen(screen));
+        WaitForScreen(screen);
+    }
+
+    void ShowResult(GameModel::GameResultSummary summary) {
+        Locate<GameResultsService>().Summary = std::move(summary);
+        Show(PostCombat);
+    }
+
+    void PickEveryRobot() {
+        for (auto* tile : Player.FindAll("Owned/Tile")) {
+            Player.Click(*tile);
+        }
+    }
+
+    [[nodiscard]] std::vector<std::string> Squad() const {
+        std::vector<std::string> ids;
+        for (const auto& slot : Locate<BattleParametersService>().BattleDefinition().playerRobots) {
+            ids.push_back(slot.id);
+        }
+        return ids;
+    }
+
+    [[nodiscard]] std::vector<std::string> Texts(std::string_view path) const {
+        std::vector<std::string> texts;
+        for (int index = 0; index < std::ssize(Player.FindAll(path)); ++index) {
+            texts.push_back(Player.Text(fmt::format("{}[{}]", path, index)));
+        }
+        return texts;
+    }
+};
+
+TEST_F(MatchTest, TheBattleButtonWaitsForAReadySquadWhichIsRemembered) {
+    Play();
+    OpenModes();
+    OpenSquad();
+    Player.Click("Fight");
+    EXPECT_FALSE(Player.Get<Engine::Button>("Fight").IsInteractable());
+
+    PickEveryRobot();
+    const auto squad = Squad();
+    Player.Click("Owned/Tile");
+    EXPECT_EQ(Squad(), squad) << "a robot that is in the squad cannot be picked again";
+    EXPECT_TRUE(Player.Get<Engine::Button>("Fight").IsInteractable());
+
+    Player.Click("Squad/Slot[1]");
+    EXPECT_EQ(Squad()[1], "");
+    EXPECT_FALSE(Player.Get<Engine::Button>("Fight").IsInteractable());
+    Player.Click("Owned/Tile[1]");
+    EXPECT_EQ(Squad(), squad);
+
+    Player.Click("ShowEnemy");
+    Player.Click("EnemySquad/Next");
+    EXPECT_THAT(FunnelSteps("matchmaking_funnel"),
+                ElementsAre("01_to_battle", "02_go_to_matchmaking", "03_matchmaking_start", "04_game_found"));
+    EXPECT_THAT(FunnelSteps("player_battle_funnel"), ElementsAre("01_go_to_enemy_view", "02_go_to_choose-squad"));
+
+    Await(Locate<MetaBattleService>().UpdateBattleFormation());
+    Player.Click("Back");
+    WaitForScreen(SelectMode);
+    OpenSquad();
+    EXPECT_EQ(Squad(), squad);
+}
+
+TEST_F(MatchTest, ACancelledSearchFreesTheButtonAndOneThatIsLeftOpensNothing) {
+    Play();
+    OpenModes();
+    StopServer();
+    Player.Click("Modes/Mode");
+    EXPECT_THAT(Player.VisibleTexts(), Contains("SEARCHING…"));
+    Locate<MatchmakingService>().Cancel();
+    StepUntil([&] { return Player.Get<Engine::Button>("Modes/Mode").IsInteractable(); });
+    EXPECT_THAT(Logged.Texts(), Contains(HasSubstr("Can't find game for mode Skirmish")));
+    EXPECT_THAT(FunnelSteps("matchmaking_funnel"), Contains("04_game_found"));
+
+    Player.Click("Modes/Mode");
+    Player.Click("Back");
+    StartServer();
+    StepUntil([&] { return Value(Logged.Texts(), Contains(HasSubstr("FINISH gameMode=1"))); });
+    StepFor(1);
+    EXPECT_EQ(CurrentScreen(), Home);
+    Logged.TakeErrors();
+}
+
+TEST_F(MatchTest, TheGauntletSquadStartsEmptyAndLeavingForgetsTheGame) {
+    Play();
+    OpenGauntlet();
+    EXPECT_THAT(Squad(), Each(""));
+    PickEveryRobot();
+    EXPECT_TRUE(Player.Get<Engine::Button>("Fight").IsInteractable());
+
+    Player.Click("Back");
+    WaitForScreen(Home);
+    EXPECT_EQ(Locate<BattleDefinitionService>().BattleDefinition(), nullptr);
+}
+
+TEST_F(MatchTest, ThePostCombatScreenListsTheRewardsAndUsesUpTheSummary) {
+    Play();
+    ShowResult({.Rating = 0, .Silver = 1500, .Experience = 20, .IsVictory = true});
+    EXPECT_THAT(Texts("Reward"), ElementsAre("+1,500", "0", "+20"));
+    EXPECT_TRUE(Player.Exists("victory"));
+    EXPECT_FALSE(Locate<GameResultsService>().Summary);
+    Player.Click("Continue");
+    WaitForScreen(Home);
+
+    ShowResult({.Rating = -5, .Experience = 20});
+    EXPECT_THAT(Texts("Reward"), ElementsAre("-5", "+20"));
+    EXPECT_TRUE(Player.Exists("defeat"));
+}
+
+TEST_F(MatchTest, EveryScreenFitsInBothLanguagesAndShapes) {
+    for (const auto& [language, height] : {std::pair{"en", 720}, {"ru", 960}}) {
+        Language = language;
+        Play();
+        Player.Resize(1280, height);
+        {
+            Testing::Screenshots screenshots(*this);
+            const auto check = [&](const std::string& name) {
+                Step(2);
+                screenshots.Save(name + "-" + Language);
+                EXPECT_THAT(Player.OverflowingTexts(), IsEmpty()) << name;
+                EXPECT_THAT(Player.VisibleTexts(), Each(Not(HasSubstr("##")))) << name;
+            };
+            OpenModes();
+            check("modes");
+            OpenSquad();
+            Player.Click("Owned/Tile");
+            check("squad");
+            Player.Click("ShowEnemy");
+            check("enemy");
+            OpenGauntlet();
+            PickEveryRobot();
+            check("gauntlet");
+            Player.Click("ShowEnemy");
+            StepFor(0.3);
+            check("gauntlet-enemy");
+            ShowResult({.Rating = 25, .Silver = 450, .Experience = 60, .IsVictory = Language == "en"});
+            check("result");
+        }
+        EXPECT_THAT(Logged.Texts(Engine::LogType::Warning), IsEmpty());
+        QuitClient();
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::App
