@@ -69,6 +69,28 @@ TEST_F(Objects, WakeTogetherAndGoInReverse) {
     EXPECT_EQ(TakeStory(), "c.created a.on b.on c.on c.off b.off a.off c.destroyed b.destroyed a.destroyed ");
 }
 
+TEST_F(Objects, AreDisabledBeforeTheyAreDestroyedEvenWhileAnAncestorGoes) {
+    struct Screen : Component {
+        explicit Screen(std::string& journal) : Journal(journal) {}
+        void OnDisabled() override { Journal += "disabled "; }
+        void OnDestroyed() override { Journal += "destroyed"; }
+        std::string& Journal;
+    };
+    struct Closer : Component {
+        explicit Closer(SceneObject& target) : Target(target) {}
+        void OnDisabled() override { Target.Destroy(); }
+        SceneObject& Target;
+    };
+    std::string journal;
+    auto& root = SceneObject::Create("Root");
+    auto& screen = SceneObject::Create("Screen", &root);
+    screen.Add<Screen>(journal);
+    SceneObject::Create("Closer", &root).Add<Closer>(screen);
+
+    root.Destroy();
+    EXPECT_EQ(journal, "disabled destroyed");
+}
+
 TEST_F(Objects, MayDestroyThemselvesInTheirOwnCallback) {
     auto& root = Spawn(R"({"Probe": {}, "children": [{"name": "child", "Probe": {}}]})");
     const Ref child = root.Find("child")->Get<Probe>();
