@@ -2,6 +2,7 @@
 #include "app/hangar/hangar_view_data.h"
 #include "app/meta/client_auth.h"
 #include "app/ui/debug/debug_views.h"
+#include "app/ui/hangar/select_module_popup.h"
 #include "app/ui/support/lobby_test.h"
 #include "engine/ui/widgets/controls.h"
 #include "engine/ui/widgets/image.h"
@@ -57,6 +58,11 @@ TEST_F(Lobby, HomeFollowsThePlayerAndExplainsItsLockedButtons) {
     EXPECT_GT(Player.RectOf("Hint").Min.x, Player.RectOf("Shop").Center().x);
     Player.ClickAt({960, 900});
     EXPECT_FALSE(Player.Exists("Hint"));
+
+    Player.Click("Currencies");
+    Player.WaitFor("Hint");
+    EXPECT_NEAR(Player.RectOf("Hint/Arrow").Center().x, Player.RectOf("Currencies").Center().x, 1);
+    EXPECT_LT(Player.RectOf("Hint/Arrow").Center().y, Player.RectOf("Currencies").Min.y);
 }
 
 TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {
@@ -171,6 +177,22 @@ TEST_F(Lobby, FailedCommandShowsItsErrorAfterItsPopupHasClosed) {
     WaitForPopup(PopupDefinition::ErrorPopup);
     EXPECT_EQ(Player.Text("Popups/Title"), "ERROR");
     Logged.TakeErrors();
+}
+
+TEST_F(Lobby, DoubleTapFitsAModuleWithoutAnError) {
+    Execute(CheatAddModuleCommand("module_plating"));
+    SelectModulePopup::Open(Kernel(), Robot("kiln"), 0);
+    WaitForPopup(PopupDefinition::SelectModule);
+    const auto offer = GetCollection(Player.Get<Bindings::ViewModel>("SelectModulePopup"), "modules")->GetItem(0);
+
+    GetEvent(*offer, "module/on-click")->Dispatch();
+    GetEvent(*offer, "module/on-click")->Dispatch();
+    // Commands are answered in order.
+    Execute(CheatAddCurrencyCommand("gold", 1));
+    Step(3);
+
+    EXPECT_EQ(Robot("kiln").ModuleAbilities().at(0), "plating");
+    EXPECT_EQ(CurrentPopup(), PopupDefinition::None);
 }
 
 TEST_F(Lobby, FittedModuleLeavesTheOfferUntilItIsTakenOut) {

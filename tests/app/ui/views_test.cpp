@@ -1,7 +1,5 @@
 #include <cstdlib>
 
-#include "app/hangar/hangar_services.h"
-#include "app/ui/hangar/select_module_popup.h"
 #include "app/ui/support/lobby_test.h"
 #include "bindings/views/binding.h"
 #include "host/desktop/support/screenshots.h"
@@ -15,26 +13,32 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-/// Walks the lobby in one language, and looks at every view on a wide and on a square screen.
-class LobbyViews : public LobbyTest, public testing::WithParamInterface<std::string> {
+struct Display {
+    const char* Name;
+    const char* Language;
+    int Width;
+};
+
+constexpr Display Displays[] = {
+    {"en_16x9", "en", 1920}, {"en_4x3", "en", 1440}, {"ru_16x9", "ru", 1920}, {"ru_4x3", "ru", 1440}};
+
+/// Walks the lobby in one language on one shape of screen, and looks at every view.
+class LobbyViews : public LobbyTest, public testing::WithParamInterface<Display> {
 protected:
     LobbyViews() {
-        Language = GetParam();
+        Language = GetParam().Language;
+        Player.Resize(GetParam().Width, 1080);
         if (std::getenv("KORVATH_SCREENSHOTS")) {
             _screenshots.emplace(*this);
         }
     }
 
     void Look(const std::string& name) {
-        for (const auto& [shape, width] : {std::pair("4x3", 1440), std::pair("16x9", 1920)}) {
-            SCOPED_TRACE(name + " at " + shape);
-            Player.Resize(width, 1080);
-            Step(2);
-            EXPECT_THAT(Player.OverflowingTexts(), IsEmpty());
-            EXPECT_THAT(Player.VisibleTexts(), testing::Each(Not(testing::AnyOf(HasSubstr("##"), HasSubstr("{")))));
-            if (_screenshots) {
-                _screenshots->Save(name + "-" + Language + "-" + shape);
-            }
+        SCOPED_TRACE(name);
+        EXPECT_THAT(Player.OverflowingTexts(), IsEmpty());
+        EXPECT_THAT(Player.VisibleTexts(), testing::Each(Not(testing::AnyOf(HasSubstr("##"), HasSubstr("{")))));
+        if (_screenshots) {
+            _screenshots->Save(name + "-" + GetParam().Name);
         }
     }
 
@@ -95,6 +99,7 @@ TEST_P(LobbyViews, AreCompleteAndFit) {
     Player.Click("Popups/Fit");
     WaitForPopup(PopupDefinition::None);
     ClickAndLook("Perk/Socket", "robot-abilities");
+    Player.Click("Tab[0]");
     LookAtPopup({PopupDefinition::SelectModule, {{"item-id", Robot("kiln").ItemId()}, {"level", 1}}});
     OpenRobot("prism");
     Look("robot-locked");
@@ -137,8 +142,8 @@ TEST_P(LobbyViews, HaveRoomForEveryRobotAtItsBest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LobbyViews, testing::Values("en", "ru"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Lobby, LobbyViews, testing::ValuesIn(Displays),
+                         [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace Korvath::Testing
