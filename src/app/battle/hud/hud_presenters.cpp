@@ -1,0 +1,98 @@
+#include "app/battle/hud/hud_presenters.h"
+
+#include <fmt/core.h>
+
+#include <cmath>
+
+#include "app/kernel/kernel.h"
+#include "app/ui/base/popups.h"
+#include "battle/abilities/components.h"
+#include "battle/robots/components.h"
+#include "ecs/world.h"
+#include "engine/frame_time.h"
+#include "engine/preference_store.h"
+
+namespace Korvath::App {
+
+using Bindings::IViewModel;
+using Engine::Preferences;
+
+HudPresenter::HudPresenter(const IKernel& kernel, const IViewModel& viewModel) {
+    Lifetime().Retain(GetEvent(viewModel, "battle/leave"), [&kernel] { Leave(kernel); });
+    GetBoolean(viewModel, "cheat/is-enabled")->SetValue(false);
+}
+
+void HudPresenter::Leave(const IKernel& kernel) {
+    kernel.Locate<IPopupService>().Show(PopupDefinition::LeaveBattle);
+}
+
+MatchStatePresenter::MatchStatePresenter(const IViewModel& viewModel)
+    : _timer(GetString(viewModel, "match-timer")),
+      _currentWave(GetInteger(viewModel, "current-wave")),
+      _maxWave(GetInteger(viewModel, "max-wave")) {}
+
+void MatchStatePresenter::SetTime(float timeLeft) {
+    const auto seconds = timeLeft > 0 ? std::llround(timeLeft * 1000.0) / 1000 : 0;
+    _timer->SetValue(fmt::format("{:02}:{:02}", seconds / 60 % 60, seconds % 60));
+}
+
+void MatchStatePresenter::SetWave(int currentWave, int maxWave) {
+    _currentWave->SetValue(currentWave + 1);
+    _maxWave->SetValue(maxWave);
+}
+
+BattleSpeedPresenter::BattleSpeedPresenter(const IViewModel& viewModel)
+    : _speed(GetFloat(viewModel, SpeedKey)), _isPaused(GetBoolean(viewModel, "battle/is-paused")) {
+    Lifetime()
+        .Retain(GetEvent(viewModel, "battle/speed-toggle-2x"), [this] { ToggleSpeed2X(); })
+        .Retain(GetEvent(viewModel, "battle/toggle-pause"), [this] { TogglePause(); })
+        .Retain(_speed, [this] { ApplyState(); })
+        .Retain(_isPaused, [this] { ApplyState(); });
+    SetSpeed(Preferences().GetFloat(SpeedKey, 1));
+}
+
+void BattleSpeedPresenter::SetPhase(BattlePhase phase) {
+    _phase = phase;
+    ApplyState();
+}
+
+void BattleSpeedPresenter::ToggleSpeed2X() {
+    const float speed = Bindings::Comparison::Float(Speed(), 1) ? 2 : 1;
+    Preferences().SetFloat(SpeedKey, speed);
+    SetSpeed(speed);
+}
+
+void BattleSpeedPresenter::OnDisposed() {
+    Engine::Time().SetTimeScale(1);
+}
+
+void BattleSpeedPresenter::ApplyState() const {
+    if (_phase == BattlePhase::Wave) {
+        Engine::Time().SetTimeScale(IsPaused() ? 0 : Speed());
+    }
+}
+
+AutoPerkPresenter::AutoPerkPresenter(const IViewModel& viewModel, Ecs::World& world)
+    : _world(world),
+      _playerRobots(world),
+      _property(GetBoolean(viewModel, IsAutoPerkKey)),
+      _isAutoPerkActive(Preferences().GetInt(IsAutoPerkKey) == 1) {
+    _property->SetValue(_isAutoPerkActive);
+    Lifetime().Retain(GetEvent(viewModel, "battle/toggle-autoperk"), [this] { ToggleAutoPerkState(); });
+    _playerRobots.RequireTag<Battle::PlayerTag>();
+}
+
+void AutoPerkPresenter::ToggleAutoPerkState() {
+    _isAutoPerkActive = !_isAutoPerkActive;
+    _playerRobots.Update();
+    if (_isAutoPerkActive) {
+        _world.AddTags<Battle::AutoPerkActiveTag>(_playerRobots.Entities(), true);
+    } else {
+        _world.RemoveTagComponents<Battle::AutoPerkActiveTag>(_playerRobots.Entities());
+    }
+    _property->SetValue(_isAutoPerkActive);
+    Preferences().SetInt(IsAutoPerkKey, _isAutoPerkActive ? 1 : 0);
+    Preferences().Save();
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,109 @@
+#include "app/battle/log/battle_log_presenter.h"
+
+#include <array>
+
+#include "app/kernel/trace.h"
+#include "engine/preference_store.h"
+
+namespace Korvath::App {
+
+namespace {
+
+using Bindings::IViewModel;
+using enum BattleLogType;
+
+constexpr Trace Log("BattleLogPresenter");
+constexpr std::array Filters{None, Damage, Ability, EffectAdded, EffectRemoved, Dead, Heal};
+/// By `Battle::DamageType`.
+constexpr const char* DamageTypeNames[] = {"Base", "Reflected", "OverTime"};
+
+}  // namespace
+
+void BattleLogSettings::SetEnabled(bool isEnabled) {
+    Engine::Preferences().SetInt(ShowBattleLogKey, isEnabled ? 1 : 0);
+}
+
+BattleLogItemPresenter::BattleLogItemPresenter(const BattleLogDataModel& data, const IViewModel& item,
+                                               BattleLogType filter)
+    : _type(data.Type), _show(GetInteger(item, "battle-log/item/show")) {
+    GetString(item, "battle-log/item/robot-name")->SetValue(data.RobotName);
+    GetInteger(item, "battle-log/item/team")->SetValue(data.Team);
+    GetString(item, "battle-log/item/text")->SetValue(data.MainText);
+    GetInteger(item, "battle-log/item/type")->SetValue(static_cast<int>(data.Type));
+    GetString(item, "battle-log/item/string-type")->SetValue(NameOf(data.Type));
+    SetFilter(filter);
+}
+
+void BattleLogItemPresenter::SetFilter(BattleLogType filter) const {
+    _show->SetValue(filter == None || filter == _type ? 1 : 0);
+}
+
+BattleLogPresenter::BattleLogPresenter(const IViewModel& viewModel)
+    : _items(viewModel, "battle-log/items", Lifetime()), _isVisible(GetBoolean(viewModel, "battle-log/is-visible")) {
+    Lifetime()
+        .Retain(GetEvent(viewModel, "battle-log/change-visibility"), [this] { ChangeVisibility(); })
+        .Retain(GetEvent(viewModel, "battle-log/clear"), [this] { Clear(); });
+    ItemList(viewModel, "battle-log/filters", Lifetime()).Show(Filters, [this](BattleLogType type, IViewModel& item) {
+        GetString(item, "battle-log/filter/type")->SetValue(NameOf(type));
+        Lifetime().Retain(GetEvent(item, "battle-log/filter/on-choose"), [this, type] { SetFilter(type); });
+    });
+}
+
+void BattleLogPresenter::SetFilter(BattleLogType type) {
+    _filter = type;
+    for (const auto& line : _lines) {
+        line.SetFilter(type);
+    }
+}
+
+void BattleLogPresenter::Clear() {
+    _lines.clear();
+    Bindings::Clear(*_items).Notify();
+}
+
+void BattleLogPresenter::PushItem(const BattleLogDataModel& data) {
+    Append(*_items, data,
+           [this](const BattleLogDataModel& line, IViewModel& item) { _lines.emplace_back(line, item, _filter); });
+    Log.Info("[{}] {} {} {}", NameOf(data.Type), data.Team != 0 ? "enemy" : "ally", data.RobotName, data.MainText);
+}
+
+void BattleLogPresenter::PushDamageItem(const Robot& robot, std::string_view source,
+                                        const Battle::AppliedDamage& damage) {
+    Push(robot, Damage,
+         fmt::format("got damage shield: {:.1f} hp: {:.1f}, t: {} by {}", damage.Shield, damage.Durability,
+                     DamageTypeNames[static_cast<int>(damage.Type)], source));
+}
+
+void BattleLogPresenter::PushDamageMissedItem(const Robot& robot, std::string_view source) {
+    Push(robot, Damage, fmt::format("avoided damage by {}", source));
+}
+
+void BattleLogPresenter::PushStatusAddedItem(const Robot& robot, std::string_view effect) {
+    Push(robot, EffectAdded, fmt::format("effect {} ADDED", effect));
+}
+
+void BattleLogPresenter::PushStatusRemovedItem(const Robot& robot, std::string_view effect) {
+    Push(robot, EffectRemoved, fmt::format("effect {} REMOVED", effect));
+}
+
+void BattleLogPresenter::PushStatusResistedItem(const Robot& robot, std::string_view effect) {
+    Push(robot, EffectAdded, fmt::format("effect {} RESISTED", effect));
+}
+
+void BattleLogPresenter::PushAbilityStartItem(const Robot& robot, std::string_view ability) {
+    Push(robot, Ability, fmt::format("ability started: {}", ability));
+}
+
+void BattleLogPresenter::PushAbilityStopItem(const Robot& robot, std::string_view ability) {
+    Push(robot, Ability, fmt::format("ability stopped: {}", ability));
+}
+
+void BattleLogPresenter::PushIsDeadItem(const Robot& robot) {
+    Push(robot, Dead, "is dead *__*");
+}
+
+void BattleLogPresenter::PushHealItem(const Robot& robot, float heal) {
+    Push(robot, Heal, fmt::format("got heal hp: {:.1f}", heal));
+}
+
+}  // namespace Korvath::App

@@ -1,0 +1,162 @@
+#include "app/battle/screens/battle_screens.h"
+
+#include "app/analytics/analytics_funnel.h"
+#include "app/battle/flow/battle_analytics.h"
+#include "app/battle/flow/battle_service.h"
+#include "app/battle/spawning/robot_state_storage.h"
+#include "app/match/battle_catalog.h"
+#include "app/match/battle_parameters.h"
+#include "app/match/meta_battle_service.h"
+#include "app/meta/reactive_models.h"
+#include "app/ui/base/item_list.h"
+#include "app/ui/base/popups.h"
+#include "app/ui/match/enemy_presenters.h"
+#include "app/ui/robots/robot_tiles.h"
+
+namespace Korvath::App {
+
+namespace {
+
+using Bindings::IViewModel;
+
+constexpr const char* EnemyOnShowKey = "enemy/on-show";
+
+}  // namespace
+
+SelectRobotPopupItemPresenter::SelectRobotPopupItemPresenter(std::shared_ptr<IViewModel> item, HangarRobotPtr robot)
+    : _viewModel(std::move(item)) {
+    Lifetime().Retain(std::make_shared<RobotItemPresenter>(_viewModel, std::move(robot)));
+}
+
+void SelectRobotPopupItemPresenter::SetDurability(float current, float max) {
+    GetFloat(*_viewModel, "item/durability-current")->SetValue(current);
+    GetFloat(*_viewModel, "item/durability-max")->SetValue(max);
+    GetFloat(*_viewModel, "item/durability-ratio")->SetValue(max > 0 ? current / max : 0);
+    SetIsDead(current <= 0);
+}
+
+void SelectRobotPopupItemPresenter::SetIsSelected(bool isSelected) {
+    GetBoolean(*_viewModel, "item/is-selected")->SetValue(isSelected);
+}
+
+void SelectRobotPopupItemPresenter::SetIsDead(bool isDead) {
+    GetBoolean(*_viewModel, "item/is-dead")->SetValue(isDead);
+}
+
+void SelectRobotBattleScreen::Read(Engine::Field& data) {
+    AbstractScreen::Read(data);
+    data.Require("enemyPanelViewModel", _enemyPanelViewModel);
+}
+
+void SelectRobotBattleScreen::OnAttached() {
+    On("on-close", [this] { Close(); });
+    On("on-select", [this] { FillRobotsToSpawn(); });
+    On(EnemyOnShowKey, [this] { ToggleEnemyPanel(); });
+    Present<EnemyBlockPresenter>(Kernel(), *_enemyPanelViewModel, Kernel().Locate<IBattleParametersService>().Wave());
+    ShowReadiness();
+    ItemList(Model(), "items", Lifetime()).ShowShared(CreateList(), [this](const auto& candidate, const auto& item) {
+        FillItem(candidate, item);
+    });
+}
+
+std::vector<SelectRobotBattleScreen::Candidate> SelectRobotBattleScreen::CreateList() const {
+    const auto& squad = Kernel().Locate<BattleParametersService>().BattleDefinition().playerRobots;
+    std::vector<Candidate> candidates;
+    for (int slot = 0; slot < std::ssize(squad); ++slot) {
+        if (auto robot = Kernel().Locate<HangarStorage>().FindRobot(squad[slot].id)) {
+            candidates.push_back({slot, squad[slot].level, std::move(robot)});
+        }
+    }
+    return candidates;
+}
+
+void SelectRobotBattleScreen::FillItem(const Candidate& candidate, const std::shared_ptr<IViewModel>& item) {
+    const auto& id = candidate.Robot->BlueprintId();
+    auto& presenter = Present<SelectRobotPopupItemPresenter>(item, candidate.Robot);
+    Lifetime()
+        .Retain(GetEvent(*item, RobotItemPresenter::OnClickKey),
+                [this, slot = candidate.Slot, &presenter] { OnElementClick(slot, presenter); })
+        .Retain(GetEvent(*item, RobotItemPresenter::OnLongTapKey),
+                [this, id, level = candidate.Level] { OnShowRobotInfo(id, level); });
+
+    const float full = Kernel().Locate<IBattleCatalogService>().GetRobotDefinition(id).GetDurability(candidate.Level);
+    const auto left = Kernel().Locate<BattleService>().BattleRobotStateStorage().GetDurability(id);
+    presenter.SetDurability(left.value_or(full), full);
+}
+
+int SelectRobotBattleScreen::RobotsMaxAmount() const {
+    return static_cast<int>(Kernel().Locate<BattleParametersService>().BattleDefinition().robotsToSpawn.size());
+}
+
+void SelectRobotBattleScreen::ShowReadiness() {
+    const auto chosen = std::ssize(_selectedIndexes);
+    GetBoolean(Model(), "is-ready")->SetValue(chosen >= RobotsMinAmount && chosen <= RobotsMaxAmount());
+}
+
+void SelectRobotBattleScreen::OnElementClick(int slot, SelectRobotPopupItemPresenter& item) {
+    if (std::erase(_selectedIndexes, slot) > 0) {
+        item.SetIsSelected(false);
+    } else if (std::ssize(_selectedIndexes) < RobotsMaxAmount()) {
+        _selectedIndexes.push_back(slot);
+        item.SetIsSelected(true);
+    }
+    ShowReadiness();
+}
+
+void SelectRobotBattleScreen::OnShowRobotInfo(const std::string& robotId, int level) {
+    Kernel().Locate<IPopupService>().Show(
+        {PopupDefinition::RobotInfo, {{"robot-blueprint-id", robotId}, {"robot-level", level}}});
+}
+
+void SelectRobotBattleScreen::ToggleEnemyPanel() {
+    const auto isOpened = GetBoolean(Model(), "enemy/is-opened");
+    isOpened->SetValue(!isOpened->Value());
+}
+
+void SelectRobotBattleScreen::FillRobotsToSpawn() {
+    Kernel().Locate<BattleParametersService>().FillRobotsToSpawn(_selectedIndexes);
+    Close();
+}
+
+void BattleFormationScreen::OnAttached() {
+    On("go-to-battle", [this] {
+        // A second press while the server is still answering would send everything again.
+        if (!std::exchange(_isStarting, true)) {
+            Tasks().Run(GoToBattle());
+        }
+    });
+    On(EnemyOnShowKey, [this] { Forget(Screens().ShowScreen(ScreenDefinition::BattleEnemy)); });
+    FillOpponentsData();
+}
+
+void BattleFormationScreen::FillOpponentsData() {
+    const auto& parameters = Kernel().Locate<IBattleParametersService>();
+    const auto& catalog = Kernel().Locate<IBattleCatalogService>();
+    const auto& battle = parameters.BattleDefinition();
+    if (const auto* player = Kernel().FindProperty<ReactivePlayer>()) {
+        GetString(Model(), "player/name")->SetValue(player->Name());
+        GetInteger(Model(), "player/level")->SetValue(player->Level());
+        GetInteger(Model(), "player/power")->SetValue(catalog.GetTotalPower(battle.robotsToSpawn));
+    }
+    const auto& enemy = battle.enemyWaves.at(parameters.Wave());
+    GetString(Model(), "enemy/name")->SetValue(enemy.enemyName);
+    GetInteger(Model(), "enemy/level")->SetValue(enemy.enemyLevel);
+    GetInteger(Model(), "enemy/power")->SetValue(catalog.GetTotalPower(enemy.enemyRobots));
+}
+
+Task<> BattleFormationScreen::GoToBattle() {
+    const ScopeExit allowAnotherTry([this] { _isStarting = false; });
+    auto waveId = BattleAnalytics::WaveId(Kernel());
+    if (auto* funnel = Kernel().Locate<AnalyticsFunnelService>().GetFunnel(Funnels::PlayerBattle)) {
+        funnel->AddCustomProperty("wave_id", std::move(waveId));
+        funnel->Send("05_go_to_wave_start");
+    }
+    if (auto* server = Kernel().TryLocate<MetaBattleService>()) {
+        co_await server->UpdateBattleFormation();
+        co_await server->UpdateBattleProgress(Kernel().Locate<IBattleParametersService>().Wave());
+    }
+    Kernel().Locate<BattleFormationService>().SetBattleFormationConfirmed(true);
+    Forget(Screens().ShowDefault());
+}
+
+}  // namespace Korvath::App
