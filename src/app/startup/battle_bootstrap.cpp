@@ -52,7 +52,8 @@ Task<> BattleBootstrap::OnStart(CancellationToken token) {
     co_await PushNew<BattleStateService>();
     Lifetime().Retain(std::make_shared<HudPresenter>(kernel, _hudView->ViewModel()));
     CreateLoops();
-    _battleService = DisposeWith(std::make_shared<BattleService>(_world, *_hudView, *_abilityScriptProvider), Lifetime());
+    _battleService =
+        DisposeWith(std::make_shared<BattleService>(_world, *_hudView, *_abilityScriptProvider), Lifetime());
     _battleService->SetFactories(_battle->AbilitiesFactory());
     co_await Push(_battleService);
 

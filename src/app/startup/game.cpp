@@ -1,8 +1,10 @@
 #include "app/startup/game.h"
 
 #include "app/app_types.h"
+#include "app/battle/battle_types.h"
 #include "app/kernel/registration.h"
 #include "app/startup/application_bootstrap.h"
+#include "app/startup/battle_bootstrap.h"
 #include "app/startup/meta_bootstrap.h"
 #include "app/ui/base/components.h"
 #include "app/ui/lobby_types.h"
@@ -31,9 +33,12 @@ void RegisterGameTypes() {
     RegisterAppTypes();
     RegisterUiBaseTypes();
     RegisterLobbyTypes();
+    RegisterBattleTypes();
 
     KORVATH_REGISTER(ApplicationBootstrap);
     KORVATH_REGISTER(MetaBootstrap);
+    KORVATH_REGISTER(BattleBootstrap);
+    KORVATH_REGISTER(EnvironmentBootstrap);
 }
 
 void StartGame(std::string_view firstScene) {

@@ -27,7 +27,8 @@ Device::Properties WaveProperties(const IKernel& kernel) {
 const GameModel::KvtBattleDefinition& RequireGame(const IKernel& kernel) {
     using Game = GameModel::KvtBattleDefinition;
     const auto* game = kernel.RequireProperty<Game>();
-    return game ? *game : throw InvalidOperationException(fmt::format("Property of type {} not found", KernelName<Game>));
+    return game ? *game
+                : throw InvalidOperationException(fmt::format("Property of type {} not found", KernelName<Game>));
 }
 
 std::string WaveId(const IKernel& kernel) {

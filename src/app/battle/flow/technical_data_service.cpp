@@ -90,12 +90,10 @@ std::optional<PopupParameters> TechnicalDataService::GetDataForPopup() const {
     if (!BattleTechnicalDataSettings::IsEnabled() || !_data) {
         return std::nullopt;
     }
-    return PopupParameters{{Properties::FpsMinKey, _data->FpsMin},
-                           {Properties::FpsMaxKey, _data->FpsMax},
-                           {Properties::FpsAverageKey, _data->FpsAverage},
-                           {Properties::FpsMedianKey, _data->FpsMedian},
-                           {Properties::FpsPercentile1Key, _data->FpsPerc1},
-                           {Properties::FpsPercentile01Key, _data->FpsPerc01}};
+    return PopupParameters{
+        {Properties::FpsMinKey, _data->FpsMin},           {Properties::FpsMaxKey, _data->FpsMax},
+        {Properties::FpsAverageKey, _data->FpsAverage},   {Properties::FpsMedianKey, _data->FpsMedian},
+        {Properties::FpsPercentile1Key, _data->FpsPerc1}, {Properties::FpsPercentile01Key, _data->FpsPerc01}};
 }
 
 }  // namespace Korvath::App

@@ -1,8 +1,8 @@
 #include "app/battle/hud/hud_presenters.h"
 
-#include <fmt/core.h>
-
 #include <cmath>
+
+#include <fmt/core.h>
 
 #include "app/kernel/kernel.h"
 #include "app/ui/base/popups.h"
