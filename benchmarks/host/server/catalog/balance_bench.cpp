@@ -13,6 +13,10 @@ namespace {
 constexpr int SquadSize = 6;
 constexpr int RobotLevel = 5;
 
+std::string LevelName(int level) {
+    return fmt::format("level_{:02}", level);
+}
+
 /// Averages by name.
 class Tally {
 public:
@@ -25,6 +29,12 @@ public:
         Add(name + "/won", outcome.IsWon);
         Add(name + "/seconds", outcome.Seconds);
         Add(name + "/20_to_45_s", outcome.Seconds >= 20 && outcome.Seconds <= 45);
+    }
+
+    void AddSkirmish(const Career::Skirmish& skirmish) {
+        AddWave("all", skirmish.Outcome);
+        AddWave(LevelName(skirmish.PlayerLevel), skirmish.Outcome);
+        Add("bot/" + skirmish.BotId, skirmish.Outcome.IsWon);
     }
 
     void Report(benchmark::State& state) const {
@@ -86,6 +96,20 @@ void Modules(benchmark::State& state) {
 }
 BENCHMARK(Modules)->Name("balance/modules");
 
+/// The first skirmish, of which the careers hold too few.
+void FirstBattle(benchmark::State& state) {
+    const TempFolder folder;
+    const Server::LocalServer server({.DataFolder = folder.Path()});
+    auto simulator = StarterSimulator();
+    Career career(server.Port(), simulator);
+    Tally tally;
+    for (auto _ : state) {
+        tally.AddSkirmish(career.Spar());
+    }
+    tally.Report(state);
+}
+BENCHMARK(FirstBattle)->Name("balance/first_battle");
+
 /// New players fight skirmishes on the real server until they have won a few at the top level.
 void Careers(benchmark::State& state) {
     constexpr int WinsAtTheTop = 4;
@@ -102,16 +126,13 @@ void Careers(benchmark::State& state) {
         for (int wins = 0; wins < WinsAtTheTop && battles < MostBattles; ++battles) {
             career.VisitHangar();
             const int level = career.Level();
-            const auto name = fmt::format("level_{:02}", level);
+            const auto name = LevelName(level);
             tally.Add(name + "/robots_at_level",
                       std::ranges::count(career.Robots(), level, &GameModel::BattleRobot::Level));
             tally.Add(name + "/gauntlet_waves", career.TryGauntlet());
             // Counting the real skirmishes would overstate the wins: a level always ends with one.
             for (int i = 0; i < SparsPerBattle; ++i) {
-                const auto spar = career.Spar();
-                tally.AddWave("all", spar.Outcome);
-                tally.AddWave(name, spar.Outcome);
-                tally.Add("bot/" + spar.BotId, spar.Outcome.IsWon);
+                tally.AddSkirmish(career.Spar());
             }
             wins += career.PlaySkirmish().Outcome.IsWon && level == topLevel;
         }

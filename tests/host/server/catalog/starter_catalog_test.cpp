@@ -23,6 +23,7 @@ class StarterCatalog : public Test {
 protected:
     void TearDown() override { EXPECT_THAT(Log.Texts(Engine::LogType::Warning), IsEmpty()); }
 
+    std::filesystem::path Assets = Server::CatalogFiles::StarterFolder().parent_path();
     LogCapture Log;
     TempFolder Folder;
     Server::LocalServer Server{{.DataFolder = Folder.Path(), .IsDeveloper = true}};
@@ -85,8 +86,7 @@ TEST_F(StarterCatalog, FormulasGrowAndScriptsNameOnlyWhatExists) {
 }
 
 TEST_F(StarterCatalog, RobotsAndAbilitiesAreDescribedInEveryLanguage) {
-    const auto languages = Server::CatalogFiles::StarterFolder().parent_path() / "streaming/languages";
-    for (const auto& file : std::filesystem::directory_iterator(languages)) {
+    for (const auto& file : std::filesystem::directory_iterator(Assets / "streaming/languages")) {
         SCOPED_TRACE(file.path());
         const auto texts = nlohmann::json::parse(Files::Read(file));
         const auto describe = [&](const std::string& subject, const std::vector<float>& values) {
@@ -103,6 +103,22 @@ TEST_F(StarterCatalog, RobotsAndAbilitiesAreDescribedInEveryLanguage) {
             const auto& ability = Simulator.Definitions().GetAbilityDefinition(id);
             describe("ability/" + id, App::LocalizationUtils::GetAbilityOptionForLocalization(ability, 1));
         }
+    }
+}
+
+TEST_F(StarterCatalog, RobotsAndAbilitiesHaveTheirPictures) {
+    const auto expectIn = [&](const std::string& map, const std::string& id) {
+        const auto document = nlohmann::json::parse(Files::Read(Assets / (map + ".json")), nullptr, true, true);
+        EXPECT_TRUE(document.at("entries").contains(id)) << map << " lacks " << id;
+    };
+    for (const auto& robot : Catalog->RobotBlueprints) {
+        EXPECT_TRUE(std::filesystem::exists(Assets / (robot.View + ".json"))) << robot.View;
+        expectIn("maps/robot_portraits", robot.Id.Value());
+        expectIn("maps/robot_figures", robot.Id.Value());
+    }
+    for (const auto& id : Simulator.Definitions().AllAbilities()) {
+        expectIn("maps/ability_icons", id);
+        expectIn("effects/robot_effects", id);
     }
 }
 
@@ -128,7 +144,16 @@ TEST_F(StarterCatalog, BoxesLeadToTheTopLevelWithEveryRobotAndNoneComesFree) {
               Catalog->Settings.RobotsModuleSlotAmount());
 }
 
-TEST_F(StarterCatalog, NewPlayerWinsAboutTwoInThreeWithinAMinute) {
+TEST_F(StarterCatalog, BotsStandOnSpawnPointsOfTheirOwn) {
+    for (const auto& bot : Catalog->BotBlueprints) {
+        const auto& points = bot.Formation.SpawnPointIndexes;
+        const std::set<int> different(points.begin(), points.end());
+        EXPECT_THAT(different, AllOf(SizeIs(points.size()), Each(Lt(BattleSimulator::SpawnPointCount))))
+            << bot.Id.Value();
+    }
+}
+
+TEST_F(StarterCatalog, NewPlayerWinsAboutTwoInThreeInHalfAMinute) {
     Career career(Server.Port(), Simulator);
     constexpr int Battles = 30;
     int wins = 0;

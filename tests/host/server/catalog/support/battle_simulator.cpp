@@ -14,7 +14,7 @@ using namespace GameModel;
 namespace {
 
 constexpr float ReactionTime = 1;
-constexpr float RobotRadius = 11;
+constexpr float RobotRadius = 10;
 constexpr float ArenaHalfSize = 300;
 const std::vector<int> DefaultPoints{2, 6, 8, 12, 5, 9};
 
