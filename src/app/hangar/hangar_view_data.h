@@ -48,6 +48,9 @@ public:
     /// A rebuild keeps an owned robot selected.
     const std::vector<HangarRobotViewDataModel>& GetRobotsForHangar(bool needToClear);
     [[nodiscard]] HangarRobotViewDataModel GetHangarRobotViewDataById(const std::string& robotBlueprintId) const;
+    /// The same without this service, which a battle does not have.
+    [[nodiscard]] static HangarRobotViewDataModel ViewDataOf(const IKernel& kernel,
+                                                             const std::string& robotBlueprintId);
     [[nodiscard]] AvailableModulesViewData GetAvailableModules(int robotItemId, int slotIndex) const;
 
 private:
