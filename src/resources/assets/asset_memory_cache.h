@@ -1,0 +1,130 @@
+#pragma once
+
+#include <list>
+#include <unordered_map>
+
+#include "resources/assets/asset_type.h"
+#include "resources/assets/references.h"
+#include "resources/resource_request.h"
+
+namespace Korvath::Resources {
+
+/// One asset in memory, and the references that keep it there.
+struct CachedAssetInfo {
+    std::string Key;
+    /// Null for a dependency that was never asked for itself.
+    AssetPtr Asset;
+    std::vector<ReferenceInfo> ReferenceInfos;
+
+    void AddReference(const ReferenceInfo& reference);
+    [[nodiscard]] bool ContainsReference(const ReferenceInfo& reference) const;
+    void RemoveReference(const ReferenceInfo& reference);
+    /// False when that holder had none.
+    bool RemoveReferenceInfos(const ReferrerPtr& referrer);
+    [[nodiscard]] bool IsFree() const;
+
+private:
+    [[nodiscard]] bool Matches(const ReferenceInfo& stored, const ReferenceInfo& given) const;
+};
+
+/// Loaded assets by key, in any letter case. Any thread may use it, but releases ask the holders whether they are
+/// disposed, which most can only tell on the main thread.
+class AssetMemoryCacheBase : public IDisposable {
+public:
+    explicit AssetMemoryCacheBase(int maxActiveLoadings) : MaxActiveLoadings(maxActiveLoadings) {}
+
+    std::atomic<int> MaxActiveLoadings;
+
+    [[nodiscard]] bool Contains(std::string_view assetKey) const;
+    [[nodiscard]] bool Contains(std::string_view assetKey, const AssetType& type) const {
+        return Find(assetKey, type) != nullptr;
+    }
+    /// Null unless it is cached as the required type.
+    [[nodiscard]] AssetPtr Find(std::string_view assetKey, const AssetType& type) const;
+    /// Adds the reference.
+    AssetPtr GetAsset(std::string_view assetKey, const ReferenceInfo& reference, bool throwException);
+    /// The key is in lower case. Without an asset, only the reference is added.
+    void AddAsset(const std::string& assetKey, AssetPtr asset, const ReferenceInfo& reference);
+
+    /// Also sweeps out everything else that is free. Returns the keys that went.
+    Keys UnloadAssets(const Keys& assetKeys, const ReferenceInfo& reference);
+    Keys UnloadUnusedAssets();
+    /// Without a reference, the asset goes whoever holds it. True if it went.
+    bool UnloadAsset(std::string_view assetKey, const std::optional<ReferenceInfo>& reference);
+    void Dispose() override;
+
+    /// Alive and of exactly that type. Every asset passes for `Engine::Asset`.
+    [[nodiscard]] static bool IsRequiredType(const AssetType& type, const AssetPtr& asset);
+
+protected:
+    [[nodiscard]] Keys CachedKeys() const;
+
+private:
+    mutable std::recursive_mutex _cacheMutex;
+    OrderedMap<std::string, CachedAssetInfo> _cachedAssets;
+};
+
+/// One engine load that several callers may wait for. A derived type knows where the asset comes from.
+class LoadAssetToMemoryRequest {
+public:
+    LoadAssetToMemoryRequest(std::string assetKey, AssetType type, RequestPriority priority)
+        : AssetKey(std::move(assetKey)), Type(type), Priority(priority) {}
+    virtual ~LoadAssetToMemoryRequest() = default;
+
+    const std::string AssetKey;
+    const AssetType Type;
+    RequestPriority Priority;
+    Event<float> ProgressChanged;
+    Event<const ObjectResponse<AssetPtr>&> LoadComplete;
+
+    /// Main thread only. Null when nothing is there.
+    [[nodiscard]] virtual AssetPtr Load() const = 0;
+    [[nodiscard]] virtual std::string DescribeMissing(bool isSynchronous) const = 0;
+};
+
+/// A cache with a queue of loads, which routines on the main thread drain, the lowest priority first.
+/// It is shared, since the routines keep it. Locks are taken in the order queue, cache, asset locks.
+class AssetMemoryCache : public AssetMemoryCacheBase, public std::enable_shared_from_this<AssetMemoryCache> {
+public:
+    using RequestPtr = std::shared_ptr<LoadAssetToMemoryRequest>;
+
+    using AssetMemoryCacheBase::AssetMemoryCacheBase;
+
+    /// Cached, being loaded, or locked.
+    [[nodiscard]] bool IsInUse(std::string_view assetKey) const;
+    // The keys are in lower case. Each lock needs an unlock of its own.
+    void LockAssets(const Keys& assetKeys);
+    void UnlockAssets(const Keys& assetKeys);
+
+    /// How many routines are draining the queue.
+    [[nodiscard]] int ActiveLoadings() const;
+    [[nodiscard]] std::string ToString() const;
+    /// Those who still wait are not answered.
+    void Dispose() override;
+
+protected:
+    /// Answers from the cache, or joins the pending load of the key, or queues this one. The last priority holds.
+    void Load(RequestPtr request, ReferenceInfo reference, OnProgress progress, OnResponseOf<AssetPtr> response);
+    /// Main thread only. Those who wait in the queue for the same key get the outcome too.
+    AssetPtr LoadNow(RequestPtr request, const ReferenceInfo& reference);
+
+private:
+    void EnqueueLoadingRequest(RequestPtr request);
+    [[nodiscard]] RequestPtr DequeueLoadingRequest();
+    void ProcessQueue();
+    static Task<> LoadQueuedAssetsRoutine(std::shared_ptr<AssetMemoryCache> cache);
+    [[nodiscard]] AssetPtr ProcessRequestSync(const RequestPtr& request);
+    void Finish(LoadAssetToMemoryRequest& request, const ObjectResponse<AssetPtr>& result);
+
+    mutable std::recursive_mutex _queueMutex;
+    std::unordered_map<std::string, RequestPtr> _loadingMap;
+    std::list<RequestPtr> _loadingQueue;
+    int _activeLoadings = 0;
+    bool _requireSorting = false;
+    std::atomic<bool> _isDisposed = false;
+
+    mutable std::mutex _locksMutex;
+    std::unordered_map<std::string, int> _assetLocks;
+};
+
+}  // namespace Korvath::Resources

@@ -1,0 +1,164 @@
+#include <nlohmann/json.hpp>
+
+#include "platform/numbers.h"
+#include "resources/assets/manifest/trimmed_manifest.h"
+
+namespace Korvath::Resources {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Trimmed = TrimmedResourceSystemManifest;
+
+/// Null when it is absent.
+const Json& Member(const Json& record, const char* name) {
+    static const Json absent;
+    return record.contains(name) ? record.at(name) : absent;
+}
+
+template <typename T>
+T Read(const Json& record, const char* name) {
+    const auto& value = Member(record, name);
+    return value.is_null() ? T() : value.get<T>();
+}
+
+CustomInfoMap ReadCustomInfo(const Json& record, const char* name) {
+    CustomInfoMap custom;
+    for (const auto& [key, value] : Member(record, name).items()) {
+        custom.Set(key, value.get<std::string>());
+    }
+    return custom;
+}
+
+std::vector<int> ReadIndexes(const Json& record, const char* name) {
+    std::vector<int> indexes;
+    for (const auto index : Read<std::vector<std::int64_t>>(record, name)) {
+        indexes.push_back(std::in_range<int>(index) ? static_cast<int>(index) : -1);
+    }
+    return indexes;
+}
+
+void ReadSource(const Json& record, LoadableContent& content) {
+    content.DownloadUrl = Read<std::string>(record, "DownloadUrl");
+    content.SetHashCode(Read<std::string>(record, "HashCode"));
+    if (!Member(record, "MD5").is_null()) {
+        content.SetMD5(Read<std::string>(record, "MD5"));
+    }
+    content.CustomInfo = ReadCustomInfo(record, "CustomInfo");
+}
+
+std::vector<Trimmed::TrimmedAssetInfo> ReadTrimmedAssets(const Json& records) {
+    std::vector<Trimmed::TrimmedAssetInfo> assets;
+    for (const auto& record : records) {
+        assets.push_back({Read<std::string>(record, "N"), ReadIndexes(record, "DI"), ReadCustomInfo(record, "I")});
+    }
+    return assets;
+}
+
+Json WithCustomInfo(Json record, const char* name, const CustomInfoMap& custom) {
+    for (const auto& [key, value] : custom) {
+        record[name][key] = value;
+    }
+    return record;
+}
+
+Json WithList(Json record, const char* name, Json list) {
+    if (!list.empty()) {
+        record[name] = std::move(list);
+    }
+    return record;
+}
+
+Json WithSource(Json record, const LoadableContent& content) {
+    record["DownloadUrl"] = content.DownloadUrl;
+    record["HashCode"] = content.HashCode();
+    record["MD5"] = content.MD5();
+    return WithCustomInfo(std::move(record), "CustomInfo", content.CustomInfo);
+}
+
+template <typename Info>
+Json WriteInfo(const Info& info) {
+    return WithCustomInfo(WithList({{"Name", info.Name}}, "Dependencies", info.Dependencies), "CustomInfo",
+                          info.CustomInfo);
+}
+
+Json WriteTrimmedAssets(const std::vector<Trimmed::TrimmedAssetInfo>& assets) {
+    auto records = Json::array();
+    for (const auto& asset : assets) {
+        records.push_back(WithCustomInfo(WithList({{"N", asset.N}}, "DI", asset.DI), "I", asset.I));
+    }
+    return records;
+}
+
+}  // namespace
+
+Json ResourceSystemManifest::ToJson() const {
+    Json json{{"AssetInfos", Json::object()}, {"BundleInfos", Json::object()}};
+    for (const auto& [key, asset] : AssetInfos) {
+        (json["AssetInfos"][key] = WriteInfo(asset))["GameAssetTypeTag"] = asset.GameAssetTypeTag;
+    }
+    for (const auto& [key, bundle] : BundleInfos) {
+        json["BundleInfos"][key] =
+            WithSource({{"Name", bundle->Name}, {"AssetInfos", bundle->AssetInfos}, {"Size", bundle->Size}}, *bundle);
+    }
+    for (const auto& [key, scene] : SceneInfos) {
+        json["SceneInfos"][key] = WriteInfo(scene);
+    }
+    return json;
+}
+
+ResourceSystemManifest ResourceSystemManifest::FromJson(const Json& json) {
+    ResourceSystemManifest manifest;
+    for (const auto& [key, record] : json.at("AssetInfos").items()) {
+        manifest.AssetInfos.Add(key, {Read<std::string>(record, "Name"), Read<std::string>(record, "GameAssetTypeTag"),
+                                      Read<Keys>(record, "Dependencies"), ReadCustomInfo(record, "CustomInfo")});
+    }
+    for (const auto& [key, record] : Member(json, "SceneInfos").items()) {
+        manifest.SceneInfos.Add(key, {Read<std::string>(record, "Name"), Read<Keys>(record, "Dependencies"),
+                                      ReadCustomInfo(record, "CustomInfo")});
+    }
+    for (const auto& [key, record] : json.at("BundleInfos").items()) {
+        const auto bundle =
+            std::make_shared<BundleInfo>(Read<std::string>(record, "Name"), Read<Keys>(record, "AssetInfos"));
+        bundle->Size = Read<std::int64_t>(record, "Size");
+        ReadSource(record, *bundle);
+        manifest.BundleInfos.Add(key, bundle);
+    }
+    manifest.Initialize();
+    return manifest;
+}
+
+Json Trimmed::ToJson() const {
+    Json json{{"AssetInfos", WriteTrimmedAssets(AssetInfos)},
+              {"BundleInfos", Json::array()},
+              {"SceneInfos", WriteTrimmedAssets(SceneInfos)},
+              {"GATLastIndex", Json::object()}};
+    for (const auto& bundle : BundleInfos) {
+        json["BundleInfos"].push_back(WithSource({{"N", bundle.N}, {"AI", bundle.AI}, {"S", bundle.S}}, bundle));
+    }
+    for (const auto& [last, tag] : GATLastIndex) {
+        json["GATLastIndex"][std::to_string(last)] = tag;
+    }
+    return json;
+}
+
+Trimmed Trimmed::FromJson(const Json& json) {
+    Trimmed manifest;
+    manifest.AssetInfos = ReadTrimmedAssets(json.at("AssetInfos"));
+    manifest.SceneInfos = ReadTrimmedAssets(Member(json, "SceneInfos"));
+    for (const auto& record : json.at("BundleInfos")) {
+        RequireArgument(!Member(record, "AI").is_null(), "AI");
+        auto& bundle = manifest.BundleInfos.emplace_back();
+        bundle.N = Read<std::string>(record, "N");
+        bundle.AI = ReadIndexes(record, "AI");
+        bundle.S = Read<std::int64_t>(record, "S");
+        ReadSource(record, bundle);
+    }
+    for (const auto& [key, tag] : Member(json, "GATLastIndex").items()) {
+        const auto last = Numbers::TryParseInt(key);
+        manifest.GATLastIndex.Add(last ? *last : throw FormatException("A tag's index is no number."),
+                                  tag.get<std::string>());
+    }
+    return manifest;
+}
+
+}  // namespace Korvath::Resources

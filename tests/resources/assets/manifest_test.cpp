@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/text.h"
+#include "resources/assets/manifest/trimmed_manifest.h"
+
+namespace Korvath::Resources {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Names(const AssetList& assets) {
+    return Text::Join(assets, "", &AssetInfo::Name);
+}
+
+TEST(Manifest, WalksDiamondsAndCyclesDepthFirstAndOnce) {
+    ResourceSystemManifest manifest;
+    for (const auto& [name, needs] : {std::pair<std::string, Keys>{"a", {"b", "c"}},
+                                      {"b", {"d"}},
+                                      {"c", {"d", "a"}},
+                                      {"d", {}},
+                                      {"e", {"lost"}}}) {
+        manifest.AssetInfos.Add(name, {.Name = name, .Dependencies = needs});
+    }
+    ResourceSystemManifest::DependencyMap below;
+    EXPECT_EQ(Names(manifest.GetAssetWithDependencies("a", &below)), "abdc");
+    EXPECT_EQ(below.size(), 2u);
+    EXPECT_EQ(Names(below.At(&manifest.AssetInfos.At("a"))), "bdc");
+    EXPECT_EQ(Names(below.At(&manifest.AssetInfos.At("b"))), "d");
+    EXPECT_THROW((void)manifest.GetAssetWithDependencies("e"), MissingObjectException);
+    EXPECT_THROW((void)manifest.GetAssetWithDependencies("z"), KeyNotFoundException);
+}
+
+TEST(Manifest, SurvivesTheTrimmedFormWhoseIndexesAreChecked) {
+    const auto full = Json::parse(R"({
+        "AssetInfos": {"a": {"Name": "a", "Dependencies": ["b"], "GameAssetTypeTag": "T1"},
+                       "b": {"Name": "b", "CustomInfo": {"k": "v"}, "GameAssetTypeTag": "T2"},
+                       "c": {"Name": "c", "GameAssetTypeTag": "T1"}},
+        "BundleInfos": {
+            "b1": {"Name": "b1", "AssetInfos": ["a", "c"], "Size": 7, "DownloadUrl": "u", "HashCode": "1", "MD5": "m"},
+            "b2": {"Name": "b2", "AssetInfos": ["b", "s"], "Size": 0, "DownloadUrl": "", "HashCode": "", "MD5": ""}},
+        "SceneInfos": {"s": {"Name": "s", "Dependencies": ["c"]}}})");
+    const auto stored = TrimmedResourceSystemManifest(ResourceSystemManifest::FromJson(full)).ToJson();
+    EXPECT_EQ(stored["AssetInfos"].dump(), R"([{"N":"a","DI":[2]},{"N":"c"},{"N":"b","I":{"k":"v"}}])");
+    EXPECT_EQ(stored["GATLastIndex"].dump(), R"({"1":"T1","2":"T2"})");
+    EXPECT_EQ(stored["BundleInfos"][1]["AI"].dump(), "[2,3]");
+
+    auto trimmed = TrimmedResourceSystemManifest::FromJson(stored);
+    const auto restored = trimmed.GetFullManifest();
+    EXPECT_EQ(nlohmann::json::parse(restored.ToJson().dump()), nlohmann::json::parse(full.dump()));
+    EXPECT_EQ(restored.GetBundleByAssetName("S")->Name, "b2");
+
+    for (const int index : {-1, 3}) {
+        trimmed.AssetInfos[0].DI = {index};
+        EXPECT_THROW((void)trimmed.GetFullManifest(), IndexOutOfRangeException);
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::Resources

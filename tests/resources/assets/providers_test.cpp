@@ -1,0 +1,228 @@
+#include <gmock/gmock.h>
+
+#include "engine/scene/field.h"
+#include "engine/scene/support/scene_test.h"
+#include "resources/assets/fallback_asset_provider.h"
+#include "resources/assets/path/path_resource_provider.h"
+#include "resources/assets/support/bundle_site.h"
+#include "resources/assets/template_instancing.h"
+#include "resources/support/answers.h"
+
+namespace Korvath::Resources {
+namespace {
+
+using Engine::SceneObject;
+using Engine::TextAsset;
+using testing::HasSubstr;
+using Testing::Holder;
+using testing::StartsWith;
+
+template <typename T>
+using AnswersOf = Testing::Answers<ObjectResponse<T>>;
+template <typename T>
+using AssetAnswers = AnswersOf<std::shared_ptr<T>>;
+
+struct Sign : Engine::Component {
+    static constexpr std::string_view TypeName = "Sign";
+    void Read(Engine::Field& data) override { data.ReadShort("text", Text); }
+    std::shared_ptr<TextAsset> Text;
+};
+
+class Providers : public Testing::SceneTest {
+protected:
+    Providers() {
+        Engine::Types().Add<Sign>("Sign");
+        Site.Publish({.Name = "words", .Texts = {{"greeting", "hello"}}});
+        Site.Publish({.Name = "props", .Documents = {{"post", R"({"Sign": "greeting"})"}}}, {{"post", {"greeting"}}});
+        Site.Publish({.Name = "sky", .Texts = {{"cloud", "grey"}}});
+        Site.Publish({.Name = "towns", .Scenes = {{"town", R"({"children": [{"Sign": "greeting"}]})"}}},
+                     {{"town", {"post", "cloud"}}});
+        Site.Publish({.Name = "farms", .Scenes = {{"farm", R"({"children": [{"Sign": "greeting"}]})"}}},
+                     {{"farm", {"greeting"}}});
+        Remote = Site.MakeProvider(DataFolder / "cache");
+        System->Bind(Remote);
+        System->Bind(Local);
+        System->Bind(std::make_shared<FallbackAssetProvider>(Remote, Local));
+        Write("things/post", R"({"name": "LocalPost"})");
+        Write("scenes/Cellar", R"({"children": []})");
+        Local->Initialize({{"post", "things/post"}, {"lamp", "things/post"}, {"ghost", "things/ghost"}});
+    }
+
+    template <typename Response>
+    Response Wait(const Testing::Answers<Response>& answers, std::size_t index = 0) {
+        return answers.Wait(index, [this] { Step(); });
+    }
+
+    template <typename T>
+    ObjectResponse<std::shared_ptr<T>> Load(AssetsProvider& from, const std::string& key) {
+        const AssetAnswers<T> answers;
+        from.LoadAsset<T>(key, First, answers.Callback());
+        return Wait(answers);
+    }
+
+    ScenePtr Open(const std::string& key) {
+        const AnswersOf<ScenePtr> answers;
+        Remote->LoadScene(key, answers.Callback());
+        return Wait(answers).Object();
+    }
+
+    [[nodiscard]] std::string LoadedBundles() const {
+        auto bundles = Remote->Bundles().LoadedBundles();
+        std::ranges::sort(bundles, {}, &BundleInfo::Name);
+        return Text::Join(bundles, " ", &BundleInfo::Name);
+    }
+
+    Testing::BundleSite Site;
+    std::shared_ptr<ManifestResourceProvider> Remote;
+    std::shared_ptr<ResourceFolderResourceProvider> Local = std::make_shared<ResourceFolderResourceProvider>(2, false);
+    std::optional<ResourceSystem> System{20};
+    std::shared_ptr<Holder> First = std::make_shared<Holder>();
+    std::shared_ptr<Holder> Second = std::make_shared<Holder>();
+};
+
+TEST_F(Providers, TwoCallersShareOneLoadAndTheBundlesStayUntilTheLastRelease) {
+    const AssetAnswers<Sign> answers;
+    Remote->LoadAsset<Sign>("Post", First, answers.Callback());
+    Remote->LoadAsset<Sign>("post", Second, answers.Callback());
+    const auto sign = Wait(answers).Object();
+    EXPECT_EQ(Wait(answers, 1).Object(), sign);
+    EXPECT_EQ(sign->Text->Text(), "hello");
+    EXPECT_EQ(Site.Server.Requests().size(), 2u);
+
+    Remote->UnloadWithDependencies("post", First);
+    Remote->Unload("greeting", ReferenceInfo{Second, "post"});
+    EXPECT_FALSE(Remote->IsInMemory("greeting"));
+    EXPECT_EQ(LoadedBundles(), "props words");
+
+    Remote->Unload("POST", Second);
+    EXPECT_EQ(LoadedBundles(), "");
+    EXPECT_FALSE(sign->Text->IsAlive());
+}
+
+TEST_F(Providers, FailuresAreAnsweredAndLockNothing) {
+    Site.Serve("sky", "damaged");
+    EXPECT_THAT(MessageOf(Load<TextAsset>(*Remote, "cloud").Error()), StartsWith("Can't load bundle 'sky': "));
+    EXPECT_FALSE(Remote->MemoryCache().IsInUse("cloud"));
+    EXPECT_EQ(MessageOf(Load<Sign>(*Remote, "greeting").Error()),
+              "Asset 'greeting' requested for load with wrong type 'Sign', instead of 'TextAsset' real asset type");
+    EXPECT_THAT(MessageOf(Load<TextAsset>(*Remote, "post").Error()),
+                HasSubstr("'post' can't be loaded from bundle 'props'."));
+    EXPECT_EQ(MessageOf(Load<SceneObject>(*Local, "ghost").Error()),
+              "Can't load asset 'ghost': 'ghost' can't be loaded by path 'things/ghost'.\n");
+    EXPECT_FALSE(Open("town"));
+
+    const Testing::Answers<> answers;
+    Remote->LoadAssets<Engine::Asset>({"cloud", "post"}, First, answers.Callback());
+    EXPECT_EQ(MessageOf(Wait(answers).Error()), "Failed to load assets: cloud");
+    Remote->LoadAssets<Engine::Asset>({}, First, answers.Callback());
+    EXPECT_TRUE(answers.All().at(1).Success());
+
+    First->IsGone = true;
+    EXPECT_THROW(Load<Sign>(*Remote, "post"), ArgumentNullException);
+    Remote->UnloadUnused();
+    EXPECT_EQ(LoadedBundles(), "");
+}
+
+TEST_F(Providers, PreloadedBundlesServeSynchronousLoadsUntilTheyAreRemoved) {
+    EXPECT_THROW(Remote->LoadAssetNow<Sign>("post", First), Exception);
+    const Testing::Answers<> answers;
+    Remote->PreLoadAssets({"post"}, answers.Callback());
+    EXPECT_TRUE(Wait(answers).Success());
+    EXPECT_EQ(LoadedBundles(), "");
+    EXPECT_EQ(Remote->LoadAssetNow<Sign>("post", First)->Text->Text(), "hello");
+
+    Remote->ForceSyncBundlesLoad = true;
+    EXPECT_TRUE(Load<TextAsset>(*Remote, "cloud").Success());
+
+    auto newer = *Site.Manifest;
+    newer.BundleInfos.Remove("sky");
+    const auto& loader = Remote->Loader();
+    FileCacheUtils::RemoveOldBundles(loader.FileCache(), loader.FileCacheFileInfoProvider(), *Site.Manifest, newer, true);
+    EXPECT_EQ(Text::Join(Remote->GetUncachedBundleInfos(), " ", &BundleInfo::Name), "sky towns farms");
+}
+
+TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {
+    const auto town = Open("Town");
+    const auto greeting = Engine::Scenes().FindFirst<Sign>()->Text;
+    EXPECT_EQ(LoadedBundles(), "props sky towns words");
+
+    const auto farm = Open("farm");
+    EXPECT_EQ(LoadedBundles(), "farms words");
+    EXPECT_EQ(Engine::Scenes().FindFirst<Sign>()->Text, greeting);
+    EXPECT_TRUE(town->SceneReferrer->IsDisposed());
+
+    const Testing::Answers<> answers;
+    Remote->UnloadSceneAsync(farm, answers.Callback());
+    EXPECT_TRUE(Wait(answers).Success());
+    EXPECT_EQ(LoadedBundles(), "");
+    EXPECT_FALSE(farm->Scene || Remote->Scenes().CurrentScene());
+
+    EXPECT_TRUE(Remote->LoadSceneNow("town")->Scene);
+}
+
+TEST_F(Providers, AFailedSynchronousSceneLoadHoldsNothing) {
+    const Testing::Answers<> answers;
+    Remote->PreLoadAssets({"greeting"}, answers.Callback());
+    Wait(answers);
+    EXPECT_THROW(Remote->LoadSceneNow("farm"), Exception);
+    EXPECT_EQ(LoadedBundles(), "words");
+    Remote->UnloadUnused();
+    EXPECT_EQ(LoadedBundles(), "");
+}
+
+TEST_F(Providers, ATemplateLivesUntilItsLastCopyGoes) {
+    const AnswersOf<Engine::Ref<SceneObject>> answers;
+    InstantiateTemplate(*Local, "Lamp", answers.Callback());
+    const auto first = Wait(answers).Object();
+    auto& second = InstantiateTemplateNow(*Local, "lamp", &SceneObject::Create("Shelf"));
+    InstantiateTemplate(*Local, "lamp", answers.Callback(), {},
+                        [](const auto&) -> SceneObject& { throw Exception("no room"); });
+    EXPECT_EQ(MessageOf(Wait(answers, 1).Error()), "no room");
+
+    first->Destroy();
+    Local->UnloadUnused();
+    EXPECT_TRUE(Local->IsInMemory("lamp"));
+    second.Destroy();
+    Local->UnloadUnused();
+    EXPECT_FALSE(Local->IsInMemory("lamp"));
+}
+
+TEST_F(Providers, TheFallbackHidesTheMainFailureAndADoubleFailureAnswersOnce) {
+    auto& both = System->GetResourceProvider<FallbackAssetProvider>();
+    Site.Serve("props", "damaged");
+    const AssetAnswers<SceneObject> answers;
+    const auto request = both.LoadAsset<SceneObject>("post", First, answers.Callback());
+    EXPECT_EQ(Wait(answers).Object()->Name(), "LocalPost");
+    EXPECT_TRUE(request->Success());
+    EXPECT_TRUE(both.GetAsset<SceneObject>("post", First));
+    EXPECT_FALSE(both.GetAsset<SceneObject>("lamp", First));
+
+    const AnswersOf<Engine::Ref<SceneObject>> copies;
+    EXPECT_FALSE(InstantiateTemplate(both, "nothing", copies.Callback()));
+    Step(3);
+    ASSERT_EQ(copies.All().size(), 1u);
+    EXPECT_TRUE(ErrorAs<KeyNotFoundException>(copies.All()[0].Error()));
+
+    const AnswersOf<ScenePtr> scenes;
+    const auto held = both.LoadScene("Cellar", scenes.Callback(), {.AllowSceneActivation = false});
+    Step(20);
+    EXPECT_FALSE(held->IsFinished());
+    held->SetAllowSceneActivation(true);
+    EXPECT_EQ(Wait(scenes).Object()->Scene->Name(), "Cellar");
+}
+
+TEST_F(Providers, TeardownAtAnyPointOfALoadIsClean) {
+    for (int frames = 0; frames < 12; ++frames) {
+        const auto request = Remote->LoadScene("town", [](const auto&) {});
+        for (int i = 0; i < frames && !request->IsFinished(); ++i) {
+            StepUntil([waited = 0]() mutable { return waited++ > 0; });
+        }
+        const std::weak_ptr gone = std::exchange(Remote, Site.MakeProvider(DataFolder / std::to_string(frames)));
+        System.emplace(20).Bind(Remote);
+        EXPECT_TRUE(gone.expired());
+        Step(2);
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::Resources
