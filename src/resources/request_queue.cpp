@@ -16,19 +16,19 @@ struct RequestQueue::State {
 
     std::mutex Mutex;
     /// Once sorted, the next to leave is the last.
-    std::vector<std::unique_ptr<QueueItem>> Items;
+    std::vector<QueueItem> Items;
     std::uint64_t LastOrder = 0;
     bool NeedsSort = false;
 
     void Sort() {
-        for (const auto& item : Items) {
-            item->Priority = item->Request->Priority();
+        for (auto& item : Items) {
+            item.Priority = item.Request->Priority();
         }
-        std::ranges::sort(Items, {}, [](const auto& item) { return std::pair(item->Priority, ~item->Order); });
+        std::ranges::sort(Items, {}, [](const auto& item) { return std::pair(item.Priority, ~item.Order); });
     }
 
     void Remove(std::uint64_t order) {
-        std::unique_ptr<QueueItem> removed;
+        QueueItem removed{};
         const std::lock_guard lock(Mutex);
         if (const auto found = std::ranges::find(Items, order, &QueueItem::Order); found != Items.end()) {
             removed = std::move(*found);
@@ -45,15 +45,14 @@ RequestQueue::~RequestQueue() {
 
 void RequestQueue::Enqueue(std::shared_ptr<ResourceRequest> request) {
     const std::lock_guard lock(_state->Mutex);
-    auto item = std::make_unique<State::QueueItem>();
-    item->Order = ++_state->LastOrder;
-    item->PriorityListener = request->PriorityChanged().Subscribe([state = _state](RequestPriority) {
+    State::QueueItem item{};
+    item.Order = ++_state->LastOrder;
+    item.PriorityListener = request->PriorityChanged().Subscribe([state = _state](RequestPriority) {
         const std::lock_guard listenerLock(state->Mutex);
         state->NeedsSort = true;
     });
-    item->CancelListener =
-        request->Canceled().Subscribe([state = _state, order = item->Order] { state->Remove(order); });
-    item->Request = std::move(request);
+    item.CancelListener = request->Canceled().Subscribe([state = _state, order = item.Order] { state->Remove(order); });
+    item.Request = std::move(request);
     _state->Items.push_back(std::move(item));
     _state->NeedsSort = true;
 }
@@ -66,7 +65,7 @@ std::shared_ptr<ResourceRequest> RequestQueue::Dequeue() {
     if (std::exchange(_state->NeedsSort, false)) {
         _state->Sort();
     }
-    auto request = _state->Items.back()->Request;
+    auto request = _state->Items.back().Request;
     _state->Items.pop_back();
     return request;
 }

@@ -1,7 +1,6 @@
 #include "resources/resource_loader.h"
 
 #include <deque>
-#include <numeric>
 #include <unordered_map>
 
 #include <fmt/core.h>
@@ -9,6 +8,8 @@
 #include "common/coroutine_manager.h"
 #include "common/file_tools.h"
 #include "common/invoke_safe.h"
+#include "platform/text.h"
+#include "resources/batch.h"
 
 namespace Korvath::Resources {
 namespace {
@@ -272,35 +273,18 @@ void ResourceLoader::DownloadContent(const ContentPtr& content, LoadMode mode, O
 
 void ResourceLoader::DownloadContents(const std::vector<ContentPtr>& contents, LoadMode mode, OnProgress progress,
                                       OnResponse response) {
-    struct Batch {
-        std::mutex Mutex;
-        std::vector<float> Fractions;
-        std::size_t AnsweredCount = 0;
-        std::string Errors;
-    };
     if (contents.empty()) {
         return response({});
     }
-    const auto batch = std::make_shared<Batch>();
-    batch->Fractions.resize(contents.size());
-
+    const auto batch = std::make_shared<Batch>(contents.size(), std::move(progress));
+    const auto answer = [batch, response = std::move(response)](const SimpleResponse& download) {
+        const auto line = download.Success() ? std::nullopt : std::optional(MessageOf(download.Error()) + "\n");
+        if (const auto failures = batch->Finish(line)) {
+            response(failures->empty() ? nullptr : Failure(Text::Join(*failures, "")));
+        }
+    };
     for (std::size_t i = 0; i < contents.size(); ++i) {
-        const auto onProgress = [batch, i, progress](float fraction) {
-            std::unique_lock lock(batch->Mutex);
-            auto& fractions = batch->Fractions;
-            fractions[i] = fraction;
-            const float mean = std::reduce(fractions.begin(), fractions.end()) / static_cast<float>(fractions.size());
-            lock.unlock();
-            Common::InvokeSafe(progress, mean);
-        };
-        DownloadContent(contents[i], mode, onProgress, [batch, response](const SimpleResponse& download) {
-            std::unique_lock lock(batch->Mutex);
-            batch->Errors += download.HasErrors() ? MessageOf(download.Error()) + "\n" : "";
-            if (++batch->AnsweredCount == batch->Fractions.size()) {
-                lock.unlock();
-                response(batch->Errors.empty() ? nullptr : Failure(batch->Errors));
-            }
-        });
+        DownloadContent(contents[i], mode, [batch, i](float fraction) { batch->Report(i, fraction); }, answer);
     }
 }
 

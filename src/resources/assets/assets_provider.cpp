@@ -6,7 +6,7 @@
 
 #include "common/coroutine_manager.h"
 #include "platform/main_thread.h"
-#include "resources/assets/batch.h"
+#include "resources/batch.h"
 
 namespace Korvath::Resources {
 

@@ -23,7 +23,9 @@ Registry& TheRegistry() {
 /// One copy being made. Its lock goes with it at the latest, so that a dropped request holds nothing.
 class Instancing {
 public:
-    explicit Instancing(std::string_view name) { Referrer = TemplateInstancesReferrerFactory::GetReferrer(name, _lockId); }
+    explicit Instancing(std::string_view name) {
+        Referrer = TemplateInstancesReferrerFactory::GetReferrer(name, _lockId);
+    }
     Instancing(const Instancing&) = delete;
     Instancing& operator=(const Instancing&) = delete;
     ~Instancing() { Release(); }

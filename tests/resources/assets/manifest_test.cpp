@@ -15,11 +15,8 @@ std::string Names(const AssetList& assets) {
 
 TEST(Manifest, WalksDiamondsAndCyclesDepthFirstAndOnce) {
     ResourceSystemManifest manifest;
-    for (const auto& [name, needs] : {std::pair<std::string, Keys>{"a", {"b", "c"}},
-                                      {"b", {"d"}},
-                                      {"c", {"d", "a"}},
-                                      {"d", {}},
-                                      {"e", {"lost"}}}) {
+    for (const auto& [name, needs] :
+         {std::pair<std::string, Keys>{"a", {"b", "c"}}, {"b", {"d"}}, {"c", {"d", "a"}}, {"d", {}}, {"e", {"lost"}}}) {
         manifest.AssetInfos.Add(name, {.Name = name, .Dependencies = needs});
     }
     ResourceSystemManifest::DependencyMap below;

@@ -137,7 +137,8 @@ TEST_F(Providers, PreloadedBundlesServeSynchronousLoadsUntilTheyAreRemoved) {
     auto newer = *Site.Manifest;
     newer.BundleInfos.Remove("sky");
     const auto& loader = Remote->Loader();
-    FileCacheUtils::RemoveOldBundles(loader.FileCache(), loader.FileCacheFileInfoProvider(), *Site.Manifest, newer, true);
+    FileCacheUtils::RemoveOldBundles(loader.FileCache(), loader.FileCacheFileInfoProvider(), *Site.Manifest, newer,
+                                     true);
     EXPECT_EQ(Text::Join(Remote->GetUncachedBundleInfos(), " ", &BundleInfo::Name), "sky towns farms");
 }
 
@@ -213,10 +214,9 @@ TEST_F(Providers, TheFallbackHidesTheMainFailureAndADoubleFailureAnswersOnce) {
 
 TEST_F(Providers, TeardownAtAnyPointOfALoadIsClean) {
     for (int frames = 0; frames < 12; ++frames) {
-        const auto request = Remote->LoadScene("town", [](const auto&) {});
-        for (int i = 0; i < frames && !request->IsFinished(); ++i) {
-            StepUntil([waited = 0]() mutable { return waited++ > 0; });
-        }
+        Remote->LoadScene("town", [](const auto&) {});
+        // Unlike plain steps, this gives the other threads time between frames.
+        StepUntil([waited = 0, frames]() mutable { return waited++ >= frames; });
         const std::weak_ptr gone = std::exchange(Remote, Site.MakeProvider(DataFolder / std::to_string(frames)));
         System.emplace(20).Bind(Remote);
         EXPECT_TRUE(gone.expired());

@@ -4,7 +4,7 @@
 
 #include "engine/assets/asset_bundle.h"
 #include "platform/text.h"
-#include "resources/assets/batch.h"
+#include "resources/batch.h"
 
 namespace Korvath::Resources {
 

@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 
 #include "common/coroutine_manager.h"
-#include "resources/assets/batch.h"
+#include "resources/batch.h"
 
 namespace Korvath::Resources {
 namespace {
@@ -160,10 +160,9 @@ void ManifestResourceProvider::ProcessAssetRequest(const AssetRequestPtr& reques
         if (bundles.HasErrors()) {
             finish(bundles.Error());
         } else if (const auto self = weak.lock()) {
-            self->Cache().LoadAssets(request->Type, request->AssetKey, self->GetAssetBundleMap(*plan, bundles.Object()),
-                                     request->Reference,
-                                     ProgressBand(*request, AssetBundlesShare, 1 - AssetBundlesShare), finish,
-                                     request->Priority());
+            self->Cache().LoadAssets(
+                request->Type, request->AssetKey, self->GetAssetBundleMap(*plan, bundles.Object()), request->Reference,
+                ProgressBand(*request, AssetBundlesShare, 1 - AssetBundlesShare), finish, request->Priority());
         }
     };
     try {
@@ -250,9 +249,10 @@ void ManifestResourceProvider::FillRelatedBundles(const LoadPlan& plan) {
         const auto needed = manifest.GetBundleByAssetName(asset.Name);
         for (const auto& user : {manifest.GetBundleByAssetName(neededBy->Name), plan.Bundles.front()}) {
             if (_relatedBundlesInMemory[needed->Name].insert(user->Name).second && user->Name.empty()) {
-                Engine::Log::Error(fmt::format("[Qorin.ResourceSystem] ManifestResourceProvider: adding empty bundle "
-                                               "name as related bundle for '{}'",
-                                               needed->Name));
+                Engine::Log::Error(
+                    fmt::format("[Qorin.ResourceSystem] ManifestResourceProvider: adding empty bundle "
+                                "name as related bundle for '{}'",
+                                needed->Name));
             }
         }
     });
@@ -317,8 +317,8 @@ std::optional<std::vector<ScenePtr>> ManifestResourceProvider::TestCandidate(con
     }
     const auto& loaded = Scenes().LoadedScenes();
     for (const auto& key : sceneKeys->second) {
-        const auto scene =
-            std::ranges::find_if(loaded, [&](const auto& known) { return Text::EqualsIgnoreCase(known->SceneName, key); });
+        const auto scene = std::ranges::find_if(
+            loaded, [&](const auto& known) { return Text::EqualsIgnoreCase(known->SceneName, key); });
         if (scene != loaded.end()) {
             if (!(*scene)->SceneReferrer->IsDisposed()) {
                 return std::nullopt;
@@ -337,10 +337,11 @@ SceneRequestPtr ManifestResourceProvider::LoadScene(const std::string& sceneKey,
     if (System().MaxRequestsCount() == 1) {
         throw InvalidOperationException("Loading a scene takes two requests at a time, and only one is allowed.");
     }
-    return Queue(MakeSceneRequest(name, std::move(response), std::move(options)), [this](const SceneRequestPtr& request) {
-        CoroutineManager::Dispatch(
-            std::bind_front(SceneStep(request, [=, this] { LoadSceneAssets(request); }), SimpleResponse()));
-    });
+    return Queue(
+        MakeSceneRequest(name, std::move(response), std::move(options)), [this](const SceneRequestPtr& request) {
+            CoroutineManager::Dispatch(
+                std::bind_front(SceneStep(request, [=, this] { LoadSceneAssets(request); }), SimpleResponse()));
+        });
 }
 
 ScenePtr ManifestResourceProvider::LoadSceneNow(const std::string& sceneKey, LoadSceneMode sceneMode) {

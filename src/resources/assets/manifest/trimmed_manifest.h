@@ -25,7 +25,9 @@ struct TrimmedResourceSystemManifest {
         std::int64_t S = 0;
 
         /// It is never loaded itself.
-        [[nodiscard]] std::string GetKey() const override { throw NotImplementedException("A trimmed bundle has no key."); }
+        [[nodiscard]] std::string GetKey() const override {
+            throw NotImplementedException("A trimmed bundle has no key.");
+        }
         [[nodiscard]] std::string_view ClassName() const override { return "TrimmedBundleInfo"; }
     };
 

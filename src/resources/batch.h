@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "common/invoke_safe.h"
-#include "resources/assets/references.h"
 #include "resources/resource_request.h"
 
 namespace Korvath::Resources {
@@ -24,7 +23,7 @@ public:
     }
 
     /// Ends one load. The last is given the failures of all, in the order in which they came.
-    [[nodiscard]] std::optional<Keys> Finish(std::optional<std::string> failure) {
+    [[nodiscard]] std::optional<std::vector<std::string>> Finish(std::optional<std::string> failure) {
         const std::lock_guard lock(_mutex);
         if (failure) {
             _failures.push_back(std::move(*failure));
@@ -38,7 +37,7 @@ private:
     std::vector<float> _fractions;
     double _sum = 0;
     std::size_t _left;
-    Keys _failures;
+    std::vector<std::string> _failures;
 };
 
 /// Reports a step's progress as its share of the whole request's.
