@@ -66,7 +66,9 @@ private:
     const VectorData& Data() const { return const_cast<BasicVector*>(this)->Data(); }
     VectorData& Data() {
         if constexpr (std::is_pointer_v<Header>) {
-            assert(_header != nullptr);
+            if (_header == nullptr) {
+                VectorData::ThrowMissing();
+            }
             return *_header;
         } else {
             return _header;
@@ -75,6 +77,7 @@ private:
 };
 
 /// A handle to a growable vector: all copies share the elements, and exactly one of them is disposed.
+/// Using that one afterwards, or a default handle, throws `MissingObjectException`.
 template <Unmanaged T>
 class Vector : public BasicVector<T, VectorData*> {
 public:

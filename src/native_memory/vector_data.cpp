@@ -37,6 +37,10 @@ void VectorData::Free(VectorData* data, Allocator allocator) {
     }
 }
 
+void VectorData::ThrowMissing() {
+    throw MissingObjectException("The vector is not allocated");
+}
+
 void VectorData::AllocateData(VectorData& data, ElementLayout layout, int capacity, Allocator allocator) {
     if (capacity < 0) {
         throw ArgumentOutOfRangeException("Capacity must be non negative", "capacity");

@@ -16,6 +16,8 @@ struct VectorData {
     /// A header on the heap, which `Free` releases together with its storage.
     [[nodiscard]] static VectorData* Allocate(ElementLayout layout, int capacity, Allocator allocator);
     static void Free(VectorData* data, Allocator allocator);
+    /// For a handle that has no header.
+    [[noreturn]] static void ThrowMissing();
 
     /// Storage for a header that its owner holds inline, which `FreeData` releases.
     static void AllocateData(VectorData& data, ElementLayout layout, int capacity, Allocator allocator);

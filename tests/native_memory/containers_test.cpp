@@ -103,6 +103,15 @@ TEST(Vector, HandlesShareTheirChunkThroughAllGrowth) {
     EXPECT_EQ(chunks.GetChunkSlice(9).ToArray(), Ints{-8});
 }
 
+TEST(Vector, AHandleWithoutStorageRefusesUse) {
+    EXPECT_THROW((void)Vector<int>().Length(), MissingObjectException);
+
+    OwnedVector<int> disposed;
+    disposed.Dispose();
+    EXPECT_THROW((void)disposed.GetPointer(), MissingObjectException);
+    EXPECT_THROW(disposed.Push(1), MissingObjectException);
+}
+
 TEST(Containers, RefuseImpossibleSizesAndStayWhole) {
     const std::string tooLarge = " * sizeof(T) cannot exceed 2147483647 bytes";
     EXPECT_EQ(SizeErrorOf([] { OwnedVector<int>(-1); }), "capacity: Capacity must be non negative");
