@@ -25,8 +25,13 @@ const std::vector<HangarRobotViewDataModel>& HangarViewDataService::GetRobotsFor
 }
 
 HangarRobotViewDataModel HangarViewDataService::GetHangarRobotViewDataById(const std::string& robotBlueprintId) const {
-    const auto robot = _storage->FindRobot(robotBlueprintId);
-    return {robot, Kernel().Locate<IBattleCatalogService>().GetRobotDefinition(robotBlueprintId), SlotsOf(robot.get())};
+    return ViewDataOf(Kernel(), robotBlueprintId);
+}
+
+HangarRobotViewDataModel HangarViewDataService::ViewDataOf(const IKernel& kernel, const std::string& robotBlueprintId) {
+    const auto robot = kernel.Locate<HangarStorage>().FindRobot(robotBlueprintId);
+    return {robot, kernel.Locate<IBattleCatalogService>().GetRobotDefinition(robotBlueprintId),
+            SlotsOf(kernel, robot.get())};
 }
 
 AvailableModulesViewData HangarViewDataService::GetAvailableModules(int robotItemId, int slotIndex) const {
@@ -61,7 +66,7 @@ void HangarViewDataService::Build() {
         if (robot->Definition().id == _selectedRobotId) {
             SelectedRobotIndex = static_cast<int>(robots.size());
         }
-        robots.push_back({robot, robot->Definition(), SlotsOf(robot.get())});
+        robots.push_back({robot, robot->Definition(), SlotsOf(Kernel(), robot.get())});
     }
     for (const auto& blueprint : _catalog->Catalog().RobotBlueprints) {
         if (const auto& id = blueprint.Id.Value(); !_storage->Robots().Contains(id)) {
@@ -74,14 +79,14 @@ void HangarViewDataService::Build() {
 void HangarViewDataService::Refresh() {
     for (auto& entry : _robots) {
         if (entry.RobotModel) {
-            entry.ModuleSlots = SlotsOf(entry.RobotModel.get());
+            entry.ModuleSlots = SlotsOf(Kernel(), entry.RobotModel.get());
         }
     }
 }
 
 std::vector<HangarRobotViewDataModel::ModuleSlotViewData> HangarViewDataService::SlotsOf(
-    const HangarRobotModel* robot) const {
-    const auto& settings = _catalog->Catalog().Settings;
+    const IKernel& kernel, const HangarRobotModel* robot) {
+    const auto& settings = kernel.RequireProperty<ReactiveCatalog>()->Catalog().Settings;
     const auto unlockLevels = settings.RobotsModuleSlotUnlockLevels().value_or(std::vector<int>());
     std::vector<HangarRobotViewDataModel::ModuleSlotViewData> slots;
     for (int index = 0; index < settings.RobotsModuleSlotAmount(); ++index) {

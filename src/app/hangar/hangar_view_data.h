@@ -57,8 +57,8 @@ private:
     void OnMount() override;
     void Build();
     void Refresh();
-    [[nodiscard]] std::vector<HangarRobotViewDataModel::ModuleSlotViewData> SlotsOf(
-        const HangarRobotModel* robot) const;
+    [[nodiscard]] static std::vector<HangarRobotViewDataModel::ModuleSlotViewData> SlotsOf(
+        const IKernel& kernel, const HangarRobotModel* robot);
 
     HangarStorage* _storage = nullptr;
     const ReactiveCatalog* _catalog = nullptr;

@@ -87,10 +87,9 @@ void RobotModuleDetailPresenter::FillSlot(IViewModel& item, const HangarRobotVie
     const auto& slot = robot.ModuleSlots[index];
     const auto& model = robot.RobotModel;
     const bool isFitted = !slot.AbilityId.empty();
-    // The fitted module is one of those on offer.
-    const auto offered =
-        model ? std::ssize(_kernel.Locate<HangarViewDataService>().GetAvailableModules(model->ItemId(), index).Modules)
-              : 0;
+    // The fitted module is one of those on offer. In a battle there is no hangar, and nothing is offered.
+    const auto* hangar = _kernel.TryLocate<HangarViewDataService>();
+    const auto offered = hangar && model ? std::ssize(hangar->GetAvailableModules(model->ItemId(), index).Modules) : 0;
     const auto description = DescribeAbility(_kernel, slot.AbilityId, LevelOf(robot));
 
     GetString(item, "robot/slot/ability-id")->SetValue(Text::ToLower(slot.AbilityId));

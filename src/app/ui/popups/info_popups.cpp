@@ -49,7 +49,7 @@ void RobotInfoPopup::OnShown() {
     auto& commonInfo = Present<RobotCommonInfoPresenter>(Model());
     auto& moduleDetail = Present<RobotModuleDetailPresenter>(Model(), Kernel(), nullptr);
     if (const auto* id = Parameters().TryGet<std::string>(RobotBlueprintIdParamName)) {
-        const auto robot = Kernel().Locate<HangarViewDataService>().GetHangarRobotViewDataById(*id);
+        const auto robot = HangarViewDataService::ViewDataOf(Kernel(), *id);
         commonInfo.FillRobotData(robot);
         moduleDetail.FillRobotData(robot);
     }
