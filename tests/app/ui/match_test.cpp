@@ -4,6 +4,7 @@
 #include "app/match/matchmaking_service.h"
 #include "app/match/meta_battle_service.h"
 #include "app/meta/game_results_service.h"
+#include "app/meta/splash_loading_service.h"
 #include "app/startup/support/test_game.h"
 #include "engine/ui/widgets/controls.h"
 #include "host/desktop/support/screenshots.h"
@@ -109,6 +110,8 @@ TEST_F(MatchTest, ACancelledSearchFreesTheButtonAndOneThatIsLeftOpensNothing) {
     StepUntil([&] { return Player.Get<Engine::Button>("Modes/Mode").IsInteractable(); });
     EXPECT_THAT(Logged.Texts(), Contains(HasSubstr("Can't find game for mode Skirmish")));
     EXPECT_THAT(FunnelSteps("matchmaking_funnel"), Contains("04_game_found"));
+    // The first search's overlay timer may still be running, and would cover the screen early in the second.
+    StepFor(SplashLoadingService::Delay / 1000.0);
 
     Player.Click("Modes/Mode");
     Player.Click("Back");
