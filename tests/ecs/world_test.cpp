@@ -37,6 +37,7 @@ TEST_F(WorldTest, ReadsMakeTablesButEmptyWritesAndDeadEntitiesDoNot) {
     world.AddComponents<Health>({}, true);
     EXPECT_FALSE(world.TryGetComponent(Entity::Invalid, health));
     EXPECT_EQ(health.Value, 0);
+    EXPECT_FALSE(world.HasComponent({}, a));
     EXPECT_EQ(tables.TablesCount(), 0);
 
     EXPECT_FALSE(world.TryGetComponent(a, health));
@@ -175,6 +176,26 @@ TEST_F(WorldTest, AViewRebuildsOnlyForAChangedTableOrADeadMember) {
               "Incorrect components collection length Samples.Health");
 }
 
+TEST_F(WorldTest, AViewHoldsTheLiveKeysOfItsFirstRequiredTableThatEveryOtherRequestAdmits) {
+    const auto d = world.CreateEntity();
+    const auto e = world.CreateEntity();
+    world.AddComponents<Health>(Batch{a, b, c, d}, Healths(4), true);
+    world.AddComponents<OldHealth>(Batch{b, c, e}, std::vector<OldHealth>(3), true);
+    world.AddTag<Marked>(c);
+    world.DestroyEntity(d);
+
+    auto view = world.CreateView();
+    view.Require<Health>().ExcludeTag<Marked>().Require<OldHealth>();
+    EXPECT_EQ(view.GetRequests().ToArray(),
+              (std::vector{world.GetComponentType<Health>(), world.GetComponentType<OldHealth>()}));
+    EXPECT_TRUE(view.Update());
+    EXPECT_EQ(view.Entities().ToArray(), Batch{b});
+
+    world.AddTag<Marked>(b);
+    EXPECT_TRUE(view.Update());
+    EXPECT_EQ(view.Length(), 0);
+}
+
 TEST_F(WorldTest, AViewFollowsRowsThatMoveAndRefusesRowsThatAreGone) {
     for (const bool useCache : {true, false}) {
         world.AddComponents<Health>(Batch{b, c}, Healths{{2}, {3}}, true);
@@ -195,6 +216,29 @@ TEST_F(WorldTest, AViewFollowsRowsThatMoveAndRefusesRowsThatAreGone) {
         EXPECT_THROW(view.UpdateComponents<Health>(Healths(2)), InvalidOperationException);
         EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{1, 3}));
     }
+}
+
+struct Unseen {
+    static constexpr ComponentName TypeName = "Samples.Unseen";
+    int Value = 0;
+};
+
+struct UnseenTag {
+    static constexpr TagName TypeName = "Samples.UnseenTag";
+};
+
+TEST(TypeUtility, NumbersTypesInTheOrderOfTheirFirstUseOnceForTheWholeProcess) {
+    int unseen = 0;
+    {
+        World first;
+        (void)first.GetComponentType<Unseen>();
+        unseen = TypeUtility::GetTypeIndex<Unseen>();
+    }
+    EXPECT_GT(unseen, 0);
+    World second;
+    (void)second.GetTagComponentType<UnseenTag>();
+    EXPECT_EQ(TypeUtility::GetTypeIndex<UnseenTag>(), unseen + 1);
+    EXPECT_EQ(TypeUtility::GetTypeIndex<Unseen>(), unseen);
 }
 
 }  // namespace
