@@ -14,6 +14,7 @@ public:
         : ComponentSystem(lockWorld), _log(log), _name(std::move(name)) {}
 
     using ComponentSystem::Arena;
+    using ComponentSystem::CreateGroup;
     using ComponentSystem::TimeDelta;
 
     std::function<void(Group&)> Script = [](Group&) {};
@@ -117,6 +118,20 @@ TEST_F(LoopTest, ASystemAddedDuringAStepWaitsForTheNext) {
     loop.Execute(0);
     loop.Execute(0);
     EXPECT_EQ(log, (Log{"parent", "parent", "child"}));
+}
+
+TEST_F(LoopTest, AGroupMadeDuringARunIsRefreshedFromTheNextRunOn) {
+    auto& system = loop.AddSystem<Scripted>(log, "only");
+    Group* late = nullptr;
+    system.Script = [&](Group&) {
+        if (late == nullptr) {
+            late = &system.CreateGroup().Require<Health>();
+        }
+        log.push_back(std::to_string(late->Length()));
+    };
+    loop.Execute(0);
+    loop.Execute(0);
+    EXPECT_EQ(log, (Log{"only", "0", "only", "1"}));
 }
 
 TEST(World, EndsItsSystemsOnceAndThenItsObjects) {

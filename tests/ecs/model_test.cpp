@@ -202,9 +202,11 @@ protected:
         matches += view.Length();
 
         const auto healths = view.GetComponents<Health>();
+        const auto inPlace = view.GetComponentsAccess<Health>();
         const auto hits = view.GetBuffers<Hit>();
         const auto puppets = view.GetManagedComponents<Puppet>();
         for (int i = 0; i < view.Length(); ++i) {
+            ASSERT_EQ(inPlace[i].Value, healths[i].Value);
             ASSERT_EQ(healths[i].Value++, tables[Dense].Rows[expected[i]][0]++);
             ASSERT_EQ(ValuesOf(hits[i]), tables[Buffers].Rows[expected[i]]);
             ASSERT_EQ(view.GetBuffer<Hit>(i), hits[i]);
