@@ -134,6 +134,15 @@ TEST_F(LoopTest, AGroupMadeDuringARunIsRefreshedFromTheNextRunOn) {
     EXPECT_EQ(log, (Log{"only", "0", "only", "1"}));
 }
 
+TEST(LoopManager, HandsBackTheLoopThatItReplaces) {
+    World world;
+    auto& first = world.GetOrCreateLoop<Loop>();
+    auto replaced = world.LoopManager().AddLoop(std::make_unique<Loop>());
+    EXPECT_EQ(replaced.get(), &first);
+    EXPECT_NE(world.LoopManager().GetLoop<Loop>(), &first);
+    EXPECT_EQ(&world.GetOrCreateLoop<Loop>(), world.LoopManager().GetLoop<Loop>());
+}
+
 TEST(World, EndsItsSystemsOnceAndThenItsObjects) {
     for (const bool disposeFirst : {true, false}) {
         Log log;
