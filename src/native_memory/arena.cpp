@@ -99,15 +99,22 @@ void Arena::Dispose() {
 }
 
 void Arena::Clear() const {
-    _data->Rollback({});
+    State().Rollback({});
 }
 
 ArenaPosition Arena::Position() const {
-    return _data->Position;
+    return State().Position;
 }
 
 int Arena::PagesCount() const {
-    return static_cast<int>(_data->Pages.size());
+    return static_cast<int>(State().Pages.size());
+}
+
+ArenaData& Arena::State() const {
+    if (_data == nullptr) {
+        throw MissingObjectException("The arena is not allocated");
+    }
+    return *_data;
 }
 
 void* Arena::TakeBytes(ElementLayout layout, int count) const {
@@ -119,7 +126,7 @@ void* Arena::TakeBytes(ElementLayout layout, int count) const {
     if (size < 0 || size > MaxBlockSize) {
         throw ArgumentOutOfRangeException("An arena block holds 0 to 2^30 bytes", "count");
     }
-    return _data->AllocateBlock(static_cast<int>(size), layout.Alignment);
+    return State().AllocateBlock(static_cast<int>(size), layout.Alignment);
 }
 
 }  // namespace Korvath::NativeMemory

@@ -40,7 +40,8 @@ private:
 
 /// Scratch memory in pages. Taking is a pointer bump; nothing is freed until a scope rolls back, and pages are kept.
 ///
-/// This is a handle: copies share one position, and exactly one of them is disposed (see `OwnedArena`).
+/// This is a handle: copies share one position, and exactly one of them is disposed (see `OwnedArena`). A default
+/// handle owns no pages: besides `Dispose` and empty takes, using it throws `MissingObjectException`.
 class Arena {
 public:
     static constexpr int DefaultMinPageSize = 256;
@@ -113,6 +114,8 @@ public:
     }
 
 private:
+    [[nodiscard]] ArenaData& State() const;
+
     ArenaData* _data = nullptr;
 };
 

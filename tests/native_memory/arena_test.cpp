@@ -56,6 +56,64 @@ TEST_F(ArenaTest, AScopeCannotMoveThePositionForward) {
     EXPECT_EQ(After(0), (Ints{0, 0, 1}));
 }
 
+TEST_F(ArenaTest, TypedTakesAreAlignedPackedAndReusedAfterAScope) {
+    const auto* byte = reinterpret_cast<std::byte*>(arena.TakeRaw<char>(1));
+    EXPECT_EQ(reinterpret_cast<std::byte*>(arena.TakeRaw<int>(1)) - byte, 4);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(arena.TakeRaw<std::uint64_t>(1)) % 8, 0U);
+    const int offset = arena.Position().PageOffset;
+    (void)arena.Take<std::array<float, 3>>(3);
+    EXPECT_EQ(arena.Position().PageOffset, offset + 36);
+
+    // 400 bytes get a page of 512, which still holds 100 more.
+    EXPECT_EQ(After(400), (Ints{1, 400, 2}));
+    EXPECT_EQ(After(100), (Ints{1, 500, 2}));
+
+    Slice<int> first;
+    {
+        const auto scope = arena.EnterScope();
+        first = arena.Take<int>(10);
+        first.Set(7);
+    }
+    const auto second = arena.Take<int>(10);
+    EXPECT_EQ(second.GetPointer(), first.GetPointer());
+    EXPECT_EQ(second.ToArray(), Ints(10, 7));
+}
+
+TEST_F(ArenaTest, CopiesOfTheHandleShareOnePosition) {
+    const Arena copy = arena;
+    const auto* mine = arena.TakeRaw<int>(2);
+    const auto* theirs = copy.TakeRaw<int>(2);
+    EXPECT_EQ(theirs - mine, 2);
+    {
+        const auto scope = copy.EnterScope();
+        After(50);
+    }
+    EXPECT_EQ(After(0), (Ints{0, 16, 1}));
+}
+
+TEST_F(ArenaTest, EmptyTakesAreNullAndTakeNothing) {
+    After(3);
+    const Slice<const int> none;
+    const Slice<int> empties[] = {
+        arena.TakeClean<int>(0),       arena.TakeRepeated(0, 1),     arena.TakeCopy(none),
+        arena.TakeSelection(none, {}), arena.TakeFiltered(none, {}), arena.CreateReducer<int>(0).Values(),
+    };
+    for (const auto& empty : empties) {
+        EXPECT_EQ(empty.GetPointer(), nullptr);
+        EXPECT_EQ(empty.Length(), 0);
+    }
+    EXPECT_EQ(After(0), (Ints{0, 3, 1}));
+}
+
+TEST(Arena, ADefaultHandleRefusesUseAndDisposesToNothing) {
+    Arena none;
+    EXPECT_THROW((void)none.EnterScope(), MissingObjectException);
+    EXPECT_THROW((void)none.Take<int>(1), MissingObjectException);
+    EXPECT_THROW(none.Clear(), MissingObjectException);
+    none.Dispose();
+    ArenaScope().Dispose();
+}
+
 TEST_F(ArenaTest, BuildersFillAlignedBlocks) {
     After(1);
     arena.Clear();
@@ -85,9 +143,18 @@ TEST_F(ArenaTest, AReducerKeepsItsArraysInStep) {
 
 #if __has_feature(address_sanitizer)
 TEST_F(ArenaTest, TheSanitizerSeesAUseAfterRollback) {
-    const auto block = arena.TakeClean<int>(4);
+    Slice<int> block;
+    {
+        const auto scope = arena.EnterScope();
+        block = arena.TakeClean<int>(4);
+    }
+    EXPECT_DEATH(block[0] = 1, "use-after-poison");
+
+    const auto again = arena.Take<int>(4);
+    ASSERT_EQ(again.GetPointer(), block.GetPointer());
+    again[3] = 1;
     arena.Clear();
-    EXPECT_DEATH(block[0] = 1, "");
+    EXPECT_DEATH(again[3] = 2, "use-after-poison");
 }
 #endif
 
