@@ -1,5 +1,6 @@
 #include <array>
 #include <climits>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,17 @@ TEST(Containers, RefuseImpossibleSizesAndStayWhole) {
     EXPECT_EQ(SizeErrorOf([&] { bytes.Resize((1 << 30) + 1); }), "newLength: Capacity" + tooLarge);
     EXPECT_EQ(SizeErrorOf([&] { bytes.Append(INT_MAX); }), "newLength: Capacity" + tooLarge);
     EXPECT_EQ(bytes.Slice().ToArray(), std::vector{'a'});
+    EXPECT_EQ(bytes.Capacity(), 4);
+}
+
+TEST(Containers, AFailedAllocationIsNeverTakenForMemory) {
+    const auto impossible = [] { (void)MemoryUtility::Malloc(std::int64_t{1} << 62, 4, Allocator::Persistent); };
+#if __has_feature(address_sanitizer)
+    // The sanitizer's allocator stops the process where the heap would throw.
+    EXPECT_DEATH(impossible(), "allocation-size-too-big");
+#else
+    EXPECT_THROW(impossible(), std::bad_alloc);
+#endif
 }
 
 TEST(Array, OwnsACopyAndReleasesItOnce) {
