@@ -114,6 +114,40 @@ TEST_F(Hangar, PropertiesOutliveTheirTable) {
     EXPECT_EQ(Robots->Length(), 0);
 }
 
+/// Whether the gold is above 5.
+struct RichEnough final : ValueExpression<bool> {
+    explicit RichEnough(IntegerProperty gold) : Gold(std::move(gold)) {}
+
+    [[nodiscard]] bool Value() const override { return Gold->Value() > 5; }
+    void Bind() override {
+        Lifetime().Retain(Gold, *this);
+        ++Binds;
+    }
+
+    IntegerProperty Gold;
+    int Binds = 0;
+};
+
+TEST_F(Hangar, ExpressionListensToItsSourceOnlyWhileItIsHeard) {
+    RichEnough rich(GetInteger(*Model, "gold"));
+    int heard = 0;
+    auto first = rich.Subscribe([&] { ++heard; });
+    auto second = rich.Subscribe([&] { ++heard; });
+
+    rich.Gold->SetValue(6);
+    rich.Gold->SetValue(7);
+    first.Dispose();
+    second.Dispose();
+    rich.Gold->SetValue(8);
+    EXPECT_EQ(heard, 4);
+    EXPECT_EQ(rich.Binds, 1);
+
+    Model->SetOwner("Hangar", "_table");
+    Model.reset();
+    EXPECT_THAT(Logged.Texts(), testing::IsEmpty());
+    EXPECT_TRUE(rich.Value());
+}
+
 TEST_F(Hangar, ConditionsTestAPropertyByItsType) {
     const auto gold = GetInteger(*Model, "gold");
     const auto matches = [&](Condition condition, PropertyType type) { return condition.Match(gold.get(), type); };

@@ -180,6 +180,7 @@ TEST_F(Screens, AdaptersDeriveTheirValuesAndFollowTheirSources) {
              {R"("NumericOperationAdapter": ["Subtraction", [10, "n", "x"]])", "5.5 10.5"},
              {R"("NumericOperationAdapter": ["Division", ["x", 0]])", "Infinity -Infinity"},
              {R"("NumericOperationAdapter": ["Multiplication", []])", "0 0"},
+             {R"("NumericOperationAdapter": ["Sum", ["text", ":1e3", ":abc", true, "list"]])", "2237.9 2237.9"},
              {R"("StringFormatAdapter": ["{0}/{1:0.00}{2}", ["n", "x", "gone"]])", "2/2.50 3/-3.50"},
              {R"("ToIntegerAdapter#n": "x", "ToFloatAdapter": "n", "ToStringAdapter": "Result")", "2 -3"},
          }) {
