@@ -88,6 +88,20 @@ TEST_F(Hangar, RemovedItemsLiveUntilNotifyAndTheirIndexesAreReused) {
     EXPECT_EQ(Model->Context().GetDataIndex(*Robots->GetItem(0)), index);
 }
 
+TEST_F(Hangar, SubscriberMayCloseTheScreenDuringTheFlush) {
+    Lifetime.Retain(GetInteger(*Model, "gold"), [&](int) {
+        Lifetime.Release();
+        Model.reset();
+    });
+    {
+        const auto lock = Model->Lock();
+        GetInteger(*Model, "gold")->SetValue(6);
+        Append(*Robots, 1, Fill).Notify();
+    }
+    EXPECT_FALSE(Model);
+    EXPECT_EQ(Robots->Length(), 0);
+}
+
 TEST_F(Hangar, ItemsGetTheirOwnCopiesOfNestedItems) {
     Robots->Insert(0, 2);
     const auto tierOf = [&](int robot) {
