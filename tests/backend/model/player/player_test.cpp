@@ -1,5 +1,7 @@
 #include "backend/model/player/player.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "backend/common/support/failures.h"
@@ -98,6 +100,9 @@ TEST_F(PlayerState, ReplayingALongHistoryRebuildsTheLivePlayer) {
     const auto anyName = [&] { return "n" + std::to_string(random.Next(5)); };
     const auto anyTask = [&] { return operation.KnownTasks[random.Next(3)]; };
     const auto anyDelay = [&] { return TimeSpan::FromMinutes(random.Next(60)); };
+    const auto trials = Catalog::FromParts({Testing::MakePart(
+        5, {.Experiments = {{ExperimentId("trial"), {{ExperimentGroup::A, 1}, {ExperimentGroup::B, 1}}, false, {}, {}},
+                            {ExperimentId("rookie"), {{ExperimentGroup::C, 1}}, true, {}, {}}}})});
     const std::function<void()> actions[] = {
         [&] { wallet.Grant(random.Next(-5, 90), Gold, CurrencySource::GetOrRegister(random.Next(1, 6))); },
         [&] { wallet.Withdraw(random.Next(30), Gold); },
@@ -119,6 +124,11 @@ TEST_F(PlayerState, ReplayingALongHistoryRebuildsTheLivePlayer) {
         [&] { player.PushTokenStorage.Register({PushTokenType::Firebase, anyName()}); },
         [&] { player.PushTokenStorage.Remove({PushTokenType::Firebase, anyName()}); },
         [&] { player.Migrations.RegisterAppliedMigration(random.Next(9)); },
+        [&] {
+            AnalyticsImplementation analytics(PlayerId("p"));
+            const auto& catalog = random.Next(2) == 0 ? *trials : *operation.Catalog();
+            player.Experiments.UpdateExperimentsFrom(catalog, analytics, random.Next(2) == 0);
+        },
     };
     for (int step = 0; step < 3000; ++step) {
         operation.Now = operation.Now + TimeSpan::FromMinutes(1);
@@ -128,6 +138,12 @@ TEST_F(PlayerState, ReplayingALongHistoryRebuildsTheLivePlayer) {
             // Refusals are part of the history.
         }
     }
+
+    std::set<std::string> touched;
+    for (const auto& envelope : operation.Events) {
+        touched.insert(envelope.Path.Value().substr(0, envelope.Path.Value().find(EventPath::Delimiter)));
+    }
+    EXPECT_EQ(touched.size(), 7u) << Text::Join(touched, ",");
 
     Player replica(first);
     replica.Replay(operation.Events);
@@ -165,9 +181,15 @@ TEST_F(PlayerState, WalletSpendsItsSourcesInOrder) {
         wallet.Grant(10, Gold, source);
     }
     wallet.Grant(99, Currency("silver"), CurrencySource::Gift);
+    Recorded();
 
     EXPECT_EQ(wallet.Withdraw(15, Gold),
               (std::vector<SpentMoney>{{Gold, CurrencySource::Store, 10}, {Gold, CurrencySource::LootBox, 5}}));
+    EXPECT_TRUE((Recorded() == std::vector<IEvent>{MoneySpent{CurrencySource::Store, Gold, 10},
+                                                   MoneySpent{CurrencySource::LootBox, Gold, 5}}));
+    EXPECT_EQ(FailureOf<NotEnoughtFunds>([&] { wallet.Withdraw(26, Gold); }),
+              "Not enought funds: 26 gold require but 25 was found.");
+    EXPECT_TRUE(Recorded().empty());
     EXPECT_EQ(wallet.Withdraw(16, Gold),
               (std::vector<SpentMoney>{
                   {Gold, CurrencySource::LootBox, 5}, {Gold, CurrencySource::Farm, 10}, {Gold, quest, 1}}));
@@ -219,6 +241,16 @@ TEST_F(PlayerState, ItemsOutliveTheirInventoryButRefuseChanges) {
         EXPECT_EQ(FailureOf([&] { item.Attributes().Set("level", 4); }), "Child context has been detached from parent");
     }
     EXPECT_EQ(removed.Attributes().GetInt("level", 0), 3);
+
+    // The views of an item hold it, and it holds none of them.
+    std::weak_ptr<IItem> forgotten;
+    {
+        const auto item = inventory.GrantItem(Scout);
+        forgotten = item;
+        ItemUnion::Wrap(item).TempData()["seen"] = true;
+        inventory.WithdrawItem(item->Id());
+    }
+    EXPECT_TRUE(forgotten.expired());
 }
 
 TEST_F(PlayerState, LootBoxGrantsItsContentWhileHooksChangeTheInventory) {
@@ -352,6 +384,7 @@ TEST_F(PlayerState, ProtectionReplacesPersonalValuesBySaltedHashes) {
     struct Provider : IPersonalDataProvider {
         std::vector<PersonalDataEntry> Enumerate(const PlayerSnapshot&) const override {
             return {{"mail", PlayerLenses::PlayerProfileAttribute("mail")},
+                    {"height", PlayerLenses::PlayerProfileAttribute("height")},
                     {"nickname", PlayerLenses::PlayerItemAttribute(ItemId(1), "nickname")}};
         }
     } provider;
@@ -359,6 +392,7 @@ TEST_F(PlayerState, ProtectionReplacesPersonalValuesBySaltedHashes) {
     inventory.GrantItem(Scout);
     player.Profile.SetName("Ada");
     player.Profile.SetLocale(Locale("en"));
+    player.Profile.Attributes().Set("height", 0.03125);
 
     const auto hidden = PersonalDataGuard::Protect(player.CreateSnapshot(), &provider);
 
@@ -367,7 +401,9 @@ TEST_F(PlayerState, ProtectionReplacesPersonalValuesBySaltedHashes) {
         return Text::ToValidUtf8(AsText(Crypto::Md5(AsBytes(info.Salt + text))));
     };
     const auto& item = hidden.Inventory.Items.back();
-    EXPECT_EQ(info.Hashes, (std::vector{hash("rusty"), hash("ada")}));
+    // A number is hashed in the form in which it prints.
+    EXPECT_EQ(info.Hashes, (std::vector{hash("0.0313"), hash("rusty"), hash("ada")}));
+    EXPECT_EQ(hidden.Profile.Attributes.GetString("height", ""), hash("0.0313"));
     EXPECT_EQ(hidden.Profile.Name, hash("ada"));
     EXPECT_EQ(*hidden.Profile.Locale, Locale(hash("en")));
     EXPECT_EQ(item.Attributes.GetString("nickname", ""), hash("rusty"));
