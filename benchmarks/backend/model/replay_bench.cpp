@@ -13,9 +13,15 @@ void Replay(benchmark::State& state) {
     Testing::TestOperation operation;
     Player player(operation, None);
     const auto first = player.CreateSnapshot();
+    const Currency gold("gold");
     while (std::ssize(operation.Events) < state.range(0)) {
-        player.Inventory.GrantItem(ItemBlueprintId("scout"), false)->Attributes().Set("level", 1).Set("level", 2);
-        player.Wallet.Grant(5, Currency("gold"), CurrencySource::Farm);
+        const auto item = player.Inventory.GrantItem(ItemBlueprintId("scout"), false);
+        item->Attributes().Set("level", 1).Set("level", 2);
+        player.Wallet.Grant(5, gold, CurrencySource::Farm);
+        player.Wallet.Withdraw(3, gold);
+        if (item->Id().Value() % 2 == 0) {
+            player.Inventory.WithdrawItem(item->Id());
+        }
     }
 
     for (auto _ : state) {
