@@ -77,6 +77,9 @@ TEST(Identifiers, FollowTheirCaseRules) {
 TEST(EventPaths, AreTrimmedAndMatchWholeSegments) {
     EXPECT_EQ(EventPath(" //a//b// ").Value(), "a//b");
     EXPECT_EQ(EventPath("/"), EventPath::Root());
+    EXPECT_EQ(EventPath("/ a").Value(), " a");
+    EXPECT_EQ(EventPath::Root().CombineWith(EventPath("inv")).CombineWith(EventPath("12")).Value(), "inv/12");
+    EXPECT_EQ(FailureOf<ArgumentException>([] { return EventPath(" "); }), "Argument can't be null or empty string.");
     EXPECT_TRUE(EventPath("inv/12").StartsWith(EventPath("inv")));
     EXPECT_FALSE(EventPath("inv/12").StartsWith(EventPath("inv/1")));
     EXPECT_FALSE(EventPath("inv").StartsWith(EventPath::Root()));
@@ -173,6 +176,8 @@ TEST_F(PlayerState, EventsThatFitNoEntityAreRefused) {
     EXPECT_EQ(FailureOf([&] { Replay("inv", ItemGranted{ItemId(1), Scout, {}}); }),
               "Inventory already contains item with id = ItemId(1).");
     EXPECT_THROW(Replay("inv", StackableItemsSpent{Shard, 1}), InvalidOperationException);
+    EXPECT_FALSE(inventory.TryPlay(EventPath("wallet"), MoneyReceived{CurrencySource::Gift, Gold, 1}));
+    EXPECT_EQ(wallet[Gold], 0);
 }
 
 TEST_F(PlayerState, WalletSpendsItsSourcesInOrder) {
