@@ -1,6 +1,7 @@
 #include "backend/model/player/player.h"
 
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,17 @@ TEST(CurrencySources, KeepOneNameForEachNumber) {
     EXPECT_EQ(CurrencySource::All().back(), exchange);
     EXPECT_THROW(std::ignore = CurrencySource::UserCurrencySource(8, "again"), ArgumentException);
     EXPECT_TRUE(CurrencySource::TryGetValueOf(999).IsEmpty());
+}
+
+TEST(CurrencySources, ReadersThatMeetOneNewNumberShareItsSource) {
+    const auto read = [] {
+        for (int value = 5000; value < 5200; ++value) {
+            ASSERT_EQ(CurrencySource::GetOrRegister(value).Name(), "unknown");
+            ASSERT_FALSE(CurrencySource::All().empty());
+        }
+    };
+    const std::jthread first(read);
+    const std::jthread second(read);
 }
 
 TEST_F(PlayerState, ReplayingALongHistoryRebuildsTheLivePlayer) {
