@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,67 @@ namespace {
 
 using Ints = std::vector<int>;
 
-TEST(Merge, PlansUpdatesAndAddsAndAppliesThemToParallelArrays) {
+TEST(Merge, PlansEveryBatchEntryAsOneUpdateOrOneAdd) {
+    const struct {
+        std::vector<Entity> Keys, Batch;
+        Ints Updated, UpdatedSources, Added, AddedTargets;
+    } cases[] = {
+        {Ids({10, 20, 30}), Ids({5, 20, 25, 40}), {1}, {1}, {0, 2, 3}, {0, 3, 5}},
+        {Ids({10, 20}), {}, {}, {}, {}, {}},
+        {{}, Ids({4, 6, 8}), {}, {}, {0, 1, 2}, {0, 1, 2}},
+        {Ids({7}), Ids({7, 7}), {0}, {0}, {1}, {1}},
+        {Ids({5}), Ids({0x80000001}), {}, {}, {0}, {1}},
+        {Ids({10, 20}), Ids({1, 2}), {}, {}, {0, 1}, {0, 1}},
+        {Ids({10, 20}), Ids({30, 40}), {}, {}, {0, 1}, {2, 3}},
+    };
+    const NativeMemory::OwnedArena arena;
+    for (const auto& [keys, batch, updated, updatedSources, added, addedTargets] : cases) {
+        const Merge merge(keys, batch, arena);
+        EXPECT_EQ(merge.Updated().ToArray(), updated);
+        EXPECT_EQ(merge.UpdatedSources().ToArray(), updatedSources);
+        EXPECT_EQ(merge.Added().ToArray(), added);
+        EXPECT_EQ(merge.AddedTargets().ToArray(), addedTargets);
+        EXPECT_EQ(merge.ResultLength(), std::ssize(keys) + std::ssize(added));
+        if (batch.empty()) {
+            EXPECT_EQ(arena.Position(), NativeMemory::ArenaPosition{});
+        }
+        arena.Clear();
+    }
+}
+
+TEST(Merge, AppliesOnePlanToKeysFlagsRowsAndObjects) {
     const NativeMemory::OwnedArena arena;
     const auto batch = Ids({5, 20, 25, 40});
     Merge merge(Ids({10, 20, 30}), batch, arena);
-    EXPECT_EQ(merge.Updated().ToArray(), Ints{1});
-    EXPECT_EQ(merge.UpdatedSources().ToArray(), Ints{1});
-    EXPECT_EQ(merge.Added().ToArray(), (Ints{0, 2, 3}));
-    EXPECT_EQ(merge.AddedTargets().ToArray(), (Ints{0, 3, 5}));
 
-    Ints rows{1, 2, 3, 0, 0, 0};
-    merge.Update(sizeof(int), rows.data(), Ints{6, 7, 8, 9}.data());
-    merge.Expand(sizeof(int), rows.data());
-    EXPECT_EQ((Ints{rows[1], rows[2], rows[4]}), (Ints{1, 7, 3}));
+    NativeMemory::OwnedVector<Entity> keys;
+    keys.Append(Ids({10, 20, 30}));
+    merge.Insert(keys, batch);
+    EXPECT_EQ(keys.Slice().ToArray(), Ids({5, 10, 20, 25, 30, 40}));
+
+    NativeMemory::OwnedVector<bool> flags;
+    for (const bool flag : {false, true, false}) {
+        flags.Push(flag);
+    }
+    merge.Insert(flags, true);
+    EXPECT_EQ(flags.Slice().ToArray(), (std::vector<bool>{true, false, true, true, false, true}));
+
+    Ints rows{10, 20, 30};
+    merge.Update(sizeof(int), rows.data(), Ints{105, 120, 125, 140}.data());
+    EXPECT_EQ(rows, (Ints{10, 120, 30}));
 
     merge.AddOffset(4);
     EXPECT_EQ(merge.Updated().ToArray(), Ints{5});
+    EXPECT_EQ(merge.UpdatedSources().ToArray(), Ints{1});
+    EXPECT_EQ(merge.Added().ToArray(), (Ints{0, 2, 3}));
     EXPECT_EQ(merge.AddedTargets().ToArray(), (Ints{4, 7, 9}));
     EXPECT_EQ(merge.ResultLength(), 10);
+
+    const Merge between(Ids({10, 20}), Ids({5, 15}), arena);
+    std::vector<std::string> objects{"A", "B"};
+    std::vector<std::string> made{"X", "Y"};
+    between.InsertAdded(objects, made);
+    EXPECT_EQ(objects, (std::vector<std::string>{"X", "A", "Y", "B"}));
 }
 
 TEST(Radix, SortsLikeAStableSortAndGivesItsScratchBack) {
@@ -53,6 +97,35 @@ TEST(Radix, SortsLikeAStableSortAndGivesItsScratchBack) {
         EXPECT_EQ((std::vector{keys, onHeap, inArena}), std::vector(3, expected));
         arena.Clear();
     }
+}
+
+TEST(Radix, GivesTheFormerPositionOfEveryKeyAndKeepsOnlyThatFromTheArena) {
+    const struct {
+        std::vector<std::uint32_t> Keys, Sorted;
+        Ints Order;
+    } cases[] = {
+        {{3, 1, 2}, {1, 2, 3}, {1, 2, 0}},
+        {{0x100, 0x1, 0x100, 0x0}, {0x0, 0x1, 0x100, 0x100}, {3, 1, 0, 2}},
+        {{0xFFFFFFFF, 0x7FFFFFFF}, {0x7FFFFFFF, 0xFFFFFFFF}, {1, 0}},
+        {{}, {}, {}},
+    };
+    const NativeMemory::OwnedArena arena;
+    for (auto [keys, sorted, order] : cases) {
+        const auto before = arena.Position();
+        const auto positions = Radix::SortWithIndirection(keys, arena);
+        EXPECT_EQ(keys, sorted);
+        EXPECT_EQ(positions.ToArray(), order);
+        if (order.empty()) {
+            EXPECT_EQ(arena.Position(), before);
+        } else {
+            EXPECT_EQ(static_cast<void*>(arena.Take<int>(1).GetPointer()), positions.GetPointer() + positions.Length());
+        }
+    }
+
+    const std::vector<std::uint32_t> source{0x102, 0x201, 0x300};
+    std::vector<std::uint32_t> byLowest(3);
+    Radix::Sort(4, source, byLowest);
+    EXPECT_EQ(byLowest, (std::vector<std::uint32_t>{0x300, 0x201, 0x102}));
 }
 
 TEST(EntityRuns, SortStablyWhetherTheyAreFewOrMany) {
