@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ecs/support/test_components.h"
@@ -8,6 +10,18 @@ namespace {
 using Ints = std::vector<int>;
 using Batch = std::vector<Entity>;
 using Healths = std::vector<Health>;
+
+/// A second managed component, with a factory that only counts.
+struct Stunt {
+    static constexpr ManagedName TypeName = "Samples.Stunt";
+};
+struct StuntFactory final : IManageComponentFactory<Stunt> {
+    void Create(EntityBatch, std::span<std::shared_ptr<Stunt>> items) override {
+        std::ranges::generate(items, [] { return std::make_shared<Stunt>(); });
+    }
+    void Destroy(std::span<const std::shared_ptr<Stunt>> items) override { Destroyed += std::ssize(items); }
+    std::ptrdiff_t Destroyed = 0;
+};
 
 class WorldTest : public testing::Test {
 protected:
@@ -62,6 +76,46 @@ TEST_F(WorldTest, TheVersionRisesOnlyWhenRowsMayHaveMoved) {
     EXPECT_EQ(tables.GetVersion(type), 1);
     world.Unlock();
     EXPECT_EQ(tables.GetVersion(type), 2);
+}
+
+TEST_F(WorldTest, EachLastUnlockSweepsTheNextTableInTurnForRowsOfTheDead) {
+    const auto holdsTheDead = [&] {
+        std::vector<bool> holds;
+        for (int index = 1; index <= tables.TablesCount(); ++index) {
+            holds.push_back(tables.HasRow({static_cast<std::uint16_t>(index)}, a));
+        }
+        return holds;
+    };
+    const auto release = [&] {
+        world.Lock();
+        world.Unlock();
+    };
+    release();
+    GiveHealth();
+    world.AddComponent(a, OldHealth{1});
+    world.AddTag<Marked>(a);
+    world.DestroyEntity(a);
+
+    world.Lock();
+    world.Lock();
+    world.Unlock();
+    EXPECT_EQ(holdsTheDead(), (std::vector{true, true, true}));
+    world.Unlock();
+    EXPECT_EQ(holdsTheDead(), (std::vector{false, true, true}));
+    release();
+    EXPECT_EQ(holdsTheDead(), (std::vector{false, false, true}));
+
+    (void)world.RequireBuffer<Hit>(a);
+    release();
+    EXPECT_EQ(holdsTheDead(), (std::vector{false, false, false, true}));
+    release();
+    EXPECT_EQ(holdsTheDead(), (std::vector{false, false, false, false}));
+
+    const auto type = world.GetComponentType<Health>();
+    const int version = tables.GetVersion(type);
+    release();
+    EXPECT_EQ(tables.GetVersion(type), version);
+    EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{2, 3}));
 }
 
 TEST_F(WorldTest, AnEntityNamedTwiceInABatchGetsTwoRows) {
@@ -143,6 +197,18 @@ TEST_F(WorldTest, AFailedDestroyStillFlushesEveryTable) {
     EXPECT_EQ(OwnerOfPuppet(b), b);
     world.RemoveManagedComponents<Puppet>(AsSlice(b));
     EXPECT_EQ(factory->Destroyed, (Batch{a, b}));
+}
+
+TEST_F(WorldTest, AFailedDestroyDoesNotKeepTheOtherFactoriesFromTheirObjects) {
+    GivePuppets({a, b});
+    const auto stunts = std::make_shared<StuntFactory>();
+    world.SetupManagedFactory<Stunt>(stunts);
+    world.AddManagedComponents<Stunt>(AsSlice(c), true);
+    factory->AfterDestroy = [] { throw FormatException("broken"); };
+
+    EXPECT_THROW(world.Dispose(), AggregateException);
+    EXPECT_EQ(factory->Destroyed, (Batch{a, b}));
+    EXPECT_EQ(stunts->Destroyed, 1);
 }
 
 TEST_F(WorldTest, CopyingAManagedRowIsRefusedBeforeAnyChange) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace Korvath::Ecs {
 namespace {
@@ -25,8 +26,16 @@ TableManager::~TableManager() {
 }
 
 void TableManager::Dispose() {
+    std::vector<std::exception_ptr> failures;
     for (int index = 1; index <= TablesCount(); ++index) {
-        DisposeTable(TypeAt(index));
+        try {
+            DisposeTable(TypeAt(index));
+        } catch (...) {
+            failures.push_back(std::current_exception());
+        }
+    }
+    if (!failures.empty()) {
+        throw AggregateException(std::move(failures), "Managed components destruction failed");
     }
 }
 

@@ -22,7 +22,8 @@ public:
     TableManager& operator=(const TableManager&) = delete;
     ~TableManager();
 
-    /// Hands all managed objects to their factories, table by table. Plain memory goes with the destructor.
+    /// Hands all managed objects to their factories, table by table, and throws an `AggregateException` at the end if
+    /// any of them failed. Plain memory goes with the destructor.
     void Dispose();
 
     // Tables
