@@ -97,11 +97,7 @@ protected:
             rows.try_emplace(entity);
         }
         if (kind == Dense) {
-            std::vector<Health> values;
-            for (const auto entity : batch) {
-                rows[entity] = {values.emplace_back(Health{Below(1000)}).Value};
-            }
-            world.AddComponents<Health>(batch, values, false);
+            AddHealth(batch);
         } else if (kind == Tag) {
             world.AddTags<Marked>(batch, false);
         } else if (kind == Managed) {
@@ -111,13 +107,37 @@ protected:
         }
     }
 
+    /// Sometimes with values in order, sometimes with the default for all.
+    void AddHealth(Batch batch) {
+        auto& rows = tables[Dense].Rows;
+        const bool sorted = Below(3) == 0;
+        if (sorted) {
+            std::ranges::sort(batch);
+        }
+        if (Below(5) == 0) {
+            for (const auto entity : batch) {
+                rows[entity] = {0};
+            }
+            world.AddComponents<Health>(batch, sorted);
+            return;
+        }
+        std::vector<Health> values;
+        for (const auto entity : batch) {
+            rows[entity] = {values.emplace_back(Health{Below(1000)}).Value};
+        }
+        world.AddComponents<Health>(batch, values, sorted);
+    }
+
     void PushHits(const Batch& batch) {
         auto& rows = tables[Buffers].Rows;
         const auto buffers = world.RequireBuffers<Hit>(batch, world.ViewArena(), false);
         for (int i = 0; i < buffers.Length(); ++i) {
             auto& items = rows[batch[i]];
             const int other = Below(buffers.Length());
-            if (const Ints copy = rows[batch[other]]; items.size() < 20) {
+            if (const Ints copy = rows[batch[other]]; Below(8) == 0) {
+                buffers[i].Reset(buffers[other].Items());
+                items = copy;
+            } else if (items.size() < 20) {
                 buffers[i].Push(buffers[other].Items());
                 items.insert(items.end(), copy.begin(), copy.end());
             } else {
@@ -173,6 +193,11 @@ protected:
         } else if (action < 84) {
             world.DropTagTable<Marked>();
             Delete(tables[Tag], KeysOf(tables[Tag]));
+        } else if (action < 86) {
+            world.ClearBuffers<Hit>();
+            for (auto& [entity, items] : tables[Buffers].Rows) {
+                items.clear();
+            }
         } else {
             ToggleLock();
         }
@@ -182,9 +207,12 @@ protected:
         for (const auto& table : tables) {
             ASSERT_EQ(world.TableManager().GetKeys(table.Type).ToArray(), KeysOf(table));
         }
+        Ints healths;
         for (const auto& [entity, row] : tables[Dense].Rows) {
             ASSERT_EQ(world.GetComponentOrDefault<Health>(entity).Value, alive.contains(entity) ? row[0] : 0);
+            healths.push_back(row[0]);
         }
+        ASSERT_EQ(ValuesOf(world.TableManager().GetRows<Health>()), healths);
         for (const auto& [entity, items] : tables[Buffers].Rows) {
             ASSERT_EQ(ValuesOf(world.GetBuffer<Hit>(entity)), items);
         }
