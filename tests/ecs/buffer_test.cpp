@@ -77,5 +77,16 @@ TEST(BufferAccess, OutlivesClearingButNotTheFlushOfItsRow) {
     EXPECT_NE(world.RequireBuffer<Hit>(robot), hits);
 }
 
+TEST(BufferAccess, IsNamedByItsNumberAndGenerationWhateverItsWorld) {
+    World one;
+    World other;
+    const BufferComponentData row{.Generation = 2, .Index = 1};
+    EXPECT_EQ(one.RestoreBuffer<Hit>(row), other.RestoreBuffer<Hit>(row));
+    EXPECT_EQ(one.RestoreBuffer<Hit>(row).GetHashCode(), 399);
+    EXPECT_EQ(BufferAccess<Hit>().GetHashCode(), 0);
+    EXPECT_EQ(BufferAccess<Hit>().Elide(), BufferComponentData{});
+    EXPECT_NE(one.RestoreBuffer<Hit>(row), one.RestoreBuffer<Hit>({.Generation = 3, .Index = 1}));
+}
+
 }  // namespace
 }  // namespace Korvath::Ecs::Samples
