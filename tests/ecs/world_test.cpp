@@ -128,6 +128,22 @@ TEST_F(WorldTest, AnEntityNamedTwiceInABatchGetsTwoRows) {
     EXPECT_EQ(world.GetComponentOrDefault<Health>(b).Value, 21);
 }
 
+TEST_F(WorldTest, AnEntityNamedTwiceGetsASecondBufferAndASecondObject) {
+    const auto first = world.RequireBuffer<Hit>(a);
+    first.Push({1});
+    const auto buffers = world.RequireBuffers<Hit>(Batch{b, a, a}, world.ViewArena(), false);
+    EXPECT_EQ(buffers[1], first);
+    EXPECT_NE(buffers[2], first);
+    EXPECT_TRUE(buffers[2].IsEmpty());
+    EXPECT_EQ(tables.GetKeys(world.GetBufferComponentType<Hit>()).ToArray(), (Batch{a, a, b}));
+
+    GivePuppets({a});
+    Ints positions(2);
+    tables.SetManagedRows<Puppet>(Batch{a, a}, positions, true);
+    EXPECT_EQ(positions, (Ints{0, 1}));
+    EXPECT_EQ(factory->Made, (Batch{a, a}));
+}
+
 TEST_F(WorldTest, DirectWalksStopAtTheFirstEntityWithoutARow) {
     world.AddComponents<Health>(Batch{a, c}, Healths{{1}, {3}}, true);
     EXPECT_EQ(ValuesOf(world.GetComponents<Health>(Batch{a, a, b, c}, world.ViewArena())), (Ints{1, 1, 0, 0}));
