@@ -39,6 +39,40 @@ constexpr std::string_view SandboxScript = R"(
         assert(last + 0.0 - first < 1e6, "too many elements to move")
         return move(source, first, last, ...)
     end
+
+    -- Matching also runs inside one instruction, and its backtracking grows with the text's length to the power of
+    -- the pattern's repetitions, so a short pattern over a short text can take hours.
+    local find, match, gmatch, gsub, select, tostring, type, error =
+        string.find, string.match, string.gmatch, string.gsub, select, tostring, type, error
+    local function textual(value)
+        return type(value) == "string" or type(value) == "number"
+    end
+    local function afford(text, pattern)
+        if textual(text) and textual(pattern) then
+            text, pattern = tostring(text), tostring(pattern)
+            local balanced = select(2, gsub(pattern, "%%b", ""))
+            local repeats = select(2, gsub(gsub(pattern, "%%.", ""), "[%*%+%-%?]", ""))
+            if (#text + 1.0) ^ (repeats + balanced + 1) * (#pattern + 1) > 1e8 then
+                error("the pattern is too costly for its text", 3)
+            end
+        end
+    end
+    function string.find(text, pattern, init, plain)
+        if not plain then afford(text, pattern) end
+        return find(text, pattern, init, plain)
+    end
+    function string.match(text, pattern, init)
+        afford(text, pattern)
+        return match(text, pattern, init)
+    end
+    function string.gmatch(text, pattern, init)
+        afford(text, pattern)
+        return gmatch(text, pattern, init)
+    end
+    function string.gsub(text, pattern, replacement, count)
+        afford(text, pattern)
+        return gsub(text, pattern, replacement, count)
+    end
 )";
 
 /// A chunk that returns the formula as a function of its inputs.

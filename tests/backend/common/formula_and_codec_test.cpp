@@ -19,6 +19,7 @@ TEST(Formula, IsAnExpressionOrAFunctionBody) {
         {"x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x * x", 1e20},
         {"x % 0 ~= x % 0", true},
         {"name:upper() .. string.rep('!', 2)", "TITAN!!"},
+        {"(name:gsub('t+', 'T')) .. #string.rep('a', 1000):match('a*')", "TiTan1000"},
     };
     for (const auto& [script, expected] : cases) {
         EXPECT_EQ(LuaScriptCache::Run(script, {{"x", 10}, {"name", "titan"}, {"list", LuaValue::List{1, 2}}}), expected)
@@ -52,6 +53,8 @@ TEST(Formula, ThatMisbehavesFailsAndTheNextOneWorks) {
              "1 + f()",
              "table.move({}, 1, 1e15, 2)",
              "string.rep('', 1e15) + 1",
+             "string.rep('a', 24):find(string.rep('a*', 12) .. 'b')",
+             "string.rep('a', 1e5):gsub('a-b', '')",
              "hoard = {}\nwhile true do hoard[#hoard + 1] = string.rep('x', 1e5) end",
          }) {
         EXPECT_THROW(LuaScriptCache::Run(script, {}), LuaException) << script;

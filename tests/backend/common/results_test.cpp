@@ -1,3 +1,4 @@
+#include <thread>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "backend/common/int_id.h"
 #include "backend/common/lens.h"
 #include "backend/common/lifecycle.h"
+#include "backend/common/random.h"
 #include "backend/common/support/failures.h"
 #include "backend/common/support/recording_log.h"
 #include "backend/common/try.h"
@@ -86,6 +88,22 @@ struct SlotId : IntId<SlotId> {
 TEST(IntId, IsItsNumberUnderItsOwnName) {
     EXPECT_EQ(SlotId(7).ToString(), "SlotId(7)");
     EXPECT_EQ(std::unordered_set({SlotId(7), SlotId(8), SlotId(7)}).size(), 2u);
+}
+
+TEST(SystemRandom, ServesLootBoxesOnEveryThreadAtOnce) {
+    auto& random = SystemRandom::Instance();
+    EXPECT_EQ(random.Next(5, 5), 5);
+    EXPECT_THROW(random.Next(1, 0), ArgumentOutOfRangeException);
+
+    const auto draw = [&] {
+        for (int i = 0; i < 20'000; ++i) {
+            ASSERT_EQ(random.Next(0, 1), 0);
+            const int amount = random.Next(3, 8);
+            ASSERT_TRUE(amount >= 3 && amount < 8) << amount;
+        }
+    };
+    const std::jthread first(draw);
+    const std::jthread second(draw);
 }
 
 TEST(Lifecycle, LogsStepsWithContextAndTheTimeFromTheFirstStep) {
