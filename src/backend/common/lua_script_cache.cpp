@@ -112,8 +112,9 @@ public:
         const auto& formula = Compiled(script, arguments);
         Reserve(arguments.size() + 1);
         lua_rawgeti(_lua, LUA_REGISTRYINDEX, formula.Reference);
-        for (const auto& name : formula.Inputs) {
-            Push(FindArgument(arguments, name)->Value);
+        const bool isInOrder = formula.IsInOrder(arguments);
+        for (std::size_t input = 0; input < formula.Inputs.size(); ++input) {
+            Push((isInOrder ? &arguments[input] : FindArgument(arguments, formula.Inputs[input]))->Value);
         }
         Call(static_cast<int>(arguments.size()));
         return Top();
@@ -124,9 +125,14 @@ private:
         std::vector<std::string> Inputs;
         int Reference = LUA_NOREF;
 
+        /// Callers mostly give the inputs in one order, which takes one comparison for each.
+        [[nodiscard]] bool IsInOrder(std::span<const LuaArgument> arguments) const {
+            return std::ranges::equal(Inputs, arguments, {}, {}, &LuaArgument::Name);
+        }
         [[nodiscard]] bool Takes(std::span<const LuaArgument> arguments) const {
-            return Inputs.size() == arguments.size() &&
-                   std::ranges::all_of(Inputs, [&](const auto& name) { return FindArgument(arguments, name); });
+            return IsInOrder(arguments) ||
+                   (Inputs.size() == arguments.size() &&
+                    std::ranges::all_of(Inputs, [&](const auto& name) { return FindArgument(arguments, name); }));
         }
     };
 
@@ -147,9 +153,14 @@ private:
         return resized;
     }
 
+    // A caller usually runs one formula many times in a row; remembering it saves hashing the text.
     const Formula& Compiled(std::string_view script, std::span<const LuaArgument> arguments) {
+        if (_last && _last->first == script && _last->second.Takes(arguments)) {
+            return _last->second;
+        }
         for (auto [found, last] = _scripts.equal_range(script); found != last; ++found) {
             if (found->second.Takes(arguments)) {
+                _last = &*found;
                 return found->second;
             }
         }
@@ -158,7 +169,8 @@ private:
         for (const auto& argument : arguments) {
             formula.Inputs.emplace_back(argument.Name);
         }
-        return _scripts.emplace(script, std::move(formula))->second;
+        _last = &*_scripts.emplace(script, std::move(formula));
+        return _last->second;
     }
 
     /// Leaves the chunk's value on the stack.
@@ -223,6 +235,7 @@ private:
     std::unique_ptr<lua_State, void (*)(lua_State*)> _state;
     lua_State* _lua;
     std::unordered_multimap<std::string, Formula, Text::Hash, std::equal_to<>> _scripts;
+    const std::pair<const std::string, Formula>* _last = nullptr;
 };
 
 LuaScriptCacheEntry& ThreadEntry() {
