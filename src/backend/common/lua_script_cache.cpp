@@ -40,25 +40,28 @@ constexpr std::string_view SandboxScript = R"(
         return move(source, first, last, ...)
     end
 
-    -- Matching also runs inside one instruction, and its backtracking grows with the text's length to the power of
-    -- the pattern's repetitions, so a short pattern over a short text can take hours.
+    -- Matching also runs inside one instruction. Its time grows with the text's length to the power of the
+    -- pattern's repetitions, so a short pattern over a short text can take hours; even a plain search is quadratic.
     local find, match, gmatch, gsub, select, tostring, type, error =
         string.find, string.match, string.gmatch, string.gsub, select, tostring, type, error
     local function textual(value)
         return type(value) == "string" or type(value) == "number"
     end
-    local function afford(text, pattern)
+    local function afford(text, pattern, plain)
         if textual(text) and textual(pattern) then
             text, pattern = tostring(text), tostring(pattern)
-            local balanced = select(2, gsub(pattern, "%%b", ""))
-            local repeats = select(2, gsub(gsub(pattern, "%%.", ""), "[%*%+%-%?]", ""))
-            if (#text + 1.0) ^ (repeats + balanced + 1) * (#pattern + 1) > 1e8 then
+            local repeats = 0
+            if not plain then
+                repeats = select(2, gsub(pattern, "%%b", "")) +
+                          select(2, gsub(gsub(pattern, "%%.", ""), "[%*%+%-%?]", ""))
+            end
+            if (#text + 1.0) ^ (repeats + 1) * (#pattern + 1) > 1e8 then
                 error("the pattern is too costly for its text", 3)
             end
         end
     end
     function string.find(text, pattern, init, plain)
-        if not plain then afford(text, pattern) end
+        afford(text, pattern, plain)
         return find(text, pattern, init, plain)
     end
     function string.match(text, pattern, init)

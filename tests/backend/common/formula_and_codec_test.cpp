@@ -55,6 +55,7 @@ TEST(Formula, ThatMisbehavesFailsAndTheNextOneWorks) {
              "string.rep('', 1e15) + 1",
              "string.rep('a', 24):find(string.rep('a*', 12) .. 'b')",
              "string.rep('a', 1e5):gsub('a-b', '')",
+             "string.rep('a', 1e7):find(string.rep('a', 5e6) .. 'b', 1, true)",
              "hoard = {}\nwhile true do hoard[#hoard + 1] = string.rep('x', 1e5) end",
          }) {
         EXPECT_THROW(LuaScriptCache::Run(script, {}), LuaException) << script;
