@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,9 +103,15 @@ public:
 
     [[nodiscard]] std::string ToString() const { return _value ? "Some(" + TextOf(*_value) + ")" : "None()"; }
 
+    /// Options that hold a number that is not a number are equal to each other.
     bool operator==(const Option& other) const
         requires std::equality_comparable<T>
     {
+        if constexpr (std::floating_point<T>) {
+            if (_value && other._value && std::isnan(*_value) && std::isnan(*other._value)) {
+                return true;
+            }
+        }
         return _value == other._value;
     }
 

@@ -31,6 +31,8 @@ TEST(Option, RunsFunctionsOnlyInTheBranchThatNeedsThem) {
     EXPECT_THROW(Option<int>().GetOrThrow([] { return OrvaneException(); }), OrvaneException);
     EXPECT_EQ(Some(Option<bool>()).ToString(), "Some(None())");
     EXPECT_EQ(Some(false).GetOrElse(true), false);
+    EXPECT_EQ(Some(std::nan("")), Some(std::nan("")));
+    EXPECT_NE(Some(0.0), Option<double>());
 }
 
 TEST(Results, NeverHoldANullPointer) {
