@@ -111,7 +111,10 @@ public:
     [[nodiscard]] bool IsExhausted() const { return _isExhausted; }
 
     LuaValue Run(std::string_view script, std::span<const LuaArgument> arguments) {
-        const ScopeExit clearStack([this] { lua_settop(_lua, 0); });
+        const ScopeExit clearStack([this] {
+            lua_settop(_lua, 0);
+            KeepRoom();
+        });
         const auto& formula = Compiled(script, arguments);
         Reserve(arguments.size() + 1);
         lua_rawgeti(_lua, LUA_REGISTRYINDEX, formula.Reference);
@@ -174,6 +177,14 @@ private:
         }
         _last = &*_scripts.emplace(script, std::move(formula));
         return _last->second;
+    }
+
+    /// What a formula left in the globals stays: past half the limit, the next formula gets a fresh interpreter.
+    void KeepRoom() {
+        if (_usedBytes > MemoryLimit / 2) {
+            lua_gc(_lua, LUA_GCCOLLECT);
+            _isExhausted = _isExhausted || _usedBytes > MemoryLimit / 2;
+        }
     }
 
     /// Leaves the chunk's value on the stack.

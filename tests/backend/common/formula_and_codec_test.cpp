@@ -61,6 +61,10 @@ TEST(Formula, ThatMisbehavesFailsAndTheNextOneWorks) {
         EXPECT_THROW(LuaScriptCache::Run(script, {}), LuaException) << script;
         EXPECT_EQ(LuaScriptCache::Run("#string.rep('x', n)", {{"n", 1e6}}).Number(), 1e6) << script;
     }
+
+    EXPECT_EQ(LuaScriptCache::Run("hoard = string.rep('x', 9e6)\nheap = string.rep('y', 9e6)\nreturn 1", {}).Number(),
+              1);
+    EXPECT_EQ(LuaScriptCache::Run("#string.rep('x', n)", {{"n", 9e6}}).Number(), 9e6);
 }
 
 TEST(Codec, RestoresWhatItCompressedAndNothingElse) {
