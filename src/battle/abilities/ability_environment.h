@@ -13,7 +13,7 @@ namespace Korvath::Battle {
 struct AbilityEnvironment {
     Ecs::World& World;
     const Engine::IPhysicsQueries& Physics;
-    /// By id. Scripts may write an id in any case.
+    /// By id, which scripts write exactly.
     std::vector<std::pair<std::string, DamageTypeFlags>> DamageTypes;
 };
 

@@ -170,6 +170,19 @@ TEST(ScriptedEffects, EveryKeywordHasItsConsequenceUntilItEnds) {
     }
 }
 
+TEST(ScriptedEffects, BlindnessWithAStepBelowOneMissesNothing) {
+    for (const auto* step : {"0", "0.9", "-3"}) {
+        SCOPED_TRACE(step);
+        Skirmish battle;
+        battle.StepFor(1);
+        battle.Cast(fmt::format(R"(["#Blind", {}])", step), 1);
+        battle.StepFor(0.3f);
+        ASSERT_TRUE(battle.World.HasComponent<EffectBlind>(battle.subject));
+        EXPECT_EQ(battle.Sum<DamageMissed>(battle.enemy, [](auto) { return 1.0f; }), 0);
+        EXPECT_GT(battle.Taken(battle.enemy, DamageType::Base), 0);
+    }
+}
+
 TEST(ScriptedEffects, ResistYieldsToEfficiencyAndToTheFlagButNotOnASpecialShot) {
     AbilityBattle battle;
     const auto weak = battle.Spawn(Side::Player, {.fireRate = 10});

@@ -103,7 +103,7 @@ TEST_F(HostFunctions, ReadsARobot) {
 }
 
 TEST_F(HostFunctions, DamageAndHealingLandInTheNextStepWithTheTypesFlags) {
-    Evaluate(owner, R"(["do", ["robot/damage", 0, 20, "NoSuchType"], ["robot/damage", 0, 20, "pure"]])");
+    Evaluate(owner, R"(["do", ["robot/damage", 0, 20, "pure"], ["robot/damage", 0, 20, "Pure"]])");
     EXPECT_EQ(DurabilityOf(owner), 200);
     Step();
     EXPECT_FLOAT_EQ(DurabilityOf(owner), 170);

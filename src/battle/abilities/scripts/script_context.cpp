@@ -22,7 +22,7 @@ int ScriptContext::OwnerDebuffEfficiency() const {
 
 DamageTypeFlags ScriptContext::FlagsOfDamageType(std::string_view name) const {
     for (const auto& [id, flags] : _environment.DamageTypes) {
-        if (Text::EqualsIgnoreCase(id, name)) {
+        if (id == name) {
             return flags;
         }
     }
