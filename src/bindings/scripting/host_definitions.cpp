@@ -76,16 +76,20 @@ Node VariableSetter(Evaluator& evaluator, const Arguments& tail, void* cell) {
 }
 
 template <typename Cell>
-Cell& DefineCell(Evaluator& evaluator, NameId id, ActionDelegate setter,
-                 DisposeDelegate disposer = CellPool<Cell>::Dispose) {
-    auto& cell = CellPool<Cell>::Retain();
+Definition RetainCell(ActionDelegate setter, DisposeDelegate disposer = CellPool<Cell>::Dispose) {
+    return {&CellPool<Cell>::Retain(), VariableGetter<Cell>, setter, disposer};
+}
+
+/// Hands the cell back if the definition cannot be added.
+template <typename Cell>
+Cell& AddCell(Evaluator& evaluator, NameId id, const Definition& definition) {
     try {
-        evaluator.AddDefinition(id, {&cell, VariableGetter<Cell>, setter, disposer});
+        evaluator.AddDefinition(id, definition);
     } catch (...) {
-        disposer(&cell);
+        definition.Dispose();
         throw;
     }
-    return cell;
+    return *static_cast<Cell*>(definition.UserData);
 }
 
 }  // namespace
@@ -93,23 +97,36 @@ Cell& DefineCell(Evaluator& evaluator, NameId id, ActionDelegate setter,
 inline namespace CoreExtensions {
 
 template <ScriptValue T>
+Definition VariableCache<T>::Retain(T value, bool isMutable) {
+    auto definition = RetainCell<Variable<T>>(isMutable ? VariableSetter<Variable<T>> : nullptr);
+    static_cast<Variable<T>*>(definition.UserData)->SetValue(std::move(value));
+    return definition;
+}
+
+Definition ListCache::Retain(const ArraySlice<Node>& items) {
+    auto definition = RetainCell<ListOwner>(nullptr);
+    static_cast<ListOwner*>(definition.UserData)->Items = items;
+    return definition;
+}
+
+template <ScriptValue T>
 IVariable<T>& DefineReadonly(Evaluator& evaluator, NameId id, T value) {
-    auto& cell = DefineCell<Variable<T>>(evaluator, id, nullptr);
-    cell.SetValue(std::move(value));
-    return cell;
+    return AddCell<Variable<T>>(evaluator, id, VariableCache<T>::Retain(std::move(value), false));
 }
 
 template <ScriptValue T>
 IVariable<T>& DefineMutable(Evaluator& evaluator, NameId id, T value) {
-    auto& cell = DefineCell<Variable<T>>(evaluator, id, VariableSetter<Variable<T>>);
-    cell.SetValue(std::move(value));
-    return cell;
+    return AddCell<Variable<T>>(evaluator, id, VariableCache<T>::Retain(std::move(value), true));
 }
 
 void DefineList(Evaluator& evaluator, NameId id, const ArraySlice<Node>& items) {
-    DefineCell<ListOwner>(evaluator, id, nullptr).Items = items;
+    AddCell<ListOwner>(evaluator, id, ListCache::Retain(items));
 }
 
+template struct VariableCache<bool>;
+template struct VariableCache<int>;
+template struct VariableCache<float>;
+template struct VariableCache<OptionalString>;
 template IVariable<bool>& DefineReadonly(Evaluator&, NameId, bool);
 template IVariable<int>& DefineReadonly(Evaluator&, NameId, int);
 template IVariable<float>& DefineReadonly(Evaluator&, NameId, float);
@@ -124,14 +141,24 @@ template IVariable<OptionalString>& DefineMutable(Evaluator&, NameId, OptionalSt
 inline namespace ReactiveExtensions {
 
 template <ScriptValue T>
-IReactiveVariable<T>& DefineMutableReactive(Evaluator& evaluator, NameId id, T value) {
+Definition ReactiveVariableCache<T>::Retain(NameId id, T value, bool isMutable) {
     using Cell = ReactiveVariable<T>;
-    auto& cell = DefineCell<Cell>(evaluator, id, VariableSetter<Cell>, Cell::Dispose);
+    auto definition = RetainCell<Cell>(isMutable ? VariableSetter<Cell> : nullptr, Cell::Dispose);
+    auto& cell = *static_cast<Cell*>(definition.UserData);
     cell.Id = id;
     cell.SetValue(std::move(value));
-    return cell;
+    return definition;
 }
 
+template <ScriptValue T>
+IReactiveVariable<T>& DefineMutableReactive(Evaluator& evaluator, NameId id, T value) {
+    return AddCell<ReactiveVariable<T>>(evaluator, id, ReactiveVariableCache<T>::Retain(id, std::move(value), true));
+}
+
+template struct ReactiveVariableCache<bool>;
+template struct ReactiveVariableCache<int>;
+template struct ReactiveVariableCache<float>;
+template struct ReactiveVariableCache<OptionalString>;
 template IReactiveVariable<bool>& DefineMutableReactive(Evaluator&, NameId, bool);
 template IReactiveVariable<int>& DefineMutableReactive(Evaluator&, NameId, int);
 template IReactiveVariable<float>& DefineMutableReactive(Evaluator&, NameId, float);

@@ -42,6 +42,18 @@ IVariable<T>& DefineMutable(Evaluator& evaluator, NameId id, T value);
 /// Readonly, over the same items.
 void DefineList(Evaluator& evaluator, NameId id, const ArraySlice<Node>& items);
 
+/// The pooled cells behind variables. A definition that `Retain` gives belongs in a frame, whose popping returns the
+/// cell to the pool; its user data is the cell, for the definition's own getter and setter.
+template <ScriptValue T>
+struct VariableCache {
+    [[nodiscard]] static Definition Retain(T value, bool isMutable);
+};
+
+/// The pooled cells behind lists, as `VariableCache`. The definition reads as a list over the same items.
+struct ListCache {
+    [[nodiscard]] static Definition Retain(const ArraySlice<Node>& items);
+};
+
 }  // namespace CoreExtensions
 
 inline namespace ReactiveExtensions {
@@ -49,6 +61,12 @@ inline namespace ReactiveExtensions {
 /// Tells its subscribers of every exact change. Those still attached when its frame goes are cut, with a warning.
 template <ScriptValue T>
 IReactiveVariable<T>& DefineMutableReactive(Evaluator& evaluator, NameId id, T value);
+
+/// As `VariableCache`. The cell names `id` in its warnings.
+template <ScriptValue T>
+struct ReactiveVariableCache {
+    [[nodiscard]] static Definition Retain(NameId id, T value, bool isMutable);
+};
 
 }  // namespace ReactiveExtensions
 

@@ -155,6 +155,28 @@ TEST_F(Scripts, CallTheHostWithArgumentsEvaluatedFromLeftToRight) {
     EXPECT_EQ(calls, "6130.58");
 }
 
+TEST_F(Scripts, PooledCellsComeBackWithTheirNewValue) {
+    Host.PushFrame("fight");
+    auto* const released = &DefineReadonly(Host, "x", 7);
+    Host.PopFrame();
+    EXPECT_EQ(&DefineReadonly(Host, "y", 3), released);
+
+    const auto items = JsonExtensions::Parse<Node>("[1, 2]").Tail;
+    Host.AddDefinition("hp", VariableCache<float>::Retain(2.5f, true));
+    Host.AddDefinition("armor", VariableCache<int>::Retain(4, false));
+    Host.AddDefinition("path", ListCache::Retain(items));
+    Host.AddDefinition("mp", ReactiveVariableCache<int>::Retain("mp", 1, true));
+    Expect({
+        {"['y']", "Integer 3"},
+        {"['set', 'hp', 1]", "Integer 1"},
+        {"['hp']", "Float 1"},
+        {"['set', 'armor', 1]", "Variable is readonly 'armor' @ [:global]"},
+        {"['path']", "List [1, 2]"},
+        {"['set', 'mp', 2.7]", "Float 2.7"},
+        {"['mp']", "Integer 2"},
+    });
+}
+
 TEST_F(Scripts, ReactiveVariablesNotifyOnExactChangeAndAreCutWithTheirFrame) {
     int changes = 0;
     Host.PushFrame("fight");
