@@ -72,8 +72,10 @@ Node CreateSpecialZone(ScriptContext& script, const Arguments& tail) {
     const auto position = script.Coords(tail[1]);
     const float radius = script.Float(tail[2]);
     const float actingTime = script.Float(tail[3]);
-    const auto teamRobot = tail.Length() > 5 ? script.Robot(tail[5]) : script.Owner();
+    const int teamRobotIndex = tail.Length() > 5 ? script.Int(tail[5]) : ScriptContext::OwnerIndex;
     const auto appliesTo = tail.Length() > 6 ? script.Enum<SpecialZoneAppliesTo>(tail[6]) : SpecialZoneAppliesTo::All;
+    // Only once every argument but the effects is read.
+    const auto teamRobot = script.RobotAt(teamRobotIndex);
 
     auto& world = script.World();
     const auto zone = CreateSphere(world, position, radius);
