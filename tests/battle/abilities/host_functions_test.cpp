@@ -108,7 +108,9 @@ TEST_F(HostFunctions, DamageAndHealingLandInTheNextStepWithTheTypesFlags) {
     Step();
     EXPECT_FLOAT_EQ(DurabilityOf(owner), 170);
 
-    Evaluate(owner, R"(["robot/heal", 0, 5])");
+    // The amount is read before the index is used, so it may select the robot.
+    Evaluate(owner,
+             R"(["robot/heal", 1, ["*", 5, ["count", "r", ["robot/select-robots", "#allies-all", 0, 0.5], true]]])");
     Step();
     EXPECT_FLOAT_EQ(DurabilityOf(owner), 175);
 }

@@ -79,9 +79,10 @@ Node RobotTeleport(ScriptContext& script, const Arguments& tail) {
 
 Node Heal(ScriptContext& script, const Arguments& tail) {
     script.ExpectCount(tail, 2);
-    const auto robot = script.Robot(tail[0]);
+    // Both arguments come first, so that the amount may select the robot that the index names.
+    const int index = script.Int(tail[0]);
     const HealInfo heal{script.Float(tail[1])};
-    script.World().RequireBuffer<DeferredHealInfo>(robot).Push({heal});
+    script.World().RequireBuffer<DeferredHealInfo>(script.RobotAt(index)).Push({heal});
     return {};
 }
 
@@ -99,8 +100,10 @@ Node Damage(ScriptContext& script, const Arguments& tail) {
 template <bool IsWanted>
 Node SetStatusTag(ScriptContext& script, const Arguments& tail) {
     script.ExpectCount(tail, 2);
-    const auto tags = script.World().RequireBuffer<StatusTags>(script.Robot(tail[0]));
-    const StatusTags tag{script.Enum<StatusTag>(tail[1])};
+    const int robot = script.Int(tail[0]);
+    const auto name = script.String(tail[1]);
+    const auto tags = script.World().RequireBuffer<StatusTags>(script.RobotAt(robot));
+    const StatusTags tag{script.Enum<StatusTag>(name)};
     const int index = SliceExtensions::FindIndex(tags.Items(), tag);
     if (IsWanted && index < 0) {
         tags.Push(tag);
