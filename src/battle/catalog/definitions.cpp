@@ -17,6 +17,11 @@ Technologies TechnologyNamed(const std::string& name) {
     return technology && NameOf(*technology) == name ? *technology : Technologies::Undefined;
 }
 
+/// A chance that is no number never comes true; a cap that is no number caps nothing.
+float CritChanceOf(float chance, float cap) {
+    return std::isnan(chance) ? 0 : std::fmax(std::fmin(chance, cap), 0.0f);
+}
+
 }  // namespace
 
 RobotDefinition CreateDefinition(const RobotBlueprint& blueprint, const KvtSettings& settings) {
@@ -33,7 +38,7 @@ RobotDefinition CreateDefinition(const RobotBlueprint& blueprint, const KvtSetti
         .fireRangeOverlap = static_cast<float>(blueprint.FireRangeOverlap),
         .fireRate = blueprint.FireRate,
         .projectileSpeed = static_cast<float>(blueprint.ProjectileSpeed),
-        .critChance = std::fmax(std::fmin(blueprint.CritChance, settings.CritChanceCap()), 0.0f),
+        .critChance = CritChanceOf(blueprint.CritChance, settings.CritChanceCap()),
         .critFactor = blueprint.CritFactor,
         .accuracy = blueprint.Accuracy,
         .deflection = blueprint.Deflection,

@@ -1,5 +1,7 @@
 #include "battle/catalog/definitions.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game_model/catalog/kvt_catalog.h"
@@ -36,7 +38,7 @@ TEST(Definitions, RobotGrowsByItsFormulasAfterTheBlueprintIsGone) {
 
 TEST(Definitions, CritChanceStaysBetweenZeroAndTheCap) {
     auto blueprint = Scout();
-    for (const auto [chance, expected] : {std::pair{0.9f, 0.75f}, {0.3f, 0.3f}, {-0.1f, 0}}) {
+    for (const auto [chance, expected] : {std::pair{0.9f, 0.75f}, {0.3f, 0.3f}, {-0.1f, 0}, {NAN, 0}}) {
         blueprint.CritChance = chance;
         EXPECT_EQ(CreateDefinition(blueprint, {}).critChance, expected);
     }
