@@ -36,6 +36,29 @@ TEST_F(Fight, ARobotSteersAroundAnObstacle) {
     EXPECT_GT(PositionOf(walker).x, 0);
 }
 
+TEST(Repath, AWalledInRobotSweepsAsOftenAsItsStepsAllowAndKeepsTheLastWaySwept) {
+    const auto turned = [](int times) {
+        const float angle = 0.4f * static_cast<float>(times);
+        return Vector3{std::sin(angle), 0, std::cos(angle)};
+    };
+    const struct {
+        float Steps;
+        Vector3 Direction;
+    } cases[] = {{0, Engine::Maths::Right}, {-1, Engine::Maths::Right}, {1, turned(0)}, {2.5f, turned(2)}};
+    for (const auto& [steps, direction] : cases) {
+        TestBattle battle;
+        for (int i = 0; i < 4; ++i) {
+            battle.Physics.Obstacles.push_back({3.0f * turned(i), 0.5f});
+        }
+        const auto robot = battle.Spawn(Side::Player, {.range = 5});
+        battle.Spawn(Side::Enemy, {.at = {0, 0, 30}});
+        battle.World.AddComponent(robot, MoveDirection{Engine::Maths::Right});
+        battle.World.AddComponent(robot, RepathSettings{.ScanDistance = 3, .StepAngle = 0.4f, .Steps = steps});
+        battle.Step(2);
+        EXPECT_LT(glm::distance(battle.Get<MoveDirection>(robot).Value, direction), 1e-5f) << steps;
+    }
+}
+
 TEST_F(Fight, TheTargetChangesOnlyForANearerEnemyThatIsCloseOrAttacks) {
     const auto robot = Spawn(Side::Player, {.reAggroRadius = 5});
     Spawn(Side::Player, {.at = {0, 0, -2.5f}});
