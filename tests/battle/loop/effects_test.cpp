@@ -213,6 +213,23 @@ TEST_F(Effects, ASpecialShotsHolderLivesUntilItsLastProjectileLands) {
     EXPECT_EQ(Get<EffectRangeUp>(Robot).Fraction, 0.5f);
 }
 
+TEST_F(Effects, APeriodOfOneMarksEveryShotAndOfZeroOnlyTheFirst) {
+    std::vector<std::pair<Entity, Entity>> shooters;
+    for (const int period : {1, 0}) {
+        const auto shooter = Spawn(Side::Enemy, {.at = {0, 0, 10}, .fireRate = 10, .projectileSpeed = 10});
+        shooters.emplace_back(shooter, GiveSpecialShot(shooter, EffectRangeUp{0.5f}, period));
+    }
+    StepFor(0.7f);
+    for (int period = 1; const auto [shooter, holder] : shooters) {
+        const auto projectiles = ItemsOf<ProjectileData>(shooter);
+        ASSERT_GE(projectiles.size(), 3U);
+        for (std::size_t i = 0; i < projectiles.size(); ++i) {
+            EXPECT_EQ(projectiles[i].SpecialEffectHolder == holder, period == 1 || i == 0) << period << ", " << i;
+        }
+        --period;
+    }
+}
+
 TEST_F(Effects, AReplacingSpecialShotKeepsItsHolderAndAShieldStopsIt) {
     const auto shooter = AddShooter();
     const auto replaced = GiveSpecialShot(shooter, EffectArmorUp{1}, 1);

@@ -83,6 +83,15 @@ TEST_F(Fight, TheTargetChangesOnlyForANearerEnemyThatIsCloseOrAttacks) {
     EXPECT_NEAR(StepUntil([&] { return TargetOf(robot) == attacker; }), 25, 1);
 }
 
+TEST_F(Fight, ATargetExactlyAtTheFireRangeIsOutOfRange) {
+    const auto atTheEdge = Spawn(Side::Player, {.at = {10, 0, 0}, .range = 10});
+    const auto justInside = Spawn(Side::Player, {.at = {-9.999f, 0, 0}, .range = 10});
+    Spawn(Side::Enemy, {.range = 1});
+    Step(2);
+    EXPECT_FALSE(World.HasTag<TargetInRangeTag>(atTheEdge));
+    EXPECT_TRUE(World.HasTag<TargetInRangeTag>(justInside));
+}
+
 TEST_F(Fight, BodiesArePushedApartByWeight) {
     const auto light = Spawn(Side::Player, {.at = {0, 0, 0}, .weight = 1});
     const auto heavy = Spawn(Side::Player, {.at = {1.8f, 0, 0}, .weight = 3});
