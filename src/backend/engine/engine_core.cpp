@@ -211,10 +211,11 @@ ISaveDataResult EngineCore::Save(IUnitOfWork& unit, const IDataToSave& data) con
 }
 
 Transaction EngineCore::Commit(IUnitOfWork& unit, const PlayerData& player, const IDataToSave& data) const {
-    Save(unit, data);
+    const auto saved = Save(unit, data);
+    const auto* increased = std::get_if<PlayerDataVersionIncreased>(&saved);
     unit.Lifecycle().Notify(Step::Finish);
-    return {player.Version, *unit.PlayerState().Version(), unit.CreatedAt(), unit.RegisteredEvents(),
-            unit.TransactionAttributes().ToReadonly()};
+    return {player.Version, increased ? increased->NewVersion : player.Version, unit.CreatedAt(),
+            unit.RegisteredEvents(), unit.TransactionAttributes().ToReadonly()};
 }
 
 Transaction EngineCore::Commit(IUnitOfWork& unit, const PlayerData& player) const {

@@ -174,6 +174,12 @@ TEST_F(CommandEngine, NewPlayerGetsCurrenciesAndCreationOnce) {
 
     PlayerState stranger(PlayerId("nobody"));
     EXPECT_THROW((void)Engine.GetMatchmakingInfo(stranger), PlayerNotFoundException);
+
+    Analytics.Actions.clear();
+    PlayerState server(PlayerId("lin"));
+    Engine.GetOrCreatePlayer(server, OperationSource::GameServerApi, Request, TransactionId::Generate(), {}, {}, true,
+                             true);
+    EXPECT_EQ(Analytics.Actions, Texts{"server/server_install"});
 }
 
 TEST_F(CommandEngine, EventsOfOneCommandComeInTheOrderOfTheStages) {
@@ -253,6 +259,8 @@ TEST_F(CommandEngine, HandlerThatSpendsAndThenThrowsSavesAndSendsNothing) {
 
     EXPECT_EQ(Repository.Saves, saves);
     EXPECT_TRUE(Analytics.Actions.empty());
+    EXPECT_EQ(State.Player(), nullptr);
+    EXPECT_THROW((void)State.ReusableContext().CreatedAt(), InvalidOperationException);
     EXPECT_EQ(Engine.GetMatchmakingInfo(State).Player.Wallet[Gold], 100);
 }
 
@@ -296,6 +304,37 @@ TEST_F(CommandEngine, AdministrationCommandsComeOnlyFromThePanel) {
 
     EXPECT_EQ(Stored().Wallet[Gold], 130);
     EXPECT_EQ(Stored().Profile.Attributes.GetInt("__start_games_cnt", 0), 2);
+}
+
+TEST_F(CommandEngine, RefusalsComeBeforeTheOperationTouchesThePlayer) {
+    InMemoryHost shopless;
+    shopless.LogIn();
+    PlayerState fresh(shopless.State.PlayerId());
+    const Purchase receipt{PurchaseId("receipt"), Platform("store"), ProductId("pack"), None};
+    const struct {
+        std::function<void()> Operation;
+        std::string Failure;
+    } refusals[] = {
+        {[&] { shopless.Engine.Handle(fresh, Client, Request, TransactionId::Generate(), TrackMatchedGameCommand()); },
+         "Command execution was restricted."},
+        {[&] { (void)shopless.Engine.GetPlayerWithTriggersAvoiding(fresh, Client); },
+         "GetPlayerWithTriggersAvoiding method can be executed only from administration panel."},
+        {[&] { shopless.Engine.HandlePurchase(fresh, Client, Request, receipt); },
+         "Purchase handler is not configured."},
+        {[&] { shopless.Engine.Handle(fresh, Client, Request, TransactionId::Generate(), Spend()); },
+         "Handler for command with type 'Test.Spend' was not found."},
+    };
+    const int loads = shopless.Repository.Loads;
+    for (const auto& [operation, failure] : refusals) {
+        EXPECT_EQ(FailureOf(operation), failure);
+    }
+    EXPECT_EQ(shopless.Repository.Loads, loads);
+
+    EXPECT_EQ(FailureOf([&] { return Engine.ExecuteJobHandler(State, JobId("run"), JobHandlerId("Nobody"), None); }),
+              "Job handler not found 'Nobody'");
+    EXPECT_EQ(
+        FailureOf([&] { Engine.SendPushNotification(State, Client, PushNotificationDescriptionId("missing"), {}); }),
+        "Push notification description not found in catalog (id=missing)");
 }
 
 TEST_F(CommandEngine, EveryGameOfABotRunsOnANewEmptyPlayer) {
@@ -371,7 +410,17 @@ TEST_F(CommandEngine, FaultyRegistrationsAreNamed) {
     EXPECT_EQ(FailureOf([&] { AddMigrations<2, 2>(); }),
               "Migration with version 2 already registered. Registered migration type is 'Test.Migration'");
 
+    const BundlePath level("level");
+    Engine.AddIndexedAttribute(level, TimeSpan(1));
+    EXPECT_EQ(FailureOf([&] { Engine.AddIndexedAttribute(level, TimeSpan()); }),
+              "The attribute 'level' has already been marked as indexed.");
+    EXPECT_EQ(FailureOf([&] { Engine.AddIndexedAttribute("rank", TimeSpan()); }),
+              "TTL of indexed attribute must be positive value");
+
     InMemoryHost bare;
+    EXPECT_EQ(bare.Engine.RegisteredCommands(),
+              (std::vector<std::string_view>{AddCurrencyCommand::TypeName, TrackMatchedGameCommand::TypeName}));
+    EXPECT_FALSE(bare.Engine.IsBot(PlayerId("bot")));
     const auto unbound = FailureOf([&] {
         bare.Engine.AddHandlers([](HandlersConfig& config) { config.RegisterCreationHandler<PurseCreation>(); });
     });
