@@ -379,6 +379,51 @@ TEST_F(CommandEngine, OperationsThatSaveNoTransactionLeaveNoStalePlayer) {
     EXPECT_NE(seen().Profile.Name, "Ada");
 }
 
+TEST_F(CommandEngine, OnlyThePanelSeesWhatEachItemPointsAt) {
+    struct PointsAtItsBlueprint : IItemReferencesFactory {
+        std::vector<IReference> BuildReferences(const ICatalog&, const PlayerSnapshot&,
+                                                const ItemSnapshot& item) const override {
+            return {ItemBlueprintReference{ReferenceCategory("kind"), item.BlueprintId},
+                    ItemReference{ReferenceCategory("self"), item.Id}};
+        }
+    };
+    const auto admin = [&] {
+        return Engine.GetPlayerWithTriggersAvoiding(State, OperationSource::AdministrationPanel);
+    };
+    Change([](const PlayerScope& player) { player.Inventory.GrantItem(ItemBlueprintId("cog"), false); });
+    EXPECT_TRUE(admin().Extensions.References.Items.empty());
+
+    // The second factory repeats what the first gave.
+    Engine.AddItemReferencesFactory([] { return std::make_unique<PointsAtItsBlueprint>(); })
+        .AddItemReferencesFactory([] { return std::make_unique<PointsAtItsBlueprint>(); });
+    EXPECT_TRUE(LogIn().Extensions.References.Items.empty());
+    const auto result = admin();
+    ASSERT_EQ(result.Extensions.References.Items.size(), 1u);
+    const auto& [id, references] = result.Extensions.References.Items[0];
+    EXPECT_EQ(references,
+              (std::vector<IReference>{ItemBlueprintReference{ReferenceCategory("kind"), ItemBlueprintId("cog")},
+                                       ItemReference{ReferenceCategory("self"), id}}));
+    EXPECT_EQ(result.Transaction.VersionAfterExecution, result.Transaction.VersionBeforeExecution);
+    EXPECT_TRUE(result.Transaction.Events.empty());
+}
+
+TEST_F(CommandEngine, MatchmakingInfoComesFromItsProviderAndChangesNothing) {
+    struct Purse : IMatchmakingInfoProvider {
+        ReadonlyBundle GetMatchmakingInfo(ICommandContext& context, const ICatalog&,
+                                          const PlayerSnapshot& player) override {
+            return {{"gold", player.Wallet[Gold]}, {"player", context.PlayerId().Value()}};
+        }
+    };
+    EXPECT_EQ(Engine.GetMatchmakingInfo(State).Data, ReadonlyBundle());
+
+    Engine.SetMatchmakingInfoProvider([] { return std::make_unique<Purse>(); });
+    const int saves = Repository.Saves;
+    const auto info = Engine.GetMatchmakingInfo(State);
+    EXPECT_EQ(info.Data, (ReadonlyBundle{{"gold", 100}, {"player", "ada"}}));
+    EXPECT_EQ(info.PlayerVersion, *State.Version());
+    EXPECT_EQ(Repository.Saves, saves);
+}
+
 TEST_F(CommandEngine, ResultsOfItemHooksAccumulateWithinOneHandler) {
     struct Echo : IAfterItemAddedToInventoryHook {
         Things Execute(const ItemPtr& item) override { return {item->Id().Value()}; }
