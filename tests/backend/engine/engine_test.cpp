@@ -164,6 +164,9 @@ TEST_F(CommandEngine, NewPlayerGetsCurrenciesAndCreationOnce) {
     const auto first = LogIn(state, parameters);
     EXPECT_EQ(first.Transaction.VersionBeforeExecution, PlayerDataVersion::Initial);
     EXPECT_EQ(first.Player.Wallet[Gold], 120);
+    // A model that a constructor takes is bound for that handler alone.
+    EXPECT_EQ(Bindings, 1);
+    EXPECT_TRUE(state.DomainModels.empty());
     EXPECT_EQ(Analytics.Actions, (Texts{"server/server_install $deviceKey=phone",
                                         "server/server_login $deviceKey=phone gold_context=120 silver_context=0"}));
 
