@@ -6,23 +6,7 @@ set -euo pipefail
 korvath=$1
 width=1280
 height=720
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$work"' EXIT
-
-fail() {
-    echo "$1" >&2
-    cat "$work"/*.log >&2
-    exit 1
-}
-
-# await WHAT COMMAND...
-await() {
-    for _ in $(seq 600); do
-        "${@:2}" && return
-        sleep 0.1
-    done
-    fail "Gave up waiting for $1."
-}
+source "$(dirname "$0")/display.sh"
 
 # The home screen's battle button is orange here, and nothing in the hangar is. The screen's file ends with its pixels.
 shows_battle_button() {
@@ -40,10 +24,6 @@ stop() {
     kill "-$1" "$game"
     wait "$game" || fail "SIG$1 ended the game with status $?."
 }
-
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -fbdir "$work" 3>"$work/display" 2>/dev/null &
-await "the display" test -s "$work/display"
-export DISPLAY=:$(<"$work/display") SDL_VIDEODRIVER=x11
 
 "$korvath" --data-dir "$work/data" --window "${width}x${height}" 2>"$work/game.log" &
 game=$!

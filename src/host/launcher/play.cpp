@@ -22,6 +22,23 @@ namespace {
 
 std::atomic<bool> stopRequested;
 
+/// Enough for the saves of a session. Without it, a full disk would only show later, as a server that never answers.
+constexpr off_t RoomNeeded = 1 << 20;
+
+void CheckRoom(const std::filesystem::path& folder) {
+    const auto probe = folder / "room";
+    const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int error = file < 0 ? errno : posix_fallocate(file, 0, RoomNeeded);
+    if (file >= 0) {
+        close(file);
+        unlink(probe.c_str());
+    }
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+        throw IOException(
+            fmt::format("Cannot write to the data folder '{}': {}", folder.string(), std::strerror(error)));
+    }
+}
+
 /// Keeps a second copy of the game out of the folder until it is disposed, or the process dies.
 Subscription LockDataFolder(const std::filesystem::path& folder) {
     std::error_code error;
@@ -35,6 +52,7 @@ Subscription LockDataFolder(const std::filesystem::path& folder) {
     if (flock(file, LOCK_EX | LOCK_NB) != 0) {
         throw IOException(fmt::format("The data folder '{}' is in use by another copy of the game.", folder.string()));
     }
+    CheckRoom(folder);
     return lock;
 }
 
