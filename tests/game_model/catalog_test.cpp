@@ -2,8 +2,10 @@
 
 #include "backend/common/lua_script_cache.h"
 #include "backend/common/support/failures.h"
+#include "game_model/battle/formations.h"
 #include "game_model/catalog/catalog_cache.h"
 #include "game_model/support/game_catalog.h"
+#include "game_model/version.h"
 #include "platform/disposable.h"
 #include "platform/text.h"
 
@@ -71,6 +73,22 @@ TEST(TypedCatalog, OptionsBelongToTheirAbilityAndScaleWithTheLevel) {
     EXPECT_EQ(options.At("broken").GetValue(3), 1.5f);
 }
 
+TEST(TypedCatalog, AnOptionKeyUsedTwiceFailsTheWholeCatalog) {
+    const auto catalog =
+        KvtCatalog::CreateWithValidation(GameCatalog()
+                                             .Add("laser", "ability")
+                                             .Add("laser-option-a", "ability_option", {{"OptionKey", "range"}})
+                                             .Add("laser-option-b", "ability_option", {{"OptionKey", "range"}})
+                                             .Add("aura", "ability")
+                                             .Add("aura-option-a", "ability_option")
+                                             .Build());
+
+    ASSERT_EQ(catalog.Errors().size(), 2u);
+    EXPECT_EQ(catalog.Errors()[0].PropertyName(), "blueprint");
+    EXPECT_EQ(catalog.Errors()[0].Location()->ToString(), "Blueprint(id=laser)");
+    EXPECT_EQ(catalog.Errors()[1].Location()->ToString(), "Blueprint(id=aura)");
+}
+
 TEST(TypedCatalog, BrokenCatalogGivesOneReportOfItsErrors) {
     GameCatalog catalog;
     catalog.Settings.Set("player_tag_length", 0);
@@ -133,6 +151,17 @@ TEST(TypedCatalog, IsSharedByVersionOnlyWhileTheCacheIsOn) {
     EXPECT_NE(KvtCatalog::Create(raw), KvtCatalog::Create(GameCatalog().Build(78)));
 }
 
+TEST(BlueprintLists, DropSpacesKeepEmptyPiecesAndRefuseWhatIsNoNumber) {
+    const auto blueprint = ItemBlueprint(ItemBlueprintId("b"), "b", {}, {{"Spawn", " 1, 2 ,3 "}, {"Gap", "1,,2"}});
+
+    EXPECT_EQ(BlueprintUtils::SplitInts(blueprint, "Spawn"), (std::vector{1, 2, 3}));
+    EXPECT_THROW((void)BlueprintUtils::SplitInts(blueprint, "Gap"), FormatException);
+    EXPECT_EQ(BlueprintUtils::SplitInts(blueprint, "Absent"), std::nullopt);
+    EXPECT_EQ(BlueprintUtils::SplitStrings(blueprint, "Gap"), (std::vector<std::string>{"1", "", "2"}));
+    EXPECT_EQ(BlueprintUtils::ToFloatArray("0.5, 2"), (std::vector{0.5f, 2.0f}));
+    EXPECT_EQ(BlueprintUtils::ToStringArray(""), std::nullopt);
+}
+
 TEST(GameSettings, SlotsAndRewardsFollowTheirBands) {
     const KvtSettings settings(ReadonlyBundle{
         {"robots/module-slots/amount", 2},
@@ -157,6 +186,53 @@ TEST(GameSettings, SlotsAndRewardsFollowTheirBands) {
     EXPECT_FALSE(absent.CheckGauntletAdditionalReward());
     EXPECT_EQ(absent.InitialRobots(), std::vector<std::string>{""});
     EXPECT_TRUE(KvtSettings(ReadonlyBundle{{"skirmish/rating-reward", "[1]"}}).CheckSkirmishRatingReward());
+}
+
+/// Always draws the lowest or always the highest number that it may.
+struct Extreme final : IRandom {
+    bool High = false;
+
+    int Next(int from, int to) override { return High ? to - 1 : from; }
+};
+
+TEST(BotLevels, GauntletRoundsClimbWithinOneToTwenty) {
+    const struct {
+        int PlayerLevel;
+        int Round;
+        int Lowest;
+        int Highest;
+    } cases[] = {
+        {1, 0, 1, 2},   {10, 0, 5, 6},   {1, 2, 5, 7},    {10, 4, 12, 14},
+        {1, 5, 16, 18}, {30, 6, 20, 20}, {50, 9, 20, 20}, {7, -1, 7, 7},
+    };
+    Extreme random;
+    for (const auto& [level, round, lowest, highest] : cases) {
+        random.High = false;
+        EXPECT_EQ(GameModeUtils::GetBotRandomLevelGauntlet(level, round, random), lowest) << level << "/" << round;
+        random.High = true;
+        EXPECT_EQ(GameModeUtils::GetBotRandomLevelGauntlet(level, round, random), highest) << level << "/" << round;
+    }
+    random.High = false;
+    EXPECT_EQ(GameModeUtils::BotRobotRandomLevel(2, random), 1);
+    EXPECT_EQ(GameModeUtils::BotRobotRandomLevel(9, random), 6);
+    random.High = true;
+    EXPECT_EQ(GameModeUtils::BotRobotRandomLevel(9, random), 9);
+    EXPECT_EQ(GameModeUtils::GetBotRandomLevelSkirmish(33), 33);
+}
+
+TEST(GameVersion, NamesTheBuildAndSaysUnknownForWhatItLacks) {
+    const auto build = KorvathVersion::BuildInfo();
+    EXPECT_EQ(build.CodeVersion, KorvathVersion::Number);
+    EXPECT_EQ(build.CodeVersion, "0.0.1");
+    EXPECT_EQ(build.CommitHash, "local");
+    EXPECT_EQ(build.Branch, "develop");
+    EXPECT_EQ(build.BuildId, "local");
+
+    const auto bare = KorvathVersion::BuildInfo(Module());
+    EXPECT_EQ(bare.CodeVersion, "0.0.1");
+    EXPECT_EQ(bare.CommitHash, "unknown");
+    EXPECT_EQ(bare.Branch, "unknown");
+    EXPECT_EQ(bare.BuildId, "unknown");
 }
 
 }  // namespace

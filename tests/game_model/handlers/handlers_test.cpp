@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "backend/common/support/failures.h"
@@ -8,6 +11,7 @@
 #include "game_model/handlers/kvt_handler.h"
 #include "game_model/handlers/meta.h"
 #include "game_model/support/game_catalog.h"
+#include "platform/text.h"
 
 namespace Korvath::Testing {
 namespace {
@@ -223,6 +227,54 @@ TEST_F(Hangar, BotGetsOnlyTheModulesThatItsSlotsHold) {
     EXPECT_EQ(Json::Write(enemy.BattleFormation),
               R"({"Robots":[{"Id":"tank","Level":1,"Modules":[{"Id":"plate"}]},)"
               R"({"Id":"scout","Level":1,"Modules":[]}],"SpawnPointIndexes":[4,2]})");
+}
+
+TEST_F(Hangar, MatchmakingSeesTheRatingAndTheLevel) {
+    Engine.SetMatchmakingInfoProvider([] { return std::make_unique<KvtMatchmakingInfoProvider>(); });
+    const auto fresh = Engine.GetMatchmakingInfo(State).Data;
+    EXPECT_EQ(fresh.GetInt(KvtProfile::MatchmakingRatingPath, -1), 0);
+    EXPECT_EQ(fresh.GetInt(KvtProfile::LevelPath, -1), 1);
+
+    Send(CheatLevelUpCommand());
+    Change([&](const PlayerScope& scope) {
+        KvtContext::Bind({scope, Repository.Catalog}).Player.ProgressManager.AddRating(40);
+    });
+
+    const auto seen = Engine.GetMatchmakingInfo(State).Data;
+    EXPECT_EQ(
+        Text::Join(seen, ",", [](const auto& entry) { return entry.first.Value() + "=" + entry.second.ToString(); }),
+        "mm_rating=40,level=2");
+}
+
+TEST(GameAnalytics, EventsOfOneSourceShareAnIdAndResourceMovesCarryTheBalances) {
+    const WalletUnion wallet{WalletSnapshot()};
+    AnalyticsImplementation system(PlayerId("ada"));
+    KvtAnalytics analytics(system, wallet);
+    KvtAnalytics other(system, wallet, Some<std::string>("given"));
+
+    analytics.TrackLevelUp(4);
+    analytics.TrackResourceMovement("currency", "silver", 30, ResourceMovement::outcome, "upgrade", "robot", "t1");
+    other.TrackEvent("tick");
+
+    std::vector<std::string> seen;
+    for (const auto& action : system.RegisteredActions()) {
+        std::string line;
+        for (const auto& [name, value] : action->Properties()) {
+            const auto* number = std::get_if<int>(&value);
+            line += name + "=" + (number ? std::to_string(*number) : std::get<std::string>(value)) + " ";
+        }
+        seen.push_back(line);
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    const auto id = seen[0].substr(std::string_view("event_id=").size(), 32);
+    EXPECT_TRUE(std::ranges::all_of(id, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) << id;
+    EXPECT_EQ(seen[0], "event_id=" + id + " new_level=4 ");
+    EXPECT_EQ(seen[1], "$level=4 ");
+    EXPECT_EQ(seen[2], "event_id=" + id +
+                           " silver_context=0 iridium_context=0 hard_context=0 resource_type=currency resource=silver "
+                           "resource_amount=30 movement=outcome transaction_type=upgrade transaction=robot "
+                           "transaction_id=t1 ");
+    EXPECT_EQ(seen[3], "event_id=given ");
 }
 
 TEST(GameHandlers, CheatsAndFreeBoxesNeedTheDeveloperHandlers) {
