@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include <fmt/core.h>
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,23 @@ Bytes Sent(const std::string& text) {
     TMessage message;
     EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
     return ToBytes(message.SerializeAsString());
+}
+
+/// Bytes written out by hand, in hexadecimal with spaces between them.
+Bytes Hex(std::string hex) {
+    std::erase(hex, ' ');
+    return TryFromHex(hex).value();
+}
+
+/// A length-delimited field of fewer than 128 bytes: its key, its length, its content.
+std::string Field(std::string key, std::string content) {
+    std::erase(key, ' ');
+    std::erase(content, ' ');
+    return fmt::format("{}{:02x}{}", key, content.size() / 2, content);
+}
+
+std::string Utf8(std::string_view text) {
+    return ToHex(AsBytes(text));
 }
 
 const DateTime Noon = DateTime::FromCalendar({.Year = 2025, .Hour = 12, .Fraction = 1});
@@ -68,6 +86,57 @@ TEST(Serializer, WritesTheBytesThatTheServerExpects) {
               "0a100a030a01701207a201040a02656e180b");
     EXPECT_EQ(ToHex(PlayerToBytes({.Profile = {.RegisteredAt = {{DateTime::UnixEpochTicks}}}})),
               "0a0612001a00220012020a001a0022002a003a00420b08ffffffffffffffffff01");
+}
+
+TEST(Serializer, ReadsTheBytesThatTheServerWrites) {
+    const auto pool = Field("4a", Utf8("Gold")) + Field("4a", Utf8("Scout")) + Field("4a", Utf8("Scout Mk1")) +
+                      Field("4a", Utf8("Robot")) + Field("4a", Utf8("Cannon")) + Field("4a", Utf8("New"));
+    const auto packedTags = Field("22", "08 01 10 02 1a 02 03 05");
+    const auto unpackedTags = Field("22", "08 04 10 02 18 03 18 05");
+    const auto startingGold = Field("32", "10 f4 03");
+    const auto mergedThing = Field("12", Field("0a", "12 02 08 05 12 02 10 07"));
+    const auto lastThingWins = Field("12", Field("0a", "12 00 1a 00"));
+    const auto chest =
+        Field("2a", Field("0a", Field("0a", Utf8("Chest"))) + "12 02 01 02" + Field("22", mergedThing + lastThingWins));
+    const auto wordings =
+        Field("1a", "0a 01 61 12 07 0a 02 65 6e 12 01 62") + Field("22", "0a 01 61 12 04 0a 02 65 6e");
+    const auto notice = Field("5a", "0a 01 6e" + wordings);
+
+    const auto catalog = CatalogFromBytes(Hex(packedTags + unpackedTags + startingGold + chest + pool + notice));
+
+    const std::vector<Tag> tags{"robot", "new"};
+    EXPECT_EQ(catalog.FindItemBlueprint(ItemBlueprintId("Scout")).Value()->Name, "Scout Mk1");
+    EXPECT_EQ(catalog.FindItemBlueprint(ItemBlueprintId("Scout")).Value()->Tags, tags);
+    EXPECT_EQ(catalog.FindItemBlueprint(ItemBlueprintId("Cannon")).Value()->Tags, tags);
+    EXPECT_EQ(catalog.Currencies(), std::vector<CurrencyDescription>({{Gold, 500}}));
+    const LootBox expected{LootBoxId("chest"),
+                           {"scout", "scout mk1"},
+                           None,
+                           {{LootBoxGroupId("gold"),
+                             1,
+                             {{LootBoxThingCurrency{Currency("new"), 7, 7, 1}, 0, 1},
+                              {LootBoxThingItem{ItemBlueprintId("gold"), 0, 0, 1}, 0, 1}}}}};
+    EXPECT_TRUE(*catalog.FindLootBox(LootBoxId("chest")).Value() == expected);
+    const PushNotificationDescription description{PushNotificationDescriptionId("n"), None,
+                                                  PushNotificationDescription::Text("a", {{Locale("en"), "b"}}),
+                                                  PushNotificationDescription::Text("a", {{Locale("en"), ""}})};
+    EXPECT_EQ(catalog.PushNotificationMessages(), (PushNotificationMap{{description.Id, description}}));
+
+    const auto inventory = Field("0a", Field("0a", Utf8("inv")));
+    const auto grantedBox = Field("4a", "0a 00" + Field("12", Field("0a", Utf8("C"))));
+    const auto serviceOne = Field("9201", Field("0a", "08 01 12 01 74"));
+    const auto locale = Field("a201", Field("0a", Utf8("EN-gb")));
+    const auto events = EventsFromBytes(Hex(Field("0a", inventory + Field("12", grantedBox)) +
+                                            Field("0a", inventory + Field("12", serviceOne) + "18 01") +
+                                            Field("0a", inventory + Field("12", locale) + "18 0b")),
+                                        Noon);
+
+    const std::vector<EventEnvelope> read{
+        {{}, EventPath("inv"), LootBoxGranted{LootBoxInstanceId::Zero, LootBoxId("c"), Noon}},
+        {OperationStage::HandleCommand, EventPath("inv"), PushTokenAdded{{static_cast<PushTokenType>(1), "t"}}},
+        {OperationStage::Migration, EventPath("inv"), LocaleChanged{Locale("en-gb")}},
+    };
+    EXPECT_TRUE(events == read);
 }
 
 TEST(Serializer, OlderPathFormsWin) {
