@@ -326,6 +326,23 @@ TEST(Serializer, BadCatalogsAreRefused) {
         {"loot_boxes { id { value: 'b' } groups { entries { thing {} } } }", "Unexpected loot box thing 'None'."},
         {"experiments { id { value: 'e' } rules { weight: 1 } }", "Experiment group in rule can't be none."},
         {"currencies { initial_amount: -1 }", "Initial currency value should be non negative number."},
+        {"strings_directory: ' ' items { name: 1 }", "Argument can't be null or empty string."},
+        {"strings_directory: '' items { tags: 1 }", "Argument can't be null or empty string."},
+        {"experiments {}", "The message lacks its required field 'id'."},
+        {"loot_boxes {}", "The message lacks its required field 'id'."},
+        {"loot_boxes { id { value: 'b' } groups { entries {} } }", "The message lacks its required field 'thing'."},
+        {"loot_boxes { id { value: 'b' } groups { entries { thing { item { itemId: 3 } } } } }",
+         "A pool of 1 texts has no text 3."},
+        {"loot_boxes { id { value: 'b' } } loot_boxes { id { value: 'B' } }",
+         "An item with the same key has already been added."},
+        {"items {} progressions { entries { name: 'p' base: 'a' } entries { name: 'P' base: 'a' } }",
+         "An item with the same key has already been added."},
+        {"push_notification_messages { id: 'n' } push_notification_messages { id: 'N' }",
+         "An item with the same key has already been added."},
+        {"push_notification_messages { id: 'n' body {} }", "Argument can't be null or empty string."},
+        {"push_notification_messages { id: 'n' title { default_value: 'x' localized_value { key: 'en' value: '1' } "
+         "localized_value { key: 'EN' value: '2' } } }",
+         "An item with the same key has already been added."},
     };
     for (const auto& [text, message] : cases) {
         const auto bytes = Sent<Dto::CatalogData>("strings_directory: 'a' " + text);
