@@ -251,6 +251,37 @@ TEST(Serializer, APlayerNeedsItsFourMainEntities) {
                  PlayerSnapshot{.Profile = {.RegisteredAt = {{DateTime::UnixEpochTicks + 1}}}}));
     EXPECT_THROW(std::ignore = PlayerFromBytes(Sent<Dto::Player>(least)), FormatException);
     EXPECT_THROW(std::ignore = PlayerFromBytes({}), FormatException);
+
+    const std::string now = "{ seconds: 1 }";
+    const std::pair<std::string, std::string> cases[] = {
+        {"inventory { items { blueprint_id {} created_at {} } }", "The message lacks its required field 'id'."},
+        {"inventory { items { id {} created_at {} } }", "The message lacks its required field 'blueprint_id'."},
+        {"inventory { items { id {} blueprint_id {} } }", "The message lacks its required field 'created_at'."},
+        {"inventory { stackable_items {} }", "The message lacks its required field 'id'."},
+        {"wallet { entries {} }", "The message lacks its required field 'currency'."},
+        {"wallet { entries { currency { value: 'gold' } } entries { currency { value: 'Gold' } } }",
+         "An item with the same key has already been added."},
+        {"experiments { Entries {} }", "The message lacks its required field 'id'."},
+        {"experiments { Entries { id { value: 'e' } } Entries { id { value: 'e' } group: A } }",
+         "An item with the same key has already been added."},
+        {"schedule { tasks { created_at " + now + " execute_at " + now + " } }",
+         "The message lacks its required field 'id'."},
+        {"schedule { tasks { id { value: 't' } execute_at " + now + " } }",
+         "The message lacks its required field 'created_at'."},
+        {"push_token_storage { tokens {} }", "The message lacks its required field 'id'."},
+        {"migrations { entries {} }", "The message lacks its required field 'processed_at'."},
+        {"protectedPersonalDataInfo {}", "The message lacks its required field 'protected_at'."},
+        {"profile { locale: ' ' }", "Argument can't be null or empty string."},
+        {"profile { registered_at { seconds: -62135596801 } }", "There is no such date and time."},
+        {"profile { attributes { entries { path_string_idx: 0 value { long: 1 } } } }",
+         "Bundle path type is StringIdx but strings pool is null"},
+    };
+    for (const auto& [text, message] : cases) {
+        // On the wire a later sub-message merges into the complete one.
+        auto bytes = Sent<Dto::Player>(least + " schedule {}");
+        std::ranges::copy(Sent<Dto::Player>(text), std::back_inserter(bytes));
+        EXPECT_EQ(FailureOf([&] { return PlayerFromBytes(bytes); }), message) << text;
+    }
 }
 
 TEST(Serializer, AWholeCatalogSurvivesTheWire) {
