@@ -214,18 +214,32 @@ TEST(Serializer, EveryEventSurvivesTheWire) {
 }
 
 TEST(Serializer, OneIncompleteEventFailsItsBatch) {
+    const auto atInventory = [](const std::string& event) { return "path { value: 'inv' } event {" + event + "}"; };
     const std::pair<std::string, std::string> cases[] = {
-        {"", "Unsupported event type code None"},
-        {"item_removed {}", "The message lacks its required field 'item_id'."},
-        {"item_removed { item_id { value: -1 } }", "Item ID can't be less then zero."},
-        {"last_used_catalog_updated { new {} }", "The message lacks its required field 'old'."},
-        {"task_updated {}", "Argument can't be null or empty string."},
-        {"new_login { timestamp { nanos: 1000000000 } }", "The time is out of range."},
-        {"new_login { timestamp { seconds: 9223372036854775807 } }", "The time is out of range."},
+        {atInventory(""), "Unsupported event type code None"},
+        {atInventory("item_removed {}"), "The message lacks its required field 'item_id'."},
+        {atInventory("item_removed { item_id { value: -1 } }"), "Item ID can't be less then zero."},
+        {atInventory("last_used_catalog_updated { new {} }"), "The message lacks its required field 'old'."},
+        {atInventory("task_updated {}"), "Argument can't be null or empty string."},
+        {atInventory("new_login { timestamp { nanos: 1000000000 } }"), "The time is out of range."},
+        {atInventory("new_login { timestamp { seconds: 9223372036854775807 } }"), "The time is out of range."},
+        {atInventory("bundle_value_removed { path: 'a' }"), "The message lacks its required field 'old'."},
+        {atInventory("money_spent { amount: 1 }"), "The message lacks its required field 'currency'."},
+        {atInventory("task_added { id { value: 't' } }"), "The message lacks its required field 'execute_at'."},
+        {atInventory("loot_box_opened { instance_id { value: -1 } loot_box_id { value: 'c' } }"),
+         "Loot box ID can't be less then zero."},
+        {atInventory("local_changed {}"), "Argument can't be null or empty string."},
+        {atInventory("task_added { id { value: 't' } execute_at {} parameters { entries { path_string: 'a' "
+                     "value { string_idx_array {} } } } }"),
+         "Bundle value type is StringIdxArray but strings pool is null"},
+        {"event { item_removed { item_id {} } }", "The message lacks its required field 'path'."},
+        {"path { value: 'inv' }", "The message lacks its required field 'event'."},
+        {"path { value: ' ' } event { item_removed { item_id {} } }", "Argument can't be null or empty string."},
     };
-    for (const auto& [event, message] : cases) {
-        const auto bytes = Sent<Dto::EventsBatch>("events { path { value: 'inv' } event {" + event + "} }");
-        EXPECT_EQ(FailureOf([&] { return EventsFromBytes(bytes, Noon); }), message);
+    for (const auto& [envelope, message] : cases) {
+        const auto bytes = Sent<Dto::EventsBatch>(
+            "events { path { value: 'inv' } event { name_changed {} } } events {" + envelope + "}");
+        EXPECT_EQ(FailureOf([&] { return EventsFromBytes(bytes, Noon); }), message) << envelope;
     }
 }
 
