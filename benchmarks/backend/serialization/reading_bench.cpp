@@ -30,10 +30,17 @@ Bytes CatalogWith(int items) {
     return Serializer::CatalogToBytes(*Testing::CatalogOf(blueprints));
 }
 
-/// The yardstick: the message alone, without the model.
+/// The yardsticks: the message alone, without the model, on the heap and on an arena as the reader parses it.
 template <typename TMessage>
 bool BareParse(ByteView bytes) {
     return TMessage().ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+template <typename TMessage>
+bool ArenaParse(ByteView bytes) {
+    google::protobuf::Arena arena;
+    return google::protobuf::Arena::CreateMessage<TMessage>(&arena)->ParseFromArray(bytes.data(),
+                                                                                    static_cast<int>(bytes.size()));
 }
 
 template <auto Make, auto Read>
@@ -50,8 +57,12 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(Reading<PlayerWith, BareParse<Proto::Domain::Player>>)->Name("backend/wire/player/bare")->Apply(Sizes);
+BENCHMARK(Reading<PlayerWith, ArenaParse<Proto::Domain::Player>>)->Name("backend/wire/player/arena")->Apply(Sizes);
 BENCHMARK(Reading<PlayerWith, Serializer::PlayerFromBytes>)->Name("backend/wire/player/model")->Apply(Sizes);
 BENCHMARK(Reading<CatalogWith, BareParse<Proto::Domain::CatalogData>>)->Name("backend/wire/catalog/bare")->Apply(Sizes);
+BENCHMARK(Reading<CatalogWith, ArenaParse<Proto::Domain::CatalogData>>)
+    ->Name("backend/wire/catalog/arena")
+    ->Apply(Sizes);
 BENCHMARK(Reading<CatalogWith, Serializer::CatalogFromBytes>)->Name("backend/wire/catalog/model")->Apply(Sizes);
 
 }  // namespace
