@@ -8,6 +8,7 @@
 
 #include "backend/common/support/failures.h"
 #include "backend/model/support/catalogs.h"
+#include "backend/serialization/conversions.h"
 #include "proto/domain/catalog.pb.h"
 #include "proto/domain/event.pb.h"
 #include "proto/domain/player.pb.h"
@@ -75,6 +76,26 @@ TEST(Serializer, BundlesKeepEveryKindOfValue) {
 
     const auto changed = BundleFromBytes(BundleToBytes({{"ints", std::vector{7}}, {"broken", "a\xFF"}}));
     EXPECT_EQ(changed, (ReadonlyBundle{{"ints", std::vector<std::int64_t>{7}}, {"broken", "a\uFFFD"}}));
+}
+
+TEST(Serializer, APoolNumbersTextsInTheOrderThatAWriterMeetsThem) {
+    TextPool pool;
+    EXPECT_EQ((std::vector{pool.Intern("a"), pool.Intern("b"), pool.Intern("a"), pool.Intern("A"), pool.Intern("")}),
+              (std::vector{0, 1, 0, 2, 3}));
+
+    TextPool texts;
+    const auto dto = ToDto(ReadonlyBundle{{"x", "x"}, {"p", std::vector<std::string>{"b", "a"}}}, &texts);
+    EXPECT_EQ(texts.Values(), (std::vector<std::string>{"x", "b", "a", "p"}));
+    EXPECT_EQ(dto.entries(0).value().string_idx(), 0);
+    EXPECT_EQ(dto.entries(0).path_string_idx(), 0);
+    EXPECT_EQ(std::vector(dto.entries(1).value().string_idx_array().value().begin(),
+                          dto.entries(1).value().string_idx_array().value().end()),
+              (std::vector{1, 2}));
+    EXPECT_EQ(dto.entries(1).path_string_idx(), 3);
+
+    const google::protobuf::RepeatedPtrField<std::string> directory(texts.Values().begin(), texts.Values().end());
+    const TextDirectory reader(directory);
+    EXPECT_EQ(ToModel(dto, &reader), (ReadonlyBundle{{"x", "x"}, {"p", std::vector<std::string>{"b", "a"}}}));
 }
 
 TEST(Serializer, WritesTheBytesThatTheServerExpects) {
