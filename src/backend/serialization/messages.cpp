@@ -33,6 +33,10 @@ void ParseInto(google::protobuf::MessageLite& message, ByteView bytes) {
 }
 
 void ThrowMissing(std::string_view field) {
+    // The generated name of a field that is a keyword of C++, such as "new", ends in an underscore.
+    if (field.ends_with('_')) {
+        field.remove_suffix(1);
+    }
     throw FormatException(fmt::format("The message lacks its required field '{}'.", field));
 }
 

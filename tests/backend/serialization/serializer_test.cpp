@@ -244,6 +244,7 @@ TEST(Serializer, OneIncompleteEventFailsItsBatch) {
         {atInventory("task_updated {}"), "Argument can't be null or empty string."},
         {atInventory("new_login { timestamp { nanos: 1000000000 } }"), "The time is out of range."},
         {atInventory("new_login { timestamp { seconds: 9223372036854775807 } }"), "The time is out of range."},
+        {atInventory("bundle_value_changed { path: 'a' }"), "The message lacks its required field 'new'."},
         {atInventory("bundle_value_removed { path: 'a' }"), "The message lacks its required field 'old'."},
         {atInventory("money_spent { amount: 1 }"), "The message lacks its required field 'currency'."},
         {atInventory("task_added { id { value: 't' } }"), "The message lacks its required field 'execute_at'."},
