@@ -93,9 +93,9 @@ void RemoteFileLoader::OnDownloadComplete(DownloadFileRequest& request, const Tr
                            GetStatusCode(*request.Client), duration.Ticks / TimeSpan::TicksPerMillisecond,
                            result.Error});
     }
-    if (result.Error || request.BytesLeft != 0) {
-        return OnDownloadFailed(
-            request, result.Error ? result.Error : std::make_exception_ptr(WebException("The download ended early")));
+    if (result.Error || result.IsCancelled || request.BytesLeft != 0) {
+        const auto reason = result.IsCancelled ? "The download was cancelled" : "The download ended early";
+        return OnDownloadFailed(request, result.Error ? result.Error : std::make_exception_ptr(WebException(reason)));
     }
     std::error_code error;
     std::filesystem::rename(request.LocalTempPath(), request.LocalPath, error);

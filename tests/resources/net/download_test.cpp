@@ -85,6 +85,25 @@ TEST_F(Downloads, WhatCannotBeginIsAnsweredAndFreesItsSlot) {
     EXPECT_EQ(Fetch(Loader, server.Url(), Target), "");
 }
 
+TEST_F(Downloads, ACancelledDownloadIsAFailure) {
+    struct Cancelling final : RemoteFileLoader {
+        Cancelling() : RemoteFileLoader(1, 2, 30'000) {}
+        ~Cancelling() override { Stop(); }
+
+        void InitializeWebClient(DownloadFileRequest& request) override {
+            RemoteFileLoader::InitializeWebClient(request);
+            request.DownloadAction = [&request, start = request.DownloadAction] {
+                start();
+                request.Client->CancelAsync();
+            };
+        }
+    } loader;
+    const HttpServer server([&](const auto&) { return HttpServer::Reply{.Body = Content, .Repeats = 100'000}; });
+
+    EXPECT_NE(Fetch(loader, server.Url(), Target), "");
+    EXPECT_EQ(FileCount(), 0);
+}
+
 TEST_F(Downloads, AnUntrustedCertificateFails) {
     const HttpServer server([&](const auto&) { return HttpServer::Reply{.Body = Content}; }, true);
     RemoteFileLoader once(1, 1, 30'000);
