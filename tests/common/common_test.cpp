@@ -97,16 +97,16 @@ TEST(FileTools, ALockedFileIsNotDeleted) {
     EXPECT_FALSE(MD5::CalculateFileMD5(folder / "part"));
 }
 
+ZipHeaderReader Read(const std::string& content) {
+    std::istringstream stream(content);
+    return ZipHeaderReader(stream);
+}
+
 class Archive : public testing::Test {
 protected:
     Archive() {
         Testing::WriteZip(_folder / "a.zip", {{"assets/", ""}, {"assets/щит", "data"}}, std::string(100, 'c'));
         Content = Files::Read(_folder / "a.zip");
-    }
-
-    static ZipHeaderReader Read(const std::string& content) {
-        std::istringstream stream(content);
-        return ZipHeaderReader(stream);
     }
 
     std::string Content;
@@ -133,6 +133,24 @@ TEST_F(Archive, IsRefusedWhereverItIsCutOrWhateverCountItClaims) {
     }
     Content.replace(Content.rfind("PK\5\6") + 8, 2, "\xFE\xFF");
     EXPECT_THAT([&] { Read(Content); }, ThrowsMessage<Exception>(HasSubstr("Wrong Central Directory signature")));
+}
+
+TEST(LargeArchive, HasItsDirectoryFoundThroughTheZip64Records) {
+    const Testing::TempFolder folder;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 0x10000; ++i) {
+        entries.emplace_back("assets/" + std::to_string(i), "");
+    }
+    Testing::WriteZip(folder / "large.zip", entries);
+    auto content = Files::Read(folder / "large.zip");
+
+    const auto listed = Read(content).Entries();
+    ASSERT_EQ(listed.size(), entries.size());
+    EXPECT_EQ(listed.back().Name, "assets/65535");
+    EXPECT_EQ(listed.back().ZipFileIndex, 0xFFFF);
+
+    content.replace(content.rfind("PK\6\7"), 4, "none");
+    EXPECT_THAT([&] { Read(content); }, ThrowsMessage<Exception>("Cannot find Zip64 locator"));
 }
 
 }  // namespace
