@@ -200,6 +200,10 @@ private:
         const auto turn = turns->second.front();
         lock.unlock();
 
+        // An earlier turn may have stored the very same version, from another address.
+        if (Cache->Contains(turn.File)) {
+            return FinishTurn(target, turn, {});
+        }
         loader->LoadFile(turn.Url, target, Scaled(turn.Entry, 0, ProgressPartLoadFile),
                          [self = shared_from_this(), target, turn](const SimpleResponse& download) {
                              self->FinishTurn(target, turn,

@@ -180,6 +180,16 @@ TEST_F(Loading, EqualContentsShareOneDownloadAndVersionsTakeTurns) {
     EXPECT_FLOAT_EQ(progress.at(1), 0.8f);
 }
 
+TEST_F(Loading, AVersionStoredMeanwhileIsNotDownloadedAgain) {
+    Loader.LoadData(Content("a", "1"), LoadMode::Online, nullptr, Answers.Callback());
+    Loader.LoadData(std::make_shared<CustomLoadableContent>("a", "http://mirror.test/1", "1"), LoadMode::Online,
+                    nullptr, Answers.Callback());
+    Finish(0, "one");
+
+    EXPECT_EQ(Outcome(Answers, 0) + Outcome(Answers, 1), "oneone");
+    EXPECT_EQ(Network->Downloads.size(), 1u);
+}
+
 TEST_F(Loading, NamesFromOutsideCannotLeaveTheCache) {
     std::size_t index = 0;
     for (const auto& content : {Content("../../a", "1"), Content("/tmp/a", "1"), Content("a", "1/../../../b")}) {
