@@ -151,5 +151,44 @@ TEST_F(Operations, SavedResultIsAnsweredAsAStoredOne) {
               (Transaction{PlayerDataVersion(0), PlayerDataVersion(1), DateTime::FromUnixMilliseconds(9000)}));
 }
 
+TEST_F(Operations, SavedResultNeedsEverythingButItsAttributes) {
+    const auto save = [&](const std::string& answer) {
+        const auto saved = Api.SaveGameResultF(GameId("g"), {}, Salute());
+        Succeed(answer);
+        return Await(saved);
+    };
+    const EventEnvelope grant{OperationStage::HandleGameStatistics, EventPath("inv"),
+                              ItemGranted{ItemId(1), ItemBlueprintId("scout"), {}}};
+    const auto answer = [&](const std::string& participants, const std::string& omitted = "") {
+        std::string fields = "before_execution {} after_execution {value:1} events {data:" +
+                             Quoted(Serializer::EventsToBytes({&grant, 1})) + "} executed_at {seconds:9} results {" +
+                             participants + "}";
+        const auto at = fields.find(omitted);
+        if (!omitted.empty()) {
+            fields.erase(at, fields.find('}', at) - at + 1);
+        }
+        return "get_game_result_for_post_combat {" + fields + "}";
+    };
+
+    const auto [result, transaction] = save(answer(""));
+    EXPECT_TRUE(result.Participants.empty());
+    EXPECT_TRUE(transaction.Attributes.IsEmpty());
+    EXPECT_EQ(transaction.CreatedAt, DateTime::FromUnixMilliseconds(9000));
+    EXPECT_EQ(std::get<ItemGranted>(transaction.Events.at(0).Event).ItemGrantedAt, transaction.CreatedAt);
+
+    const auto scoreless = "participants {player_id {value:'Ada'} player_snapshot " + PlayerNamed("Ada") + "}";
+    const std::pair<std::string, std::string> malformed[] = {
+        {"get_player {}", "'get_game_result_for_post_combat'"},
+        {answer("", "results"), "'results'"},
+        {answer("", "executed_at"), "'executed_at'"},
+        {answer("", "before_execution"), "'before_execution'"},
+        {answer(scoreless), "'player_scoreline'"},
+        {answer("participants {player_id {value:' '}}"), "Argument can't be null or empty string."},
+    };
+    for (const auto& [text, error] : malformed) {
+        EXPECT_THAT(FailureOf([&] { return save(text); }), HasSubstr(error)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace Korvath::Gateway

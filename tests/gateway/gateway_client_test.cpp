@@ -68,6 +68,32 @@ TEST(GatewayTcpConnectionFactory, RefusesABlankHostAndAnEmptyTimeout) {
     EXPECT_THROW(GatewayTcpConnectionFactory("host", 1, TimeSpan{}), ArgumentException);
 }
 
+TEST(GatewayTcpConnection, ServerKeepAliveCountsAsHeardAndQueuesNothing) {
+    ManualClock clock;
+    ScriptedPeer peer;
+    const auto connection =
+        GatewayTcpConnectionFactory("127.0.0.1", peer.Port(), TimeSpan::FromSeconds(1), nullptr, clock)
+            .CreateConnection(LogManager::Create("test"));
+    clock.Advance(TimeSpan::FromSeconds(3));
+    EXPECT_EQ(connection->TimeFromLastReceivedMessage(), TimeSpan::FromSeconds(3));
+
+    peer.Write(KeepAlive::Packet);
+    ASSERT_TRUE(Eventually([&] { return connection->TimeFromLastReceivedMessage() == TimeSpan{}; },
+                           [&] {
+                               peer.Pump();
+                               connection->Service();
+                           }));
+    EXPECT_FALSE(connection->DequeueNextMessage());
+    EXPECT_EQ(connection->ConnectionState(), GatewayConnectionState::Connected);
+
+    connection->Disconnect("done", nullptr);
+    connection->Send(Hex("ab"));
+    connection->Service();
+    EXPECT_EQ(connection->ConnectionState(), GatewayConnectionState::Disconnected);
+    ASSERT_TRUE(Eventually([&] { return !peer.HasClient(); }, [&] { peer.Pump(); }));
+    EXPECT_TRUE(peer.Received.empty());
+}
+
 TEST_F(Link, RequestsMadeWhileConnectingGoOutInOrderAndBothCallersConnect) {
     EXPECT_EQ(Failure(Ask("a")), "Can't handle request on disconnected client: Connect not initiated");
 
@@ -115,6 +141,24 @@ TEST_F(Link, ReorderedAndCompressedAnswersReachTheirCallers) {
     EXPECT_EQ(Await(b)->error().code(), 2);
     EXPECT_EQ(Await(c)->error().code(), 3);
     EXPECT_THAT(LogText(), HasSubstr("- Request: GetPlayer\n- Response [size=11]: Error 1"));
+}
+
+TEST_F(Link, AnswerThatTricklesInOverManyPassesArrivesWhole) {
+    Connect();
+    const auto pending = Ask("a");
+    Dto::ServerToClient message;
+    message.mutable_response_uncompressed()->set_request_id("a");
+    *message.mutable_response_uncompressed()->mutable_response() = ErrorWith(7);
+    Bytes frame;
+    AppendFrame(frame, AsBytes(message.SerializeAsString()));
+
+    for (const auto byte : frame) {
+        EXPECT_FALSE(pending.Completed());
+        Peer.Write({&byte, 1});
+        Peer.Pump();
+        Client.Service();
+    }
+    EXPECT_EQ(Await(pending)->error().code(), 7);
 }
 
 TEST_F(Link, GarbageIsDroppedUnseenAndTheNextAnswerArrives) {

@@ -198,10 +198,13 @@ TEST_F(Catalogs, FailedLoadKeepsTheCatalog) {
         Succeed("get_catalog_parts {" + parts + "}");
         return Await(catalog);
     };
-    EXPECT_EQ(load(""), Catalog::Empty());
-    const auto catalog = load(PartText("a", 1, "scout"));
+    const auto first = Box->GetCatalogAsync(false);
+    EXPECT_EQ(ToHex(AsBytes(Succeed("get_catalog_parts {}").request().SerializeAsString())), "7200");
+    EXPECT_EQ(Await(first), Catalog::Empty());
+    const auto catalog = load(PartText("a", 1, "scout") + PartText("a", 1, "medic"));
+    EXPECT_EQ(Contents(catalog->Parts()), "a@1=medic");
 
-    EXPECT_THROW(load(PartText("twin", 2, "scout")), Exception);
+    EXPECT_THROW(load(PartText("twin", 2, "medic")), Exception);
     EXPECT_THROW(load("parts {id {value:'b'} version {}}"), FormatException);
     EXPECT_EQ(load(""), catalog);
 }
