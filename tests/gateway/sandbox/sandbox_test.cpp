@@ -1,5 +1,7 @@
 #include "gateway/sandbox/sandbox.h"
 
+#include <array>
+
 #include <fmt/core.h>
 
 #include "backend/common/codec.h"
@@ -33,11 +35,15 @@ protected:
         return Succeed(fmt::format("get_player {{version {{value:{}}} snapshot {}}}", version, PlayerNamed(name)));
     }
 
+    static std::string TransactionText(int before, const std::vector<EventEnvelope>& events) {
+        return fmt::format(
+            "execute_command {{before_execution {{value:{}}} after_execution {{value:{}}} executed_at {{}}"
+            " events {{data:{}}}}}",
+            before, before + 1, Quoted(Serializer::EventsToBytes(events)));
+    }
+
     Dto::RequestEnvelope ServeTransaction(int before, const std::vector<EventEnvelope>& events) {
-        return Succeed(
-            fmt::format("execute_command {{before_execution {{value:{}}} after_execution {{value:{}}} executed_at {{}}"
-                        " events {{data:{}}}}}",
-                        before, before + 1, Quoted(Serializer::EventsToBytes(events))));
+        return Succeed(TransactionText(before, events));
     }
 
     std::string Reload(const std::string& name, int version) {
@@ -91,6 +97,28 @@ TEST_F(Replica, MissedTransactionReloadsThePlayerWithinTheSameOperation) {
     EXPECT_THAT(command.request_id(), testing::MatchesRegex("[0-9a-f]{32}_1"));
     EXPECT_EQ(reload.request_id(), command.request_id().substr(0, 32) + "_2");
     EXPECT_THAT(LogText(), HasSubstr("missed_events_count=3"));
+}
+
+struct Wave : ICommand {
+    std::string_view TypeFullName() const override { return "Korvath.Commands.Wave"; }
+    std::string ToJson() const override { return "{}"; }
+};
+
+TEST_F(Replica, CommandsAnsweredOutOfOrderBothEndAtTheServersPlayer) {
+    Reload("Ada", 5);
+    const auto first = Box->ExecuteAsync(std::make_shared<Salute>());
+    const auto second = Box->ExecuteAsync(std::make_shared<Wave>());
+    auto requests = std::array{NextRequest(), NextRequest()};
+    if (requests[0].request().execute_command().command().custom().type_full_name() != "Korvath.Commands.Salute") {
+        std::swap(requests[0], requests[1]);
+    }
+
+    Peer.Answer(requests[1].request_id(), ResponseOf("success {" + TransactionText(6, {Renamed("Lost")}) + "}"));
+    ServePlayer("Cy", 7);
+    EXPECT_EQ(Who(Await(second)), "Cy@7");
+    Peer.Answer(requests[0].request_id(), ResponseOf("success {" + TransactionText(5, {Renamed("Bo")}) + "}"));
+    EXPECT_EQ(Who(Await(first)), "Cy@7");
+    EXPECT_EQ(Held(), "Cy@7");
 }
 
 TEST_F(Replica, RefusedEventFailsTheCommandAndChangesNothing) {
@@ -214,14 +242,16 @@ TEST_F(Catalogs, PartsComeByLinkAndThroughTheGatewayWhenALinkFails) {
     auto file = Codec::Encode(plain);
     file.insert(file.begin(), {static_cast<std::uint8_t>(plain.size()), 0, 0, 0});
     const auto http = std::make_shared<ContentServer>();
-    http->Files = {{"good", file}, {"short", {1, 0}}, {"huge", {1, 0, 0, 4, 0}}};
+    http->Files = {
+        {"good", file}, {"short", {1, 0}}, {"huge", {1, 0, 0, 4, 0}}, {"negative", {0xFF, 0xFF, 0xFF, 0xFF, 0}}};
     Box.emplace(Api, nullptr, http);
 
     const auto byLink = Box->GetCatalogAsync(true);
-    Succeed("get_catalog_updates {parts {id:'A' version:4 link:'good'}}");
+    const auto first = Succeed("get_catalog_updates {parts {id:'A' version:4 link:'good'}}");
+    EXPECT_EQ(ToHex(AsBytes(first.request().SerializeAsString())), "820100");
     EXPECT_EQ(Contents(Await(byLink)->Parts()), "a@4=scout");
 
-    for (const std::string link : {"short", "huge", "missing"}) {
+    for (const std::string link : {"short", "huge", "negative", "missing"}) {
         const auto fallback = Box->GetCatalogAsync(true);
         const auto asked = Succeed(
             "get_catalog_updates {parts {id:'a' version:9 link:'good'} parts {id:'b' version:9 link:'" + link + "'}}");
