@@ -188,6 +188,14 @@ TEST_F(Operations, SavedResultNeedsEverythingButItsAttributes) {
     for (const auto& [text, error] : malformed) {
         EXPECT_THAT(FailureOf([&] { return save(text); }), HasSubstr(error)) << text;
     }
+
+    struct Unwritable : IJsonRecord {
+        std::string_view TypeFullName() const override { return "Unwritable"; }
+        std::string ToJson() const override { throw Exception("Not today."); }
+    };
+    EXPECT_EQ(FailureOf([&] { Await(Api.SaveGameResultF(GameId("g"), {}, Unwritable())); }), "Not today.");
+    const auto probe = Api.GetPlayerF();
+    EXPECT_TRUE(NextRequest().request().has_get_player());
 }
 
 }  // namespace

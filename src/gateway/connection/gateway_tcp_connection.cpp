@@ -103,6 +103,7 @@ private:
         return true;
     }
 
+    /// A peer that has gone shows as an error here, never as SIGPIPE: the socket layer sends with MSG_NOSIGNAL.
     void Write() {
         while (!_toSend.empty()) {
             asio::error_code error;

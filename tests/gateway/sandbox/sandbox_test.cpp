@@ -229,6 +229,7 @@ TEST_F(Catalogs, FailedLoadKeepsTheCatalog) {
     const auto first = Box->GetCatalogAsync(false);
     EXPECT_EQ(ToHex(AsBytes(Succeed("get_catalog_parts {}").request().SerializeAsString())), "7200");
     EXPECT_EQ(Await(first), Catalog::Empty());
+    EXPECT_EQ(Await(Box->GetCatalogAsync(false)), Catalog::Empty());
     const auto catalog = load(PartText("a", 1, "scout") + PartText("a", 1, "medic"));
     EXPECT_EQ(Contents(catalog->Parts()), "a@1=medic");
 
