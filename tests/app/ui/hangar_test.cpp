@@ -244,7 +244,7 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
 }
 
-TEST_F(Lobby, DraftHangarOpensFreeSlotsOnlyAndHasNoPriceAtTheTop) {
+TEST_F(Lobby, DraftHangarOpensFreeSlotsOnlyShowsARefusedUpgradeAndHasNoPriceAtTheTop) {
     Open(ScreenDefinition::AbilityDraft);
     Player.Click("Tile");
     StepFor(0.3);
@@ -256,6 +256,12 @@ TEST_F(Lobby, DraftHangarOpensFreeSlotsOnlyAndHasNoPriceAtTheTop) {
     Player.Click("Slot[1]");
     WaitForPopup(PopupDefinition::SelectModule);
     Player.Click("Popups/Close");
+
+    Player.Click("Upgrade");
+    WaitForPopup(PopupDefinition::ErrorPopup);
+    EXPECT_THAT(Player.Text("Popups/Message"), HasSubstr("isn't available"));
+    EXPECT_THAT(Logged.TakeErrors(), Contains(HasSubstr("[UpgradeService]")));
+    Player.Click("Popups/Ok");
 
     Execute(CheatLevelUpCommand());
     Player.Click("Upgrade");

@@ -6,6 +6,7 @@
 #include "app/meta/game_results_service.h"
 #include "app/meta/splash_loading_service.h"
 #include "app/startup/support/test_game.h"
+#include "bindings/views/view_models.h"
 #include "engine/ui/widgets/controls.h"
 #include "host/desktop/support/screenshots.h"
 
@@ -119,6 +120,42 @@ TEST_F(MatchTest, ACancelledSearchFreesTheButtonAndOneThatIsLeftOpensNothing) {
     StepUntil([&] { return Value(Logged.Texts(), Contains(HasSubstr("FINISH gameMode=1"))); });
     StepFor(1);
     EXPECT_EQ(CurrentScreen(), Home);
+    Logged.TakeErrors();
+}
+
+TEST_F(MatchTest, ATapDuringASearchIsIgnored) {
+    Play();
+    OpenModes();
+    StopServer();
+    Player.Click("Modes/Mode");
+    const auto& screen = Player.Get<Bindings::ViewModel>("SelectMode");
+    GetEvent(*GetCollection(screen, "modes")->GetItem(0), "mode/on-click")->Dispatch();
+    Step(3);
+
+    EXPECT_TRUE(GetBoolean(screen, "busy")->Value());
+    EXPECT_FALSE(Player.Get<Engine::Button>("Modes/Mode").IsInteractable());
+    EXPECT_THAT(FunnelSteps("matchmaking_funnel"),
+                ElementsAre("01_to_battle", "02_go_to_matchmaking", "03_matchmaking_start"));
+
+    Locate<MatchmakingService>().Cancel();
+    StepUntil([&] { return !GetBoolean(screen, "busy")->Value(); });
+    EXPECT_TRUE(Player.Get<Engine::Button>("Modes/Mode").IsInteractable());
+    Logged.TakeErrors();
+}
+
+TEST_F(MatchTest, ASquadThatCannotBeSentIsShownAndTheScreenStays) {
+    Play();
+    OpenModes();
+    OpenSquad();
+    PickEveryRobot();
+    StopServer();
+
+    Player.Click("Fight");
+    WaitForPopup(PopupDefinition::ErrorPopup);
+    EXPECT_EQ(Player.Text("Popups/Title"), "ERROR");
+    Player.Click("Popups/Ok");
+    StepFor(1);
+    EXPECT_EQ(CurrentScreen(), MatchSelectRobots);
     Logged.TakeErrors();
 }
 

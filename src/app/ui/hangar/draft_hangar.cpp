@@ -86,7 +86,7 @@ void DraftRobotInfoPresenter::FillSlot(const SlotViewData& slot, IViewModel& ite
 
 void DraftRobotInfoPresenter::Upgrade() {
     if (_robotModel) {
-        Forget(_kernel.Locate<UpgradeService>().UpgradeRobot(_robotModel->BlueprintId()));
+        HangarUtils::RunCommand(_kernel, _kernel.Locate<UpgradeService>().UpgradeRobot(_robotModel->BlueprintId()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/match/meta_battle_service.h"
 #include "app/meta/game_results_service.h"
 #include "app/ui/base/popups.h"
+#include "app/ui/hangar/hangar_utils.h"
 #include "app/ui/home/player_presenters.h"
 #include "app/ui/match/enemy_presenters.h"
 #include "app/ui/match/squad_presenters.h"
@@ -88,7 +89,7 @@ void MatchSelectRobotsScreen::OnAttached() {
 
     On(CommonProperties::GoBackId, [this] { Forget(Screens().ShowPrevious()); });
     On(GoHomeKey, [this] { Forget(Screens().ShowDefault()); });
-    On("go-battle", [this] { Tasks().Run(GoBattle()); });
+    On("go-battle", [this] { HangarUtils::RunCommand(Kernel(), GoBattle(&Kernel(), Engine::Ref(this))); });
     On("on-enemy-info-click", [this] { SetEnemyIsVisible(true); });
     On("on-mode-info-click", [this] { OnModeInfoClick(); });
     On("on-hide-enemy-click", [this] { SetEnemyIsVisible(false); });
@@ -111,12 +112,15 @@ void MatchSelectRobotsScreen::OnModeInfoClick() {
     Kernel().Locate<IPopupService>().ShowUniversalDescriptionPopup("lobby/text/" + mode, mode + "/text/info", true);
 }
 
-Task<> MatchSelectRobotsScreen::GoBattle() {
-    auto& metaBattle = Kernel().Locate<MetaBattleService>();
+Task<> MatchSelectRobotsScreen::GoBattle(IKernel* kernel, Engine::Ref<MatchSelectRobotsScreen> screen) {
+    auto& metaBattle = kernel->Locate<MetaBattleService>();
     co_await metaBattle.UpdateBattleFormation();
     co_await metaBattle.UpdateBattleProgress(0);
-    Forget(Kernel().Locate<ISceneService>().SwitchScene(SceneDefinition::Battle));
-    Kernel().Locate<AnalyticsFunnelService>().SendIfOpen(Funnels::PlayerBattle, "03_go_to_formation");
+    if (!screen) {
+        co_return;
+    }
+    Forget(kernel->Locate<ISceneService>().SwitchScene(SceneDefinition::Battle));
+    kernel->Locate<AnalyticsFunnelService>().SendIfOpen(Funnels::PlayerBattle, "03_go_to_formation");
 }
 
 void SelectRobotScreen::Read(Engine::Field& data) {

@@ -24,7 +24,8 @@ class MatchSelectRobotsScreen final : public AbstractScreen {
     void OnAttached() override;
     void SetEnemyIsVisible(bool isVisible);
     void OnModeInfoClick();
-    Task<> GoBattle();
+    /// The squad is sent even if the screen is left meanwhile, but then the battle does not start.
+    static Task<> GoBattle(IKernel* kernel, Engine::Ref<MatchSelectRobotsScreen> screen);
 
     GameModel::GameMode _mode{};
     bool _robotFirstLookAnalytics = true;
