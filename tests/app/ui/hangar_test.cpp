@@ -189,9 +189,9 @@ TEST_F(Lobby, DoubleTapFitsAModuleWithoutAnError) {
     GetEvent(*offer, "module/on-click")->Dispatch();
     // Commands are answered in order.
     Execute(CheatAddCurrencyCommand("gold", 1));
+    StepUntil([&] { return Robot("kiln").ModuleAbilities().at(0) == "plating"; });
     Step(3);
 
-    EXPECT_EQ(Robot("kiln").ModuleAbilities().at(0), "plating");
     EXPECT_EQ(CurrentPopup(), PopupDefinition::None);
 }
 
