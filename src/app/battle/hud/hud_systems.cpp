@@ -55,20 +55,28 @@ void RobotStatsSystem::Execute() {
         return RobotStatsViewModel(robot, std::move(item));
     };
     _items.Follow(_group->Entities(), make, [&](RobotStatsViewModel& item, int i) {
-        const auto lock = item.Lockable ? item.Lockable->Lock() : Bindings::DispatchLock();
-        item.Team->SetValue(teams[i].Id);
-        item.Durability->SetValue(durabilities[i].Value);
-        item.MaxDurability->SetValue(maxDurabilities[i].Value);
-        item.Shield->SetValue(shields[i].Value);
-        item.MaxShield->SetValue(maxShields[i].Value);
-        item.Anchor.SetPosition(TryGetAnchorProjection(*_camera, *references[i]));
-        ShowStatusEffects(item, _group->Entities()[i]);
+        bool haveEffectsChanged = false;
+        {
+            const auto lock = item.Lockable ? item.Lockable->Lock() : Bindings::DispatchLock();
+            item.Team->SetValue(teams[i].Id);
+            item.Durability->SetValue(durabilities[i].Value);
+            item.MaxDurability->SetValue(maxDurabilities[i].Value);
+            item.Shield->SetValue(shields[i].Value);
+            item.MaxShield->SetValue(maxShields[i].Value);
+            item.Anchor.SetPosition(TryGetAnchorProjection(*_camera, *references[i]));
+            haveEffectsChanged = ShowStatusEffects(item, _group->Entities()[i]);
+        }
+        // A list frees the icons it lost as soon as it has told its views. Told under the lock, they would hear of it
+        // only after their icons were gone.
+        if (haveEffectsChanged) {
+            item.StatusEffects->Notify();
+        }
     });
 }
 
 // An effect can come and go, in either order, between two frames. So the list follows what the robot carries, not the
 // events.
-void RobotStatsSystem::ShowStatusEffects(RobotStatsViewModel& item, Entity robot) const {
+bool RobotStatsSystem::ShowStatusEffects(RobotStatsViewModel& item, Entity robot) const {
     const auto carried = World().GetBuffer<StatusEffectItem>(robot).Items();
     auto& listed = item.EffectTypes;
     bool hasChanged = false;
@@ -95,9 +103,7 @@ void RobotStatsSystem::ShowStatusEffects(RobotStatsViewModel& item, Entity robot
     }
 
     item.StatusEffectsOverflow->SetValue(item.StatusEffectsMaxAmount->Value() < item.StatusEffects->Length());
-    if (hasChanged) {
-        item.StatusEffects->Notify();
-    }
+    return hasChanged;
 }
 
 void PerkViewSystem::Initialize() {

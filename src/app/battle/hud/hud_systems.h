@@ -85,7 +85,8 @@ public:
 private:
     void Initialize() override;
     void Execute() override;
-    void ShowStatusEffects(RobotStatsViewModel& item, Ecs::Entity robot) const;
+    /// Whether the list of icons changed. It is not notified yet.
+    [[nodiscard]] bool ShowStatusEffects(RobotStatsViewModel& item, Ecs::Entity robot) const;
 
     Engine::Ref<Engine::Camera> _camera;
     EntityItems<RobotStatsViewModel> _items;
