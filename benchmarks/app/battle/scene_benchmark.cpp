@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+#include "app/battle/support/test_battle_scene.h"
+#include "battle/robots/components.h"
+#include "battle/rolls.h"
+
+namespace Korvath::Benchmarks {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Percentile(std::vector<double>& sorted, double fraction) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    const auto position = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return sorted[position];
+}
+
+/// One frame of a six against six wave: a step of the fight, the views between the last two steps, the HUD and its
+/// bindings; nothing is drawn. Frames after the wave has ended are not counted.
+void WaveFrame(benchmark::State& state) {
+    Testing::TestBattleScene game;
+    game.StartAlone();
+    Battle::Rolls::Seed(1);
+    game.StartWave();
+
+    std::vector<double> milliseconds;
+    milliseconds.reserve(state.max_iterations);
+    for (auto _ : state) {
+        const bool isFighting =
+            game.Service().IsWorldReady() && game.CurrentPopup() != App::PopupDefinition::PostCombat;
+        const auto start = Clock::now();
+        game.Step();
+        const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
+        if (isFighting) {
+            milliseconds.push_back(spent.count());
+        }
+    }
+    std::ranges::sort(milliseconds);
+    int standing = 0;
+    for (const int team : {Battle::Team::PlayerTeam, Battle::Team::EnemyTeam}) {
+        for (const auto robot : game.Robots(team)) {
+            standing += game.World().HasTag<Battle::AliveTag>(robot) ? 1 : 0;
+        }
+    }
+    state.counters["standing"] = standing;
+    state.counters["frames"] = static_cast<double>(milliseconds.size());
+    state.counters["median_ms"] = Percentile(milliseconds, 0.5);
+    state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
+}
+// Thirty seconds of play at thirty frames a second.
+BENCHMARK(WaveFrame)->Name("scene/frame")->Iterations(900)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Korvath::Benchmarks
