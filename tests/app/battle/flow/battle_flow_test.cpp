@@ -5,10 +5,14 @@
 #include "app/battle/views/zones/special_zone_view.h"
 #include "app/match/battle_parameters.h"
 #include "app/match/matchmaking_service.h"
+#include "battle/abilities/components.h"
 #include "battle/effects/effects.h"
 #include "battle/effects/status_effects.h"
 #include "battle/lifetime/lifetime.h"
+#include "battle/movement/components.h"
 #include "battle/robots/components.h"
+#include "battle/robots/perk_energy.h"
+#include "battle/rolls.h"
 #include "battle/zones/components.h"
 #include "engine/frame_time.h"
 #include "engine/log.h"
@@ -59,6 +63,17 @@ protected:
     template <typename View>
     [[nodiscard]] static std::size_t ViewsOf() {
         return Engine::Scenes().FindAll<View>(Engine::Search::IncludeInactive).size();
+    }
+
+    /// Where each robot stands and how much it has left, in the order of `Robots`.
+    [[nodiscard]] std::vector<std::pair<Engine::Vector3, float>> Snapshot() const {
+        std::vector<std::pair<Engine::Vector3, float>> robots;
+        for (const int team : {Battle::Team::PlayerTeam, Battle::Team::EnemyTeam}) {
+            for (const auto robot : Robots(team)) {
+                robots.emplace_back(ValueOf<Battle::Position>(robot), ValueOf<Battle::Durability>(robot));
+            }
+        }
+        return robots;
     }
 
     std::vector<std::string> Troubles;
@@ -146,6 +161,97 @@ TEST_F(BattleFlow, AStatusEffectThatWearsOffTakesItsIconAlong) {
 
     EXPECT_FALSE(Player.Exists("RobotBars/RobotBar/Effects/Effect"));
     EXPECT_THAT(Troubles, IsEmpty());
+}
+
+TEST_F(BattleFlow, DroppingARobotOnAnotherSwapsThemAndTheWaveStartsFromThere) {
+    EnterWith(GameModel::GameMode::Gauntlet, {"flint", "kiln"});
+    const auto flint = Robot("flint");
+    const auto kiln = Robot("kiln");
+    const auto flintStood = ViewOf(flint).Position();
+    const auto kilnStood = ViewOf(kiln).Position();
+    const Engine::Vector3 chest(0, 10, 0);
+
+    Player.Drag(OnScreen(flintStood + chest), OnScreen(kilnStood + chest));
+    EXPECT_LT(glm::distance(ViewOf(flint).Position(), kilnStood), 0.01f);
+    EXPECT_LT(glm::distance(ViewOf(kiln).Position(), flintStood), 0.01f);
+
+    StartWave();
+    EXPECT_LT(glm::distance(World().GetComponentOrDefault<Battle::Origin>(flint).Position, kilnStood), 0.01f);
+    EXPECT_LT(glm::distance(World().GetComponentOrDefault<Battle::Origin>(kiln).Position, flintStood), 0.01f);
+}
+
+TEST_F(BattleFlow, PauseFreezesTheFightAndItsClock) {
+    EnterWith(GameModel::GameMode::Gauntlet, {"flint", "kiln", "surge"});
+    StartWave();
+    StepFor(3);
+    Player.Click("Pause");
+    const auto before = Snapshot();
+    const float timeLeft = Service().TimeLeft();
+    StepFor(2);
+
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Service().TimeLeft(), timeLeft);
+    Player.Click("Pause");
+    StepFor(0.5);
+    EXPECT_LT(Service().TimeLeft(), timeLeft);
+}
+
+TEST_F(BattleFlow, APerkButtonFillsAndFiresItsRobotsPerk) {
+    EnterWith(GameModel::GameMode::Gauntlet, {"flint", "kiln", "surge", "thorn"});
+    StartWave();
+    const auto readyRobots = [&] {
+        std::vector<Ecs::Entity> ready;
+        for (const auto robot : Robots(Battle::Team::PlayerTeam)) {
+            if (World().HasTag<Battle::PerkReadyForLaunchTag>(robot)) {
+                ready.push_back(robot);
+            }
+        }
+        return ready;
+    };
+    StepUntil([&] { return Player.Exists("Perks/Perk/Ready"); });
+    const auto ready = readyRobots();
+    ASSERT_EQ(ready.size(), 1U);
+    EXPECT_FALSE(World().HasTag<Battle::AutoPerkActiveTag>(ready[0]));
+
+    Player.Click(*Player.Find("Perks/Perk/Ready").Parent());
+    StepUntil([&] { return !World().HasTag<Battle::PerkReadyForLaunchTag>(ready[0]); });
+    EXPECT_LT(ValueOf<Battle::PerkEnergy>(ready[0]), 1);
+}
+
+TEST_F(BattleFlow, ASeededBattleIsTheSameAtAnyFrameRateAndSpeed) {
+    const auto play = [&](double framesPerSecond, bool isDoubleSpeed) {
+        FrameLength = TimeSpan::FromSeconds(1 / framesPerSecond);
+        StartAlone();
+        Battle::Rolls::Seed(7);
+        StartWave();
+        if (isDoubleSpeed) {
+            Player.Click("Speed");
+        }
+        // Keyed by the step, which the clock counts down.
+        std::map<int, std::vector<std::pair<Engine::Vector3, float>>> steps;
+        while (steps.size() < 300 && CurrentPopup() != PopupDefinition::PostCombat) {
+            Step();
+            steps[static_cast<int>(std::lround(Service().TimeLeft() / Engine::Time().FixedDeltaTime()))] = Snapshot();
+        }
+        if (isDoubleSpeed) {
+            Player.Click("Speed");
+        }
+        QuitClient();
+        return steps;
+    };
+    const auto reference = play(30, false);
+    ASSERT_GE(reference.size(), 200U);
+    for (const auto& [framesPerSecond, isDoubleSpeed] : {std::pair(144.0, false), {30.0, true}, {144.0, true}}) {
+        SCOPED_TRACE(testing::Message() << framesPerSecond << (isDoubleSpeed ? " at double speed" : ""));
+        int compared = 0;
+        for (const auto& [step, robots] : play(framesPerSecond, isDoubleSpeed)) {
+            if (const auto same = reference.find(step); same != reference.end()) {
+                ASSERT_EQ(robots, same->second) << step;
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 100);
+    }
 }
 
 TEST_F(BattleFlow, ABattleSceneRunAloneEndsWithoutALobbyToReturnTo) {
