@@ -2,10 +2,13 @@
 #include <chrono>
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include "app/battle/support/test_battle_scene.h"
 #include "battle/robots/components.h"
 #include "battle/rolls.h"
+#include "host/desktop/rendering/renderer.h"
+#include "host/desktop/window.h"
 
 namespace Korvath::Benchmarks {
 namespace {
@@ -54,6 +57,35 @@ void WaveFrame(benchmark::State& state) {
 }
 // Thirty seconds of play at thirty frames a second.
 BENCHMARK(WaveFrame)->Name("scene/frame")->Iterations(900)->Unit(benchmark::kMillisecond);
+
+/// The same frames, drawn at 1280x720 as the game draws them, with the world's edges smoothed or not. Smoothing
+/// follows what the machine can afford.
+void DrawnWaveFrame(benchmark::State& state) {
+    Testing::TestBattleScene game;
+    game.Player.Resize(1280, 720);
+    const Desktop::Window window({.Width = 1280, .Height = 720, .Offscreen = true});
+    Desktop::Renderer renderer;
+    if (state.range(0) == 0) {
+        renderer.MaxSmoothedPixels = 0;
+    }
+    game.StartAlone();
+    Battle::Rolls::Seed(1);
+    game.StartWave();
+    for (auto _ : state) {
+        game.Step();
+        renderer.DrawToWindow();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DrawnWaveFrame)
+    ->Name("scene/drawn_frame")
+    ->ArgName("smoothed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Korvath::Benchmarks
