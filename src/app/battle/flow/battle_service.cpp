@@ -369,6 +369,10 @@ void BattleService::ReportResult(bool isVictory, const std::string& endType) {
 }
 
 void BattleService::ReturnToLobby() {
+    // Its items must go while their views still listen: once the scene is being taken down, they no longer hear.
+    if (const auto presenter = std::move(_abilitiesHudPresenter)) {
+        presenter->Dispose();
+    }
     Kernel().Locate<BattleDefinitionService>().LeaveBattle();
     // A battle scene that runs alone has no lobby behind it.
     if (Kernel().TryLocate<GameResultsService>()) {
