@@ -1,3 +1,4 @@
+#include "device/input/control_hints.h"
 #include "device/input/input_system_manager.h"
 #include "device/input/virtual_controls.h"
 #include "device/input/virtual_cursor.h"
@@ -167,6 +168,24 @@ TEST_F(Controls, ToggleLatchesUntilTheNextTap) {
     EXPECT_TRUE(action->Pressed());
     Player.Click("Run");
     EXPECT_FALSE(action->Pressed());
+}
+
+TEST_F(Controls, PointerThatComesBackTooSoonDoesNotEnterAgain) {
+    auto& play = Player.Show(R"({"name": "Play", "Rect": "center 100 100", "Button": {}})");
+    int enters = 0;
+    int exits = 0;
+    const auto hovering = UiEnterExitDetector::AddEnterExitEventsDetector(play, [&] { ++enters; }, [&] { ++exits; });
+    const auto visit = [&] {
+        Player.MoveTo({960, 540});
+        Player.MoveTo({10, 10});
+    };
+    visit();
+    visit();
+    EXPECT_EQ(enters, 1);
+    StepFor(UiEnterExitDetector::FilterDelay);
+    visit();
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(exits, 3);
 }
 
 TEST_F(Controls, HotKeyClicksItsButtonAndIsIdleWithoutABackEnd) {
