@@ -11,6 +11,11 @@ int ToAndroidAmplitude(float amplitude) {
     return amplitude < 0 ? -1 : Numbers::Saturate(amplitude * 255);
 }
 
+template <std::size_t Length>
+VibrationPattern Pattern(const std::array<std::int64_t, Length>& timings, const std::array<float, Length>& amplitudes) {
+    return {{timings.begin(), timings.end()}, {amplitudes.begin(), amplitudes.end()}};
+}
+
 Task<> CallAfter(TimeSpan delay, std::function<void()> action) {
     co_await Engine::Delay(delay);
     action();
@@ -24,9 +29,9 @@ VibrationPattern VibrationPatterns::HapticToPattern(HapticType type) {
         case HapticType::LightImpact: return {{LightDuration}, {LightAmplitude}};
         case HapticType::MediumImpact: return {{MediumDuration}, {MediumAmplitude}};
         case HapticType::HeavyImpact: return {{HeavyDuration}, {HeavyAmplitude}};
-        case HapticType::Success: return {{0, 20, 20, 80}, {0, 0.16f, 0, 1}};
-        case HapticType::Warning: return {{0, 80, 20, 40}, {0, 1, 0, 0.5f}};
-        case HapticType::Failure: return {{0, 40, 20, 40, 20, 80, 20, 20}, {0, 0.5f, 0, 0.5f, 0, 1, 0, 0.16f}};
+        case HapticType::Success: return Pattern(SuccessPattern, SuccessPatternAmplitude);
+        case HapticType::Warning: return Pattern(WarningPattern, WarningPatternAmplitude);
+        case HapticType::Failure: return Pattern(FailurePattern, FailurePatternAmplitude);
         default: return {};
     }
 }

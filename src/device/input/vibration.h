@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "engine/java/java_object.h"
 #include "engine/scene/component.h"
 #include "platform/enum_names.h"
@@ -25,10 +27,19 @@ inline constexpr float LightAmplitude = 0.16f;
 inline constexpr float MediumAmplitude = 0.5f;
 inline constexpr float HeavyAmplitude = 1;
 
+inline constexpr std::array<std::int64_t, 4> SuccessPattern{0, 20, 20, 80};
+inline constexpr std::array<float, 4> SuccessPatternAmplitude{0, LightAmplitude, 0, HeavyAmplitude};
+inline constexpr std::array<std::int64_t, 4> WarningPattern{0, 80, 20, 40};
+inline constexpr std::array<float, 4> WarningPatternAmplitude{0, HeavyAmplitude, 0, MediumAmplitude};
+inline constexpr std::array<std::int64_t, 8> FailurePattern{0, 40, 20, 40, 20, 80, 20, 20};
+inline constexpr std::array<float, 8> FailurePatternAmplitude{0, MediumAmplitude, 0, MediumAmplitude,
+                                                              0, HeavyAmplitude,  0, LightAmplitude};
+/// No request plays it.
+inline constexpr std::array<std::int64_t, 2> BadRoadTiming{40, 200};
+inline constexpr std::array<float, 2> BadRoadAmplitude{0.7f, 0};
+
+/// Empty for `None`.
 [[nodiscard]] VibrationPattern HapticToPattern(HapticType type);
-[[nodiscard]] inline VibrationPattern BadRoad() {
-    return {{40, 200}, {0.7f, 0}};
-}
 
 }  // namespace VibrationPatterns
 
