@@ -112,6 +112,23 @@ TEST_F(Controls, HapticsPlayInTouchModeAndAPatternStopsInTime) {
                             "cancel()", "vibrate([40, 200], [], 0)", "cancel()"));
 }
 
+TEST_F(Controls, SettingsSilenceHapticsAndPatternsApart) {
+    Manager.Settings().AdaptiveControl = false;
+    Manager.Initialize<StubInputSystem>();
+    Deliver("OnConfigurationChanged", R"({"hasQwertyKeyboard":false})");
+    const auto played = [&](bool haptics, bool patterns) {
+        Manager.Settings().HapticVibration = haptics;
+        Manager.Settings().VibrationPatterns = patterns;
+        Calls.Clear();
+        Manager.Vibrator.Vibrate(HapticType::LightImpact);
+        Manager.Vibrator.Vibrate({.Timings = {10}}, 0, Vibrator::NoRepeat);
+        Manager.Vibrator.Vibrate(std::int64_t{50});
+        return Calls.Texts("vibrate");
+    };
+    EXPECT_THAT(played(true, false), ElementsAre("vibrate([20], [40], -1)", "vibrate(50, -1)"));
+    EXPECT_THAT(played(false, true), ElementsAre("vibrate([10], [], -1)", "vibrate(50, -1)"));
+}
+
 TEST_F(Controls, VirtualCursorMovesToAButtonAndClicksIt) {
     Player.Show(R"({"name": "Play", "Rect": "center 100 100 200 0", "Button": {},
                     "children": [{"name": "Frame", "Image": "coin", "UiHoverFrame": {"target": "Play"}}]})");
