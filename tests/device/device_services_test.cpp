@@ -58,7 +58,10 @@ TEST_F(DeviceServices, BadLinkAndOldPluginAreReportedAndStartUpGoesOn) {
 
     Deliver("OnNetworkChanged", "wifi");
     EXPECT_EQ(CurrentDevice().NetworkType, "wifi");
-    EXPECT_THROW(MessageRouter::Register("OnError", {}), Exception);
+    EXPECT_THAT([] { MessageRouter::Register("OnError", {}); },
+                ThrowsMessage<Exception>("Message delegate for OnError already registered"));
+    Deliver("OnError", "no signal");
+    EXPECT_THAT(Logged.TakeErrors(), ElementsAre("no signal"));
 }
 
 TEST_F(DeviceServices, ConfigurationChangeMovesSafeAreaAnchorsWhileEnabled) {
