@@ -14,18 +14,21 @@ TimeSpan TimeoutOf(const MetaLink& link) {
 
 }  // namespace
 
+void RunServiceLoop(const std::stop_token& stop, const std::function<void()>& pass) {
+    while (!stop.stop_requested()) {
+        RunGuarded(pass);
+        std::this_thread::sleep_for(ServicePause);
+    }
+}
+
 ServerLink::ServerLink(const MetaLink& link)
     : _client("KvtMetaClient",
               std::make_shared<Gateway::GatewayTcpConnectionFactory>(link.Host, link.Port, TimeoutOf(link)),
               TimeoutOf(link), false) {}
 
 void ServerLink::StartServiceLoop() {
-    _serviceLoop = std::jthread([this](const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            RunGuarded([this] { _client.Service(); });
-            std::this_thread::sleep_for(ServicePause);
-        }
-    });
+    _serviceLoop =
+        std::jthread([this](const std::stop_token& stop) { RunServiceLoop(stop, [this] { _client.Service(); }); });
 }
 
 }  // namespace Korvath::App

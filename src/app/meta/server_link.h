@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <thread>
 
 #include "app/definitions/maps.h"
@@ -7,6 +8,10 @@
 #include "gateway/sandbox/sandbox.h"
 
 namespace Korvath::App {
+
+/// Runs one pass of a link every 10 ms until it is asked to stop. A pass that fails is reported, and the next one
+/// follows as usual: a link that nobody services any more would never notice that it has gone.
+void RunServiceLoop(const std::stop_token& stop, const std::function<void()>& pass);
 
 /// The gateway client with its API and sandbox, and the thread that services them. Destroying it closes the link.
 class ServerLink {

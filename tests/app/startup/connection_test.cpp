@@ -6,6 +6,7 @@
 #include "app/meta/client_auth.h"
 #include "app/meta/game_results_service.h"
 #include "app/startup/support/test_game.h"
+#include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/scene/stage.h"
 #include "game_model/commands/commands.h"
@@ -162,6 +163,27 @@ TEST_F(ConnectionTest, AReconnectSendsTheCachedResultBeforeTheCommandThatCausedI
     Execute(ChangeNameCommand("Vesna"));
     EXPECT_FALSE(GameResultsService::HasCachedGame());
     EXPECT_GT(Profile().Silver(), silver);
+}
+
+TEST_F(ConnectionTest, ALinkLostAgainWhileTheCachedResultIsResentStillEndsTheRequestThatReconnected) {
+    Play();
+    const auto game = BeginBattle();
+    LoseTheServer();
+    GameResultsService::SaveLocal({.level = 1, .gameId = game.GameId, .gameMode = game.GameMode, .win = true});
+    StartServer();
+    // The server goes once more right after the reconnect has logged in, before the result is resent.
+    auto dropAfterLogin = Engine::Log::MessageReceived().Subscribe([&](const Engine::LogMessage& message) {
+        if (message.Text.find("PlayerId:") != std::string::npos) {
+            StopServer();
+        }
+    });
+
+    auto command = Locate<MetaService>().ExecuteCommand(std::make_shared<ChangeNameCommand>("Vesna"));
+    EXPECT_ANY_THROW(Await(std::move(command)));
+    dropAfterLogin.Dispose();
+    EXPECT_EQ(TimesLogged("Try to send game result ERROR"), GameResultsService::MaxTryCount);
+    EXPECT_TRUE(GameResultsService::HasCachedGame());
+    Logged.TakeErrors();
 }
 
 TEST_F(ConnectionTest, AResultAcceptedBeforeTheLobbyIsBackStillShowsItsReward) {
