@@ -48,6 +48,9 @@ void HangarStorage::FillModules(const ReactivePlayer& player) {
 void HangarStorage::FillRobots(const ReactivePlayer& player) {
     for (const auto& item : player.Inventory().FindAllRobots()) {
         const auto& id = item.RobotBlueprintId();
+        if (id.empty()) {
+            continue;
+        }
         auto robot = FindRobot(id);
         if (robot) {
             robot->Refresh(item);

@@ -124,6 +124,32 @@ TEST_F(ConnectionTest, AResultMadeWhileTheServerIsDownIsRewardedOnceByTheNextRun
     EXPECT_EQ(Profile().Silver(), rewarded);
 }
 
+TEST_F(ConnectionTest, AResultIsCachedWithTheWavesItCountsAndTheLevelsOfTheirOpponents) {
+    Play();
+    LoseTheServer();
+    std::vector<GameModel::BattlePlayer> opponents(3);
+    for (int wave = 0; wave < 3; ++wave) {
+        opponents[wave].PlayerLevel = 4 + wave;
+    }
+    struct Case {
+        int Wave;
+        bool Win;
+        int CachedWaves;
+        std::vector<int> Levels;
+    };
+    for (const auto& [wave, win, cachedWaves, levels] :
+         {Case{0, false, -1, {}}, Case{2, true, 2, {4, 5}}, Case{2, false, 1, {4, 5}}}) {
+        auto sending = Locate<GameResultsService>().SaveGameResults(
+            7, wave, "gauntlet-game", static_cast<int>(GameModel::GameMode::Gauntlet), win, opponents, "leave", false);
+        const auto cached = GameResultsService::LoadLocalResultCache();
+        EXPECT_EQ(cached.waves, cachedWaves);
+        EXPECT_EQ(cached.opponentsLevels, levels);
+        EXPECT_EQ(cached.level, 7);
+        Await(std::move(sending));
+    }
+    Logged.TakeErrors();
+}
+
 TEST_F(ConnectionTest, AResultCachedDuringASendSurvivesThatSend) {
     Play();
     auto game = BeginBattle();
