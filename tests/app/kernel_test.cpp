@@ -90,6 +90,20 @@ TEST_F(KernelTest, MountsOneAtATimeAndKeepsAStoreyWhoseMountFailed) {
     EXPECT_THAT(Journal, ElementsAre("+slow", "+last", "-last", "-slow"));
 }
 
+TEST_F(KernelTest, ADisposedKernelTakesNoMoreStoreysAndAWaitingPushGivesUp) {
+    const auto slow = Make("slow");
+    slow->Gate.emplace();
+    auto first = Stack->Push(slow, {});
+    auto waiting = Stack->Push(Make("waiting"), {});
+    Step();
+    Stack->Dispose();
+    Await(std::move(waiting));
+    Await(Stack->Push(Make("late"), {}));
+    EXPECT_THROW(Await(std::move(first)), OperationCanceledException) << "its unmount ended the mount";
+    EXPECT_THAT(Stack->Storeys(), IsEmpty());
+    EXPECT_THAT(Journal, ElementsAre("+slow", "-slow"));
+}
+
 TEST_F(KernelTest, AScopeUnmountsWhatCameAfterItWhateverFails) {
     Mounted("run");
     const auto scope = Stack->GrabScope();
