@@ -1,0 +1,43 @@
+#include "app/definitions/dictionary_asset.h"
+
+#include <gmock/gmock.h>
+
+#include "app/app_types.h"
+#include "app/definitions/maps.h"
+#include "engine/scene/support/scene_test.h"
+
+namespace Korvath::App {
+namespace {
+
+using namespace testing;
+
+class DictionaryAssetTest : public Testing::SceneTest {
+protected:
+    DictionaryAssetTest() { RegisterAppTypes(); }
+};
+
+TEST_F(DictionaryAssetTest, EntriesKeepTheirAuthoredPlaces) {
+    Write("links", R"({"type": "MetaLinkMap", "entries": {
+        "us": {"host": "us.example", "port": 2, "reconnectTimeout": 5},
+        "eu": {"host": "eu.example", "port": 1, "reconnectTimeout": 5}}})");
+    const auto links = Engine::Assets().Load<MetaLinkMap>("links");
+
+    EXPECT_EQ(links->Count(), 2);
+    EXPECT_THAT(links->GetKeys(), ElementsAre("us", "eu"));
+    EXPECT_EQ(links->GetValueByIndex(1).Host, "eu.example") << "a stored server index picks by place, not name";
+    EXPECT_EQ(links->TryGetValue("us")->Port, 2);
+    EXPECT_THAT(links->TryGetValue("asia"), IsNull());
+    EXPECT_THROW((void)links->GetValueByIndex(2), IndexOutOfRangeException);
+}
+
+TEST_F(DictionaryAssetTest, AMissingKeyIsNamedInTheError) {
+    Write("screens", R"({"type": "ScreenMap", "entries": {"Home": "ui/home"}})");
+    const auto screens = Engine::Assets().Load<ScreenMap>("screens");
+
+    EXPECT_EQ((*screens)[ScreenDefinition::Home], "ui/home");
+    EXPECT_THAT([&] { (void)(*screens)[ScreenDefinition::Hangar]; },
+                ThrowsMessage<KeyNotFoundException>("The given key 'Hangar' was not present in the dictionary."));
+}
+
+}  // namespace
+}  // namespace Korvath::App
