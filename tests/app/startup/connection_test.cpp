@@ -102,6 +102,16 @@ TEST_F(ConnectionTest, TwoCommandsAfterAServerRestartReconnectOnce) {
     EXPECT_EQ(Profile().Name(), "Second");
 }
 
+TEST_F(ConnectionTest, ACommandWhoseCallerGivesUpStillReachesThePlayerAndEndsQuietly) {
+    Play();
+    CancellationTokenSource givenUp;
+    auto renaming = Locate<MetaService>().ExecuteCommand(std::make_shared<ChangeNameCommand>("Vesna"), givenUp.Token());
+    givenUp.Cancel();
+    EXPECT_NO_THROW(Await(std::move(renaming)));
+    EXPECT_EQ(Profile().Name(), "Vesna");
+    EXPECT_EQ(TimesLogged("Command execution canceled"), 1);
+}
+
 TEST_F(ConnectionTest, AResultMadeWhileTheServerIsDownIsRewardedOnceByTheNextRun) {
     Play();
     const auto game = BeginBattle();
