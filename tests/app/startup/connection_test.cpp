@@ -170,6 +170,18 @@ TEST_F(ConnectionTest, AResultCachedDuringASendSurvivesThatSend) {
     EXPECT_EQ(GameResultsService::CachedGameId(), "another");
 }
 
+TEST_F(ConnectionTest, AGameInTheProfileIsFoughtBeforeAnotherIsSoughtAndOneSearchRunsAtATime) {
+    Play();
+    auto& matchmaking = Locate<MatchmakingService>();
+    auto first = matchmaking.FindGameAsync(GameModel::GameMode::Skirmish);
+    EXPECT_EQ(Await(matchmaking.FindGameAsync(GameModel::GameMode::Skirmish)), std::nullopt);
+    const auto found = Await(std::move(first));
+    ASSERT_TRUE(found);
+
+    EXPECT_EQ(Await(matchmaking.FindGameAsync(GameModel::GameMode::Skirmish))->GameId, found->GameId);
+    EXPECT_EQ(TimesLogged("FindGameAsync START"), 1);
+}
+
 TEST_F(ConnectionTest, ABattleAbandonedByAKillIsBookedAsOneLoss) {
     Play();
     const auto abandoned = BeginBattle();
