@@ -1,5 +1,6 @@
 #include "host/desktop/window.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include <SDL.h>
@@ -42,6 +43,20 @@ std::optional<MouseButton> ToButton(int button) {
     }
 }
 
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+/// Asked for a display that cannot be there, the Wayland client library would print a line of its own.
+bool CannotHaveADisplay() {
+    const bool isDriverChosen = IsSet("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    // The client library finds a socket by name only in the runtime folder.
+    const bool mayHaveWayland = IsSet("WAYLAND_SOCKET") || IsSet("XDG_RUNTIME_DIR") ||
+                                (IsSet("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY") == '/');
+    return !isDriverChosen && !mayHaveWayland && !IsSet("DISPLAY");
+}
+
 /// Without a display SDL falls back on a driver that shows nothing, and the game would seem to hang.
 bool FellBackToNoDisplay() {
     const std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -58,6 +73,10 @@ Window::Window(const WindowSettings& settings) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (CannotHaveADisplay()) {
+        SDL_SetError("neither X11 nor Wayland is available");
+        Fail("Cannot open a display");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Fail("Cannot open a display");
     }

@@ -54,7 +54,8 @@ TEST_F(Host, WithoutADisplayItSaysSoInOneLine) {
         std::_Exit(0);
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(start(), testing::ExitedWithCode(0), "Cannot open a display: [^\n]*$");
+    // Nothing else, not even a library's complaint.
+    EXPECT_EXIT(start(), testing::ExitedWithCode(0), "^Cannot open a display: [^\n]*$");
 }
 
 }  // namespace
