@@ -7,6 +7,9 @@
 namespace Korvath::Desktop::Gl {
 namespace {
 
+/// Drawing happens on the main thread only.
+DrawCount drawn;
+
 void Attach(GLuint program, GLenum stage, const std::string& source) {
     const char* parts[] = {"#version 300 es\nprecision highp float;\n", source.c_str()};
     const auto shader = glCreateShader(stage);
@@ -91,6 +94,7 @@ void Geometry::UploadBytes(std::span<const std::byte> vertices, std::span<const 
 void Geometry::Draw() const {
     glBindVertexArray(_layout);
     glDrawElements(GL_TRIANGLES, _count, GL_UNSIGNED_INT, nullptr);
+    CountDraw(_count / 3);
 }
 
 Framebuffer::Framebuffer(glm::ivec2 size, int samples) : _size(size) {
@@ -129,6 +133,15 @@ Engine::Bitmap Framebuffer::Read() const {
         std::swap_ranges(&bitmap.At(0, y), &bitmap.At(0, y) + _size.x, &bitmap.At(0, _size.y - 1 - y));
     }
     return bitmap;
+}
+
+DrawCount Drawn() {
+    return drawn;
+}
+
+void CountDraw(int triangles) {
+    ++drawn.Calls;
+    drawn.Triangles += triangles;
 }
 
 bool IsSoftwareRenderer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -80,5 +81,15 @@ private:
 
 /// Whether the processor does the drawing, so that every pixel counts.
 [[nodiscard]] bool IsSoftwareRenderer();
+
+/// All that was handed to the driver since the start, to tell what a frame costs.
+struct DrawCount {
+    std::int64_t Calls = 0;
+    std::int64_t Triangles = 0;
+};
+
+[[nodiscard]] DrawCount Drawn();
+/// For a draw call made without a `Geometry`.
+void CountDraw(int triangles);
 
 }  // namespace Korvath::Desktop::Gl

@@ -191,6 +191,7 @@ void WorldRenderer::DrawSky(const WorldView& view) {
     _skyProgram.Set("bottom", Rgb(view.Light.SkyBottom));
     glBindVertexArray(0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    Gl::CountDraw(2);
 }
 
 void WorldRenderer::DrawBillboards(const WorldView& view) {
