@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <random>
+
 #include "app/content/scene_service.h"
 #include "app/hangar/hangar_services.h"
 #include "app/kernel/bootstrap.h"
@@ -256,6 +259,58 @@ TEST_F(ConnectionTest, ShardsThatThePlayerNoLongerHoldsAreNotCounted) {
     player.Update(player.PlayerId(), {withoutShards, Backend::PlayerDataVersion(1)},
                   Kernel().RequireProperty<ReactiveCatalog>()->Shared());
     EXPECT_EQ(Locate<ShardService>().GetShardsAmount("shard_prism"), 0);
+}
+
+TEST_F(ConnectionTest, ResultsCountOnceWhateverCutsTheLinkAndWhenever) {
+    const char* seed = std::getenv("KORVATH_SOAK_SEED");
+    std::mt19937 random(seed ? std::atoi(seed) : 7);
+    const char* count = std::getenv("KORVATH_SOAK_MATCHES");
+    const int matches = count ? std::atoi(count) : 8;
+    const auto anyFrames = [&] { return std::uniform_int_distribution(0, 40)(random); };
+    Play();
+    const int finished = Profile().Profile().BattleFinished();
+
+    for (int match = 0; match < matches; ++match) {
+        const auto game = BeginBattle();
+        switch (std::uniform_int_distribution(0, 3)(random)) {
+            case 0: Await(SaveVictory(game)); break;
+            case 1:
+                // The server goes before the result is sent, and the result waits in the cache.
+                LoseTheServer();
+                Await(SaveVictory(game));
+                StartServer();
+                break;
+            case 2:
+                // The game is closed while the result is on its way.
+                Forget(SaveVictory(game));
+                Step(anyFrames());
+                QuitClient();
+                break;
+            default:
+                // The server goes while the result is on its way, and comes back.
+                Forget(SaveVictory(game));
+                Step(anyFrames());
+                StopServer();
+                Step(anyFrames());
+                StartServer();
+                StepUntil([] { return !GameResultsService::HasCachedGame(); });
+                break;
+        }
+        // The next start sends whatever result is still cached.
+        RestartClient();
+        StepUntil([] { return !GameResultsService::HasCachedGame(); });
+    }
+    Logged.TakeErrors();
+
+    EXPECT_EQ(Profile().Profile().BattleFinished(), finished + matches);
+    // The server's player is what the next start loads; only the time of the login moves.
+    const auto withoutLogin = [](Backend::PlayerSnapshot player) {
+        player.Profile.LastLogin = {};
+        return player;
+    };
+    const auto replica = withoutLogin(Profile().Snapshot());
+    RestartClient();
+    EXPECT_EQ(withoutLogin(Profile().Snapshot()), replica) << "the replica differs from the server's player";
 }
 
 }  // namespace

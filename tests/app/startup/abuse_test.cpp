@@ -1,0 +1,113 @@
+#include <cstdlib>
+#include <random>
+
+#include <fmt/core.h>
+
+#include "app/startup/support/test_game.h"
+#include "engine/application.h"
+#include "engine/scene/stage.h"
+#include "engine/ui/widgets/controls.h"
+#include "support/waiting.h"
+
+namespace Korvath::App {
+namespace {
+
+using namespace testing;
+
+/// How long the abuse goes on: short by default, as long as `scripts/soak` asks for.
+int Setting(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : fallback;
+}
+
+/// A player who taps, drags, scrolls and goes back at random, and then has to find the way home.
+class Abuse : public Testing::GameTest {
+protected:
+    Abuse() { Random.seed(Setting("KORVATH_SOAK_SEED", 7)); }
+
+    [[nodiscard]] Engine::Vector2 AnyPoint() {
+        const auto size = Engine::App().ScreenSize;
+        return {std::uniform_real_distribution<float>(0, size.x)(Random),
+                std::uniform_real_distribution<float>(0, size.y)(Random)};
+    }
+
+    /// Mostly buttons that take a tap, so that the player gets somewhere.
+    void DoSomething() {
+        const int roll = std::uniform_int_distribution(0, 99)(Random);
+        if (roll < 50) {
+            std::vector<Engine::SceneObject*> buttons;
+            for (auto* button : Engine::Scenes().FindAll<Engine::Button>()) {
+                if (button->IsInteractable()) {
+                    buttons.push_back(&button->Owner());
+                }
+            }
+            if (!buttons.empty()) {
+                const auto pick = std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(Random);
+                Player.ClickAt(Testing::UiDriver::AimAt(*buttons[pick]));
+                return;
+            }
+        }
+        if (roll < 75) {
+            Player.ClickAt(AnyPoint());
+        } else if (roll < 85) {
+            Player.Drag(AnyPoint(), AnyPoint());
+        } else if (roll < 90) {
+            Player.PressKey(Engine::Key::Escape);
+            Step();
+        } else if (roll < 95) {
+            Player.MoveTo(AnyPoint());
+            Player.Post(Engine::InputEvents::WheelTurned{{0, std::uniform_real_distribution<float>(-3, 3)(Random)}});
+            Step();
+        } else {
+            Step(std::uniform_int_distribution(1, 50)(Random));
+        }
+    }
+
+    /// Whatever is showing, the home screen can be reached: a wave ends within a minute, and every screen and popup
+    /// has a way out.
+    void FindTheWayHome() {
+        const auto isHome = [&] {
+            if (CurrentScreen() == ScreenDefinition::Home && CurrentPopup() == PopupDefinition::None) {
+                return true;
+            }
+            for (const auto* way : {"Close", "Continue", "GiveUp", "Back", "Leave"}) {
+                if (Player.Exists(way) && Player.IsReachable(way)) {
+                    Player.Click(way);
+                    return false;
+                }
+            }
+            Player.PressKey(Engine::Key::Escape);
+            Step();
+            return false;
+        };
+        if (!Testing::Eventually(isHome, [this] { Step(); })) {
+            FAIL() << fmt::format("Stuck on the screen {} under the popup {}.", NameOf(CurrentScreen()),
+                                  NameOf(CurrentPopup()));
+        }
+    }
+
+    std::mt19937 Random;
+};
+
+TEST_F(Abuse, RandomTapsAndDragsNeverCrashOrStrandThePlayer) {
+    Play();
+    const int frames = Setting("KORVATH_SOAK_FRAMES", 20000);
+    const auto start = Engine::Time().FrameCount();
+    auto nextRescue = decltype(start){2000};
+    while (Engine::Time().FrameCount() - start < frames) {
+        DoSomething();
+        if (Engine::Time().FrameCount() - start >= nextRescue) {
+            FindTheWayHome();
+            nextRescue += 20000;
+        }
+    }
+    FindTheWayHome();
+    // Taps on what cannot be afforded are refused, and say so; nothing else may fail.
+    for (const auto& error : Logged.TakeErrors()) {
+        EXPECT_THAT(error, AnyOf(HasSubstr("Not enought"), HasSubstr("Insufficient"), HasSubstr("can't afford")))
+            << error;
+    }
+}
+
+}  // namespace
+}  // namespace Korvath::App
