@@ -237,8 +237,9 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     WaitForPopup(PopupDefinition::RobotInfo);
     EXPECT_THAT(TextsOf("Popups/RobotName"), ElementsAre(NameOfRobot(reward.Robots()->front())));
     Player.Click("Close");
+    WaitForPopup(PopupDefinition::None);
 
-    StepUntil([&] { return Profile().LevelUpInfo() < 0; });
+    StepUntil([&] { return Profile().LevelUpInfo() < 0 && Player.IsReachable("Continue"); });
     Player.Click("Continue");
     StepFor(1);
     EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
