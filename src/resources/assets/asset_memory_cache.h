@@ -123,7 +123,7 @@ private:
     bool _requireSorting = false;
     std::atomic<bool> _isDisposed = false;
 
-    mutable std::mutex _locksMutex;
+    mutable std::recursive_mutex _locksMutex;
     std::unordered_map<std::string, int> _assetLocks;
 };
 

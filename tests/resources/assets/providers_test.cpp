@@ -204,12 +204,73 @@ TEST_F(Providers, TheFallbackHidesTheMainFailureAndADoubleFailureAnswersOnce) {
     ASSERT_EQ(copies.All().size(), 1u);
     EXPECT_TRUE(ErrorAs<KeyNotFoundException>(copies.All()[0].Error()));
 
+    Site.Serve("sky", "damaged");
+    Local->Initialize({{"cloud", "things/nothing"}, {"lamp", "things/post"}});
+    const AssetAnswers<TextAsset> failures;
+    const auto failed = both.LoadAsset<TextAsset>("cloud", First, failures.Callback());
+    EXPECT_EQ(MessageOf(Wait(failures).Error()),
+              "Can't load asset 'cloud': 'cloud' can't be loaded by path 'things/nothing'.\n");
+    Step(3);
+    EXPECT_EQ(failures.All().size(), 1u);
+    EXPECT_TRUE(failed->IsFinished() && failed->HasErrors());
+    const auto lamp = both.LoadAsset<SceneObject>("lamp", First, answers.Callback());
+    EXPECT_EQ(Wait(answers, 1).Object()->Name(), "LocalPost");
+    EXPECT_TRUE(lamp->Success());
+
     const AnswersOf<ScenePtr> scenes;
     const auto held = both.LoadScene("Cellar", scenes.Callback(), {.AllowSceneActivation = false});
     Step(20);
     EXPECT_FALSE(held->IsFinished());
     held->SetAllowSceneActivation(true);
     EXPECT_EQ(Wait(scenes).Object()->Scene->Name(), "Cellar");
+}
+
+TEST_F(Providers, QueuedLoadsGoLowestPriorityFirstAndAKeyTakesItsLastCallersPriority) {
+    const auto cache = std::make_shared<ResourceFolderAssetMemoryCache>(1);
+    std::vector<std::string> answered;
+    const auto load = [&](const std::string& key, RequestPriority priority, const ReferrerPtr& holder) {
+        cache->LoadAsset(
+            AssetType::Of<SceneObject>(), key, "things/post", ReferenceInfo{holder, key}, {},
+            [&answered, key](const ObjectResponse<AssetPtr>& result) {
+                answered.push_back(result.Success() ? key : "failed");
+            },
+            priority);
+    };
+    load("high", RequestPriority::High, First);
+    load("late", RequestPriority::Critical, First);
+    load("medium", RequestPriority::Medium, First);
+    load("late", RequestPriority::Low, Second);
+    StepUntil([&] { return answered.size() == 4; });
+    EXPECT_EQ(Text::Join(answered, " "), "late late medium high");
+
+    cache->UnloadAssets({"late"}, {First, "late"});
+    EXPECT_TRUE(cache->Contains("LATE"));
+    cache->UnloadAssets({"late"}, {Second, "late"});
+    EXPECT_FALSE(cache->Contains("late"));
+}
+
+TEST_F(Providers, AnAssetInMemoryServesItsOwnTypeAndAnyAssetButIsLoadedAgainForAnother) {
+    const auto text = Load<TextAsset>(*Local, "post").Object();
+    const AssetAnswers<Engine::Asset> any;
+    Local->LoadAsset<Engine::Asset>("POST", First, any.Callback());
+    ASSERT_EQ(any.All().size(), 1u);
+    EXPECT_EQ(any.All()[0].Object(), text);
+
+    EXPECT_EQ(Load<SceneObject>(*Local, "post").Object()->Name(), "LocalPost");
+    Local->LoadAsset<Engine::Asset>("post", First, any.Callback());
+    ASSERT_EQ(any.All().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Engine::Template>(any.All()[1].Object()));
+}
+
+TEST_F(Providers, AnUnloadThatCannotStartAnswersItsErrorAndKeepsTheRecords) {
+    const auto cellar = Local->LoadSceneNow("Cellar");
+    const auto stuck = std::make_shared<const LoadedScene>("Persistent", std::make_shared<LoadSceneRequestReferrer>(),
+                                                           Engine::Scenes().PersistentScene());
+    const Testing::Answers<> answers;
+    Local->UnloadSceneAsync(stuck, answers.Callback());
+    EXPECT_EQ(MessageOf(Wait(answers).Error()), "Can't load scene 'Persistent'");
+    EXPECT_EQ(Local->Scenes().LoadedScenes(), std::vector{cellar});
+    EXPECT_EQ(Local->Scenes().CurrentScene(), cellar);
 }
 
 TEST_F(Providers, TeardownAtAnyPointOfALoadIsClean) {

@@ -140,7 +140,7 @@ private:
     mutable std::recursive_mutex _unloadingMutex;
     std::shared_ptr<const ResourceSystemManifest> _manifest;
 
-    std::mutex _relatedMutex;
+    std::recursive_mutex _relatedMutex;
     /// For each bundle, those that need it.
     std::unordered_map<std::string, std::unordered_set<std::string>> _relatedBundlesInMemory;
 };
