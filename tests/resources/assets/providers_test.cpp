@@ -99,6 +99,25 @@ TEST_F(Providers, TwoCallersShareOneLoadAndTheBundlesStayUntilTheLastRelease) {
     EXPECT_FALSE(sign->Text->IsAlive());
 }
 
+TEST_F(Providers, ADiamondWithACycleLoadsEachBundleOnceAndKeepsWhatIsStillHeld) {
+    Site.Publish({.Name = "top", .Texts = {{"crown", "c"}}}, {{"crown", {"left", "right"}}});
+    Site.Publish({.Name = "left", .Texts = {{"left", "l"}}}, {{"left", {"base"}}});
+    Site.Publish({.Name = "right", .Texts = {{"right", "r"}}}, {{"right", {"base", "crown"}}});
+    Site.Publish({.Name = "ground", .Texts = {{"base", "b"}}});
+    EXPECT_EQ(Load<TextAsset>(*Remote, "crown").Object()->Text(), "c");
+    EXPECT_EQ(Site.Server.Requests().size(), 4u);
+    EXPECT_EQ(LoadedBundles(), "ground left right top");
+
+    const AssetAnswers<TextAsset> base;
+    Remote->LoadAsset<TextAsset>("base", Second, base.Callback());
+    EXPECT_EQ(Wait(base).Object()->Text(), "b");
+    EXPECT_EQ(Site.Server.Requests().size(), 4u);
+    Remote->UnloadWithDependencies("crown", First);
+    EXPECT_EQ(LoadedBundles(), "ground");
+    Remote->Unload("base", Second);
+    EXPECT_EQ(LoadedBundles(), "");
+}
+
 TEST_F(Providers, FailuresAreAnsweredAndLockNothing) {
     Site.Serve("sky", "damaged");
     EXPECT_THAT(MessageOf(Load<TextAsset>(*Remote, "cloud").Error()), StartsWith("Can't load bundle 'sky': "));
