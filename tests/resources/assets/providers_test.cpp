@@ -161,6 +161,38 @@ TEST_F(Providers, PreloadedBundlesServeSynchronousLoadsUntilTheyAreRemoved) {
     EXPECT_EQ(Text::Join(Remote->GetUncachedBundleInfos(), " ", &BundleInfo::Name), "sky towns farms");
 }
 
+TEST_F(Providers, ABundleInsideAPackageIsReadAtItsOffset) {
+    // Reports every stored bundle as one that ships inside the package.
+    struct Packaged final : FileCache {
+        using FileCache::FileCache;
+        std::optional<CacheInfo> GetCachedVersion(const FileInfo& file) const override {
+            auto record = FileCache::GetCachedVersion(file);
+            if (record) {
+                record->SetAsZipSource(Package.string(), Offset);
+            }
+            return record;
+        }
+        std::filesystem::path Package;
+        std::uint64_t Offset = 0;
+    };
+    const auto cache =
+        std::make_shared<Packaged>(DataFolder / "packaged", Engine::ThreadPriority::Normal, FileCacheMode::ReadWrite);
+    const std::string front = "header";
+    cache->Package = DataFolder / "package";
+    cache->Offset = front.size();
+    Files::Replace(cache->Package,
+                   front + Engine::AssetBundleContent{.Name = "words", .Texts = {{"greeting", "packed"}}}.Serialize());
+    const auto packaged = std::make_shared<ManifestResourceProvider>(
+        std::make_shared<RemoteFileLoader>(4, 1, 30'000), cache, std::make_shared<FileCacheFileInfoProvider>());
+    packaged->Initialize(Site.Manifest);
+    System->Bind(packaged);
+
+    const Testing::Answers<> answers;
+    packaged->PreLoadAssets({"greeting"}, answers.Callback());
+    ASSERT_TRUE(Wait(answers).Success());
+    EXPECT_EQ(packaged->LoadAssetNow<TextAsset>("greeting", First)->Text(), "packed");
+}
+
 TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {
     const auto town = Open("Town");
     const auto greeting = Engine::Scenes().FindFirst<Sign>()->Text;
