@@ -70,7 +70,7 @@ AssetRequestPtr CachingAssetsProvider::RequestAsset(const AssetType& type, const
         type, key, ReferenceFor(referrer, key, options.ForceReferenceInfo), std::move(guarded), options.Progress,
         options.Priority, GetRequestLoadMode(options.Mode));
     if (const auto cached = _cache->Find(key, type)) {
-        _cache->AddAsset(key, cached, request->Reference);
+        HoldCached(key, cached, request->Reference);
         request->CompleteWith(cached);
         return request;
     }

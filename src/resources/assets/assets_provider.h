@@ -142,6 +142,10 @@ protected:
     [[nodiscard]] virtual bool HasAsset(const std::string& lowerCaseKey) const = 0;
     /// Worker thread: loads what is not in memory, and completes the request.
     virtual void ProcessAssetRequest(const AssetRequestPtr& request) = 0;
+    /// Refers to an asset that is in memory, and to what keeps it working.
+    virtual void HoldCached(const std::string& assetKey, const AssetPtr& asset, const ReferenceInfo& reference) {
+        _cache->AddAsset(assetKey, asset, reference);
+    }
 
     /// Returns the key in lower case.
     std::string CheckAssetKey(const std::string& assetKey) const;

@@ -194,13 +194,22 @@ TEST_F(Providers, ABundleInsideAPackageIsReadAtItsOffset) {
 }
 
 TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {
-    const auto town = Open("Town");
+    const auto first = Open("Town");
     const auto greeting = Engine::Scenes().FindFirst<Sign>()->Text;
     EXPECT_EQ(LoadedBundles(), "props sky towns words");
+
+    // Opening it again hands everything over, also what its assets need, and loads nothing anew.
+    const auto town = Open("town");
+    const auto requests = Site.Server.Requests().size();
+    EXPECT_EQ(LoadedBundles(), "props sky towns words");
+    EXPECT_EQ(Engine::Scenes().FindFirst<Sign>()->Text, greeting);
+    EXPECT_TRUE(first->SceneReferrer->IsDisposed());
+    EXPECT_FALSE(town->SceneReferrer->IsDisposed());
 
     const auto farm = Open("farm");
     EXPECT_EQ(LoadedBundles(), "farms words");
     EXPECT_EQ(Engine::Scenes().FindFirst<Sign>()->Text, greeting);
+    EXPECT_EQ(Site.Server.Requests().size(), requests + 1);
     EXPECT_TRUE(town->SceneReferrer->IsDisposed());
 
     const Testing::Answers<> answers;

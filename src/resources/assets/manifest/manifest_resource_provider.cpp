@@ -93,8 +93,9 @@ AssetPtr ManifestResourceProvider::ReadAsset(const AssetType& type, const std::s
                                              const std::optional<ReferenceInfo>& forceReferenceInfo) {
     const auto key = CheckAssetKey(assetKey);
     const auto reference = ReferenceFor(referrer, key, forceReferenceInfo);
-    if (Cache().Contains(key, type)) {
-        return Cache().GetAsset(key, reference, true);
+    if (auto cached = Cache().Find(key, type)) {
+        HoldCached(key, cached, reference);
+        return cached;
     }
     const auto plan = PlanAndLock(key);
     const ScopeExit unlock([&] { Cache().UnlockAssets(plan.Names); });
@@ -169,6 +170,13 @@ void ManifestResourceProvider::ProcessAssetRequest(const AssetRequestPtr& reques
         LoadBundlesInternal(plan->Bundles, request->Mode, ProgressBand(*request, 0, AssetBundlesShare), loadAsset);
     } catch (...) {
         finish(std::current_exception());
+    }
+}
+
+void ManifestResourceProvider::HoldCached(const std::string& assetKey, const AssetPtr& asset,
+                                          const ReferenceInfo& reference) {
+    for (const auto* needed : Manifest().GetAssetWithDependencies(assetKey)) {
+        Cache().AddAsset(needed->Name, needed->Name == assetKey ? asset : nullptr, reference);
     }
 }
 

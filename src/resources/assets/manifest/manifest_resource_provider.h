@@ -108,6 +108,8 @@ private:
     void CheckManifest() const override { (void)Manifest(); }
     [[nodiscard]] bool HasAsset(const std::string& lowerCaseKey) const override;
     void ProcessAssetRequest(const AssetRequestPtr& request) override;
+    /// Also what it needs, as a load does: a holder that came later must keep those bundles just as well.
+    void HoldCached(const std::string& assetKey, const AssetPtr& asset, const ReferenceInfo& reference) override;
     [[nodiscard]] LoadPlan PlanAndLock(const std::string& assetKey);
     void LoadBundlesInternal(const BundleList& bundles, LoadMode mode, OnProgress progress,
                              OnResponseOf<BundleMap> response);
