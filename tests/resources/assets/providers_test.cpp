@@ -135,6 +135,10 @@ TEST_F(Providers, FailuresAreAnsweredAndLockNothing) {
     EXPECT_EQ(MessageOf(Wait(answers).Error()), "Failed to load assets: cloud");
     Remote->LoadAssets<Engine::Asset>({}, First, answers.Callback());
     EXPECT_TRUE(answers.All().at(1).Success());
+    // A scene request waits in its own place for those of its assets.
+    System->SetMaxRequestsCount(1);
+    EXPECT_THROW(Remote->LoadScene("town", [](const auto&) {}), InvalidOperationException);
+    System->SetMaxRequestsCount(20);
 
     First->IsGone = true;
     EXPECT_THROW(Load<Sign>(*Remote, "post"), ArgumentNullException);
@@ -305,8 +309,10 @@ TEST_F(Providers, QueuedLoadsGoLowestPriorityFirstAndAKeyTakesItsLastCallersPrio
 
     cache->UnloadAssets({"late"}, {First, "late"});
     EXPECT_TRUE(cache->Contains("LATE"));
-    cache->UnloadAssets({"late"}, {Second, "late"});
-    EXPECT_FALSE(cache->Contains("late"));
+    EXPECT_TRUE(cache->Contains("high"));
+    // Any release also sweeps out what only a holder that is gone still holds.
+    First->IsGone = true;
+    EXPECT_EQ(Text::Join(cache->UnloadAssets({"late"}, {Second, "late"}), " "), "late medium high");
 }
 
 TEST_F(Providers, AnAssetInMemoryServesItsOwnTypeAndAnyAssetButIsLoadedAgainForAnother) {
