@@ -10,7 +10,7 @@ namespace Korvath::Resources {
 
 std::shared_ptr<const SceneObjectReferrer> SceneObjectReferrer::Create(Engine::Ref<Engine::SceneObject> referrer) {
     struct Registry {
-        std::mutex Mutex;
+        std::recursive_mutex Mutex;
         std::unordered_map<const Engine::SceneObject*, std::shared_ptr<const SceneObjectReferrer>> Referrers;
     };
     static Immortal<Registry> registry;

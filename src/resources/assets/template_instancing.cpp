@@ -10,7 +10,7 @@ namespace {
 using Engine::SceneObject;
 
 struct Registry {
-    std::mutex Mutex;
+    std::recursive_mutex Mutex;
     std::unordered_map<std::string, std::shared_ptr<TemplateInstancesReferrer>> Referrers;
     int LastLockId = 0;
 };
