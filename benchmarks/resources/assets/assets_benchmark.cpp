@@ -9,8 +9,8 @@ namespace Korvath::Resources {
 namespace {
 
 struct CountedAsset final : Engine::Asset {
-    static inline int LoadCount = 0;
-    void OnEnabled() override { ++LoadCount; }
+    static inline int MadeCount = 0;
+    void OnEnabled() override { ++MadeCount; }
 };
 
 /// Each bundle holds ten assets, the first of which needs the first of the bundle before.
@@ -33,19 +33,36 @@ void ChainedBundles(benchmark::State& state) {
     provider.PreLoadAssets(keys, answers.Callback());
     engine.StepUntil([&] { return !answers.All().empty(); });
 
-    const ReferenceInfo reference{std::make_shared<Testing::Holder>(), "all"};
+    // Two callers ask for each key one after the other, so that every load is shared.
+    const std::vector<ReferenceInfo> callers{{std::make_shared<Testing::Holder>(), "all"},
+                                             {std::make_shared<Testing::Holder>(), "all"}};
     for (auto _ : state) {
-        CountedAsset::LoadCount = 0;
-        const Testing::Answers<> loaded;
-        provider.LoadAssets<CountedAsset>(keys, nullptr, loaded.Callback(), {.ForceReferenceInfo = reference});
-        while (loaded.All().empty()) {
+        CountedAsset::MadeCount = 0;
+        const auto asked = Engine::AssetBundle::AssetsAsked();
+        std::atomic<std::size_t> answered = 0;
+        std::atomic<bool> failed = false;
+        for (const auto& key : keys) {
+            for (const auto& caller : callers) {
+                provider.LoadAsset<CountedAsset>(key, nullptr,
+                                                 [&](const auto& result) {
+                                                     failed = failed || result.HasErrors();
+                                                     ++answered;
+                                                 },
+                                                 {.ForceReferenceInfo = caller});
+            }
+        }
+        while (answered < keys.size() * callers.size()) {
             engine.Step();
         }
-        provider.Unload(keys, reference);
-        if (loaded.All()[0].HasErrors() || !provider.Bundles().LoadedBundles().empty()) {
+        for (const auto& caller : callers) {
+            provider.Unload(keys, caller);
+        }
+        if (failed || !provider.Bundles().LoadedBundles().empty()) {
             state.SkipWithError("The assets were not loaded and released.");
         }
-        state.counters["loads_per_key"] = CountedAsset::LoadCount / static_cast<double>(keys.size());
+        const auto perKey = [&](double count) { return count / static_cast<double>(keys.size()); };
+        state.counters["loads_per_key"] = perKey(static_cast<double>(Engine::AssetBundle::AssetsAsked() - asked));
+        state.counters["made_per_key"] = perKey(CountedAsset::MadeCount);
     }
 }
 BENCHMARK(ChainedBundles)->Name("resources/assets/10000")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

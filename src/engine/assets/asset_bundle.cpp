@@ -20,6 +20,8 @@ constexpr std::string_view Mark = "KVTBUNDLE1";
 constexpr std::size_t LengthDigits = 10;
 constexpr std::size_t DigestDigits = 32;
 
+std::atomic<std::uint64_t> assetsAsked = 0;
+
 std::string DigestOf(std::string_view body) {
     return ToHex(Crypto::Md5(AsBytes(body)));
 }
@@ -126,6 +128,9 @@ std::vector<std::string> AssetBundle::SceneNames() const {
 
 std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name) {
     const auto key = Text::ToLower(name);
+    if (_content.Texts.Contains(key) || _content.Documents.Contains(key)) {
+        ++assetsAsked;
+    }
     if (const auto* made = _made.Find(key)) {
         return *made ? *made : throw AuthoringException(fmt::format("{}: it refers to itself", name));
     }
@@ -145,6 +150,10 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name) {
     }
     asset->OnEnabled();
     return asset;
+}
+
+std::uint64_t AssetBundle::AssetsAsked() {
+    return assetsAsked;
 }
 
 void AssetBundle::Unload(bool withAssets) {

@@ -40,6 +40,8 @@ public:
 
     /// Made once, on first use. Null when it is not in the bundle; throws `AuthoringException` when it is faulty.
     [[nodiscard]] std::shared_ptr<Asset> LoadAsset(std::string_view name);
+    /// How many times this process asked a bundle for an asset that it holds, also for one that was made already.
+    [[nodiscard]] static std::uint64_t AssetsAsked();
 
     /// With `withAssets`, the assets made from it are unloaded too.
     void Unload(bool withAssets);
