@@ -223,6 +223,12 @@ TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {
     EXPECT_FALSE(farm->Scene || Remote->Scenes().CurrentScene());
 
     EXPECT_TRUE(Remote->LoadSceneNow("town")->Scene);
+    Step();
+    Remote->LoadSceneNow("town");
+    const auto kept = Engine::Scenes().FindFirst<Sign>()->Text;
+    Step();
+    Remote->LoadSceneNow("farm");
+    EXPECT_EQ(Engine::Scenes().FindFirst<Sign>()->Text, kept);
 }
 
 TEST_F(Providers, AFailedSynchronousSceneLoadHoldsNothing) {
