@@ -229,6 +229,8 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     Execute(CheatLevelUpCommand());
     const auto reward = *Profile().LevelUpReward();
     WaitForScreen(ScreenDefinition::LevelUp);
+    // The screen marks the level as seen, and the server's overlay takes the taps until that is answered.
+    StepUntil([&] { return Profile().LevelUpInfo() < 0 && Player.IsReachable("RobotReward"); });
 
     EXPECT_EQ(Player.FindAll("ModuleReward").size(), reward.Modules()->size());
     EXPECT_THAT(TextsOf("CurrencyReward/Value"), ElementsAre("+" + Grouped(reward.Silver())));
@@ -239,7 +241,7 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     Player.Click("Close");
     WaitForPopup(PopupDefinition::None);
 
-    StepUntil([&] { return Profile().LevelUpInfo() < 0 && Player.IsReachable("Continue"); });
+    StepUntil([&] { return Player.IsReachable("Continue"); });
     Player.Click("Continue");
     StepFor(1);
     EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
