@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "engine/log.h"
 #include "engine/maths.h"
 #include "engine/support/test_engine.h"
 #include "platform/files.h"
@@ -72,6 +73,52 @@ TEST_F(Frames, PauseHoldsGameTimeDelaysOnly) {
     Time().SetTimeScale(2);
     StepFor(0.5);
     EXPECT_EQ(Marks, "rg");
+}
+
+TEST_F(Frames, ScaledTimeFollowsTheScaleAndRealTimeDoesNot) {
+    float fixedDelta = 0;
+    Runtime::Current().On(Phase::FixedUpdate, [&] { fixedDelta = Time().DeltaTime(); }).Detach();
+    FrameLength = TimeSpan::FromMilliseconds(50);
+    Time().SetTimeScale(2);
+
+    Step(4);
+
+    EXPECT_EQ(Time().FrameCount(), 4);
+    EXPECT_FLOAT_EQ(Time().DeltaTime(), 0.1f);
+    EXPECT_FLOAT_EQ(Time().UnscaledDeltaTime(), 0.05f);
+    EXPECT_DOUBLE_EQ(Time().Now(), 0.4);
+    EXPECT_DOUBLE_EQ(Time().UnscaledTime(), 0.2);
+    EXPECT_DOUBLE_EQ(Time().FixedTime(), 0.4);
+    EXPECT_FLOAT_EQ(fixedDelta, 0.02f);
+    Clock.Advance(TimeSpan::FromSeconds(1));
+    EXPECT_DOUBLE_EQ(Time().RealtimeSinceStartup(), 1.2);
+    EXPECT_DOUBLE_EQ(Time().UnscaledTime(), 0.2);
+}
+
+Task<bool> HopsToThePoolAndBack() {
+    co_await SwitchToThreadPool();
+    const bool wasOnPool = !MainThread::IsCurrent();
+    co_await SwitchToMainThread();
+    co_return wasOnPool&& MainThread::IsCurrent();
+}
+
+TEST_F(Frames, WorkMovesToThePoolAndComesBackToTheMainThread) {
+    EXPECT_TRUE(Await(HopsToThePoolAndBack()));
+}
+
+TEST_F(Frames, TheLogTellsItsListenersEveryLevel) {
+    std::vector<LogType> heard;
+    const auto listening =
+        Log::MessageReceived().Subscribe([&](const LogMessage& message) { heard.push_back(message.Type); });
+    const auto level = Log::SetConsoleLevel(LogType::Exception);
+    Log::Info("i");
+    Log::Warning("w");
+    Log::Error("e");
+    Log::Exception(std::make_exception_ptr(Exception("x")));
+    Log::SetConsoleLevel(level);
+
+    EXPECT_THAT(heard, ElementsAre(LogType::Info, LogType::Warning, LogType::Error, LogType::Exception));
+    EXPECT_THAT(Logged.TakeErrors(), ElementsAre("e", "Exception: x"));
 }
 
 class StoredPreferences : public testing::Test, protected Testing::TestEngine {

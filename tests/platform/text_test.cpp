@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "platform/composite_format.h"
@@ -55,6 +57,19 @@ TEST(Numbers, SaturateWhereACastWouldBeUndefined) {
     EXPECT_EQ(Numbers::Saturate(3e9f), std::numeric_limits<int>::max());
     EXPECT_EQ(Numbers::Saturate(-1.9), -1);
     EXPECT_EQ(Numbers::Saturate(std::nanf("")), 0);
+    EXPECT_EQ(Numbers::Saturate<std::int64_t>(-1e300), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(Numbers::Saturate<std::uint8_t>(300.0f), 255);
+}
+
+TEST(Numbers, RoundHalvesEitherToEvenOrAwayFromZero) {
+    const std::tuple<double, double, double> cases[] = {
+        {0.5, 0, 1}, {1.5, 2, 2}, {2.5, 2, 3}, {-2.5, -2, -3}, {-0.4, -0.0, -0.0}, {2.6, 3, 3},
+    };
+    for (const auto& [value, even, away] : cases) {
+        EXPECT_EQ(Numbers::RoundHalfToEven(value), even) << value;
+        EXPECT_EQ(Numbers::RoundHalfAway(value), away) << value;
+        EXPECT_EQ(Numbers::RoundHalfToEven(static_cast<float>(value)), static_cast<float>(even)) << value;
+    }
 }
 
 TEST(Text, PatternsAlignFormatAndEscape) {

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/guid.h"
 #include "platform/ordered_map.h"
+#include "platform/random.h"
 
 namespace Korvath {
 namespace {
@@ -29,6 +30,30 @@ TEST(Bytes, EncodingsRoundTripAndRefuseDamage) {
     const auto guid = Guid::NewGuid();
     EXPECT_EQ(Guid::TryParse(guid.ToString()), guid);
     EXPECT_FALSE(Guid::TryParse("-" + guid.ToDigits()));
+}
+
+TEST(Random, RepeatsItsSeedAndStaysInRange) {
+    Random first(42);
+    Random second(42);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(first.NextBits(), second.NextBits());
+    }
+    constexpr int min = std::numeric_limits<int>::min();
+    constexpr int max = std::numeric_limits<int>::max();
+    bool sawNegative = false;
+    for (int i = 0; i < 1000; ++i) {
+        const int wide = first.Next(min, max);
+        sawNegative |= wide < 0;
+        ASSERT_LT(wide, max);
+        const double fraction = first.NextDouble();
+        ASSERT_TRUE(fraction >= 0 && fraction < 1);
+        const int die = first.Next(1, 7);
+        ASSERT_TRUE(die >= 1 && die <= 6);
+    }
+    EXPECT_TRUE(sawNegative);
+    EXPECT_EQ(first.Next(5, 5), 5);
+    EXPECT_THROW((void)first.Next(5, 4), ArgumentOutOfRangeException);
+    EXPECT_NE(Random().NextBits(), Random().NextBits());
 }
 
 TEST(OrderedMap, KeepsInsertionOrderThroughEditsAndCopies) {
