@@ -42,7 +42,7 @@ public:
     [[nodiscard]] static Runtime& Current();
     [[nodiscard]] static bool Exists();
 
-    /// Runs one frame, as long as the clock has moved since the last.
+    /// Runs one frame, with the time that the clock has moved since the last.
     void Step();
 
     /// A handler's failure is logged and the frame goes on.

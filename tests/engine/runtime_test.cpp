@@ -75,6 +75,19 @@ TEST_F(Frames, PauseHoldsGameTimeDelaysOnly) {
     EXPECT_EQ(Marks, "rg");
 }
 
+TEST_F(Frames, ATaskWhoseOwnerGoesMidDelayNeverResumes) {
+    auto owner = std::make_unique<TaskOwner>();
+    owner->Run(MarkAfter(Delay(TimeSpan::FromSeconds(1)), 'd'));
+    owner->Run(MarkAfter(NextFrame(), 'n'));
+    Step();
+    owner->Run(MarkAfter(EndOfFrame(), 'e'));
+
+    owner.reset();
+    StepFor(2);
+
+    EXPECT_EQ(Marks, "n");
+}
+
 TEST_F(Frames, ScaledTimeFollowsTheScaleAndRealTimeDoesNot) {
     float fixedDelta = 0;
     Runtime::Current().On(Phase::FixedUpdate, [&] { fixedDelta = Time().DeltaTime(); }).Detach();
