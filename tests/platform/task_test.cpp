@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "platform/main_thread.h"
@@ -66,6 +68,65 @@ TEST_F(Tasks, TaskNeverResumesIntoADeadOwner) {
     signal.TrySetResult();
 
     EXPECT_EQ(*count, 0);
+}
+
+TEST_F(Tasks, OwnerThatGoesWhileThePoolEndsItsWaitIsNeverResumedInto) {
+    for (int race = 0; race < 200; ++race) {
+        const TaskCompletionSource<> signal;
+        auto counter = std::make_unique<Counter>();
+        const auto count = counter->Count;
+        counter->Tasks.Run(counter->CountAfter(signal.GetTask()));
+        std::atomic<bool> isSignalled = false;
+        ThreadPool::Shared().Post([signal, &isSignalled] {
+            signal.TrySetResult();
+            isSignalled = true;
+        });
+
+        counter.reset();
+        ASSERT_TRUE(Testing::Eventually([&] { return isSignalled.load(); }));
+        Main.RunPending();
+
+        ASSERT_EQ(*count, 0);
+    }
+}
+
+/// Works on the pool until it is let go, then reports to its owner on the main thread.
+struct PoolWorker {
+    struct Progress {
+        std::atomic<bool> IsOnPool = false;
+        std::atomic<bool> MayFinish = false;
+        std::atomic<bool> IsGone = false;
+    };
+
+    Task<> WorkThenReport(std::shared_ptr<Progress> progress) {
+        const ScopeExit markGone([progress] { progress->IsGone = true; });
+        co_await SwitchToThreadPool();
+        progress->IsOnPool = true;
+        progress->MayFinish.wait(false);
+        co_await SwitchToMainThread();
+        ++*Reports;
+    }
+
+    std::shared_ptr<int> Reports = std::make_shared<int>();
+    TaskOwner Tasks;
+};
+
+TEST_F(Tasks, TaskOnThePoolWhoseOwnerGoesEndsThereAndNeverComesBack) {
+    const auto progress = std::make_shared<PoolWorker::Progress>();
+    auto worker = std::make_unique<PoolWorker>();
+    const auto reports = worker->Reports;
+    worker->Tasks.Run(worker->WorkThenReport(progress));
+    ASSERT_TRUE(Testing::Eventually([&] { return progress->IsOnPool.load(); }));
+
+    worker.reset();
+    EXPECT_FALSE(progress->IsGone);
+    progress->MayFinish = true;
+    progress->MayFinish.notify_one();
+    ASSERT_TRUE(Testing::Eventually([&] { return progress->IsGone.load(); }));
+    ThreadPool::Shared().Drain();
+    Main.RunPending();
+
+    EXPECT_EQ(*reports, 0);
 }
 
 TEST_F(Tasks, TaskThatDestroysItsOwnerStopsAtItsNextAwait) {
