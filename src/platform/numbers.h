@@ -55,7 +55,7 @@ template <std::integral To = int, std::floating_point From>
     if (value <= static_cast<From>(Limits::min())) {
         return Limits::min();
     }
-    return value == value ? static_cast<To>(value) : 0;
+    return std::isnan(value) ? 0 : static_cast<To>(value);
 }
 
 }  // namespace Korvath::Numbers
