@@ -13,9 +13,13 @@ TimeSpan NowFor(const FrameWait& wait) {
 
 }  // namespace
 
-void FrameWait::Enqueue(FrameWait wait, Continuation continuation) {
+WaitQueue& FrameWait::Queue() {
     assert(MainThread::IsCurrent());
-    Runtime::Current().Waits().Add(std::move(wait), std::move(continuation));
+    return Runtime::Current().Waits();
+}
+
+void FrameWait::Enqueue(WaitQueue& queue, FrameWait wait, Continuation continuation) {
+    queue.Add(std::move(wait), std::move(continuation));
 }
 
 FrameWait NextFrame(CancellationToken token) {

@@ -9,6 +9,8 @@
 
 namespace Korvath::Engine {
 
+class WaitQueue;
+
 /// Something to `co_await` on the main thread. It resumes in a later pass of the frame loop, where a cancelled token
 /// makes it throw `OperationCanceledException`. Waiting allocates nothing.
 struct [[nodiscard]] FrameWait {
@@ -21,13 +23,16 @@ struct [[nodiscard]] FrameWait {
     bool await_ready() const { return Token.IsCancellationRequested(); }
     template <typename Promise>
     void await_suspend(std::coroutine_handle<Promise> frame) const {
+        // Without an engine this throws while the task still runs, before it is marked as waiting.
+        auto& queue = Queue();
         auto wait = *this;
-        Enqueue(std::move(wait), Continuation::Suspend(frame));
+        Enqueue(queue, std::move(wait), Continuation::Suspend(frame));
     }
     void await_resume() const { Token.ThrowIfCancellationRequested(); }
 
 private:
-    static void Enqueue(FrameWait wait, Continuation continuation);
+    static WaitQueue& Queue();
+    static void Enqueue(WaitQueue& queue, FrameWait wait, Continuation continuation);
 };
 
 /// Resumes after the next frame's update.
