@@ -58,6 +58,49 @@ TEST_F(Tasks, TaskThatEndsOnThePoolResumesItsCallerOnTheMainThread) {
     EXPECT_TRUE(Await(IsOnMainThreadAfter(compute())));
 }
 
+TEST_F(Tasks, EveryWaiterGetsTheResultUnlessItsOwnTokenEndsItsWait) {
+    const TaskCompletionSource<std::string> source;
+    const CancellationTokenSource cancel;
+    auto first = source.GetTask();
+    auto cancelled = source.GetTask(cancel.Token());
+    auto second = source.GetTask();
+
+    cancel.Cancel();
+    ThreadPool::Shared().Post([source] { source.TrySetResult("done"); });
+
+    EXPECT_EQ(Await(std::move(first)), "done");
+    EXPECT_EQ(Await(std::move(second)), "done");
+    EXPECT_THROW(Await(std::move(cancelled)), OperationCanceledException);
+    EXPECT_EQ(source.GetTask().Result(), "done");
+    EXPECT_FALSE(source.TrySetResult("late"));
+}
+
+Task<> FailNow(std::string message) {
+    throw Exception(message);
+    co_return;
+}
+
+TEST_F(Tasks, WhenAllWaitsForEveryTaskThenGivesTheFirstFailure) {
+    const TaskCompletionSource<> slow;
+    std::vector<Task<>> tasks;
+    tasks.push_back(FailNow("first"));
+    tasks.push_back(slow.GetTask());
+    tasks.push_back(FailNow("second"));
+    auto all = WhenAll(std::move(tasks));
+    Main.RunPending();
+    EXPECT_FALSE(all.IsCompleted());
+
+    slow.TrySetResult();
+
+    std::string failure = "none";
+    try {
+        Await(std::move(all));
+    } catch (const Exception& error) {
+        failure = error.Message();
+    }
+    EXPECT_EQ(failure, "first");
+}
+
 TEST_F(Tasks, TaskNeverResumesIntoADeadOwner) {
     const TaskCompletionSource<> signal;
     auto counter = std::make_unique<Counter>();
