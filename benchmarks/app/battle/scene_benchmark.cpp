@@ -3,12 +3,14 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include "app/battle/support/test_battle_scene.h"
 #include "battle/robots/components.h"
 #include "battle/rolls.h"
 #include "host/desktop/rendering/renderer.h"
 #include "host/desktop/window.h"
+#include "support/waiting.h"
 
 namespace Korvath::Benchmarks {
 namespace {
@@ -86,6 +88,52 @@ BENCHMARK(DrawnWaveFrame)
     ->Iterations(300)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+double HeapInUse() {
+    const auto heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+/// A whole match from the lobby and back: the squad takes its places, the wave starts, the enemy falls and the reward
+/// is taken. "growth" is what each match leaves on the heap once the first one has warmed everything up; the embedded
+/// server's database cache fills towards its bound as the saved games pile up.
+void Match(benchmark::State& state) {
+    Testing::TestBattleScene game;
+    game.Play();
+    const auto playOne = [&] {
+        game.PrepareGame(GameModel::GameMode::Skirmish, {"flint", "kiln", "surge", "thorn"});
+        game.EnterBattle();
+        game.WaitForArrangement();
+        game.StartWave();
+        game.StepFor(3);
+        game.Defeat(Battle::Team::EnemyTeam);
+        const auto isHome = [&] {
+            if (game.CurrentScreen() == App::ScreenDefinition::Home &&
+                game.CurrentPopup() == App::PopupDefinition::None) {
+                return true;
+            }
+            for (const auto* button : {"Continue", "Close"}) {
+                if (game.Player.Exists(button) && game.Player.IsReachable(button)) {
+                    game.Player.Click(button);
+                    break;
+                }
+            }
+            return false;
+        };
+        if (!Testing::Eventually(isHome, [&] { game.Step(); })) {
+            throw std::runtime_error("The reward never led home.");
+        }
+        // The stand-in for the device keeps every call that it was made, for tests to read.
+        game.Java->Clear();
+    };
+    playOne();
+    const double before = HeapInUse();
+    for (auto _ : state) {
+        playOne();
+    }
+    state.counters["growth"] = {HeapInUse() - before, benchmark::Counter::kAvgIterations};
+}
+BENCHMARK(Match)->Name("scene/matches")->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Korvath::Benchmarks

@@ -49,6 +49,8 @@ void TestBattleScene::WaitForArrangement() {
 }
 
 void TestBattleScene::StartWave() {
+    // The overlay of a slow answer takes the taps meanwhile.
+    StepUntil([&] { return Player.IsReachable("StartWave"); });
     Player.Click("StartWave");
     StepUntil([&] { return Phase() == BattlePhase::Wave; });
 }
