@@ -8,6 +8,7 @@
 #include "app/battle/support/test_battle_scene.h"
 #include "battle/robots/components.h"
 #include "battle/rolls.h"
+#include "host/desktop/rendering/gl.h"
 #include "host/desktop/rendering/renderer.h"
 #include "host/desktop/window.h"
 #include "support/waiting.h"
@@ -73,11 +74,16 @@ void DrawnWaveFrame(benchmark::State& state) {
     game.StartAlone();
     Battle::Rolls::Seed(1);
     game.StartWave();
+    const auto before = Desktop::Gl::Drawn();
     for (auto _ : state) {
         game.Step();
         renderer.DrawToWindow();
         glFinish();
     }
+    const auto drawn = Desktop::Gl::Drawn();
+    const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["draw_calls"] = static_cast<double>(drawn.Calls - before.Calls) / frames;
+    state.counters["triangles"] = static_cast<double>(drawn.Triangles - before.Triangles) / frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(DrawnWaveFrame)
