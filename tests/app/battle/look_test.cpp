@@ -70,6 +70,22 @@ TEST_P(BattleLook, EveryScreenOfAGauntletIsBoundTranslatedAndFits) {
     EXPECT_EQ(Player.Text("median/Rate"), "-");
 }
 
+TEST_P(BattleLook, TheOpponentSeenFromTheFieldIsTitledWithTheMode) {
+    Language = GetParam();
+    Play();
+    PrepareGame(GameModel::GameMode::Skirmish, {"flint", "kiln", "surge", "thorn"});
+    EnterBattle();
+    WaitForArrangement();
+
+    Player.Click("ShowEnemy");
+    WaitForScreen(ScreenDefinition::BattleEnemy);
+    StepFor(0.3);
+    Look("skirmish-opponent");
+    EXPECT_EQ(Player.Text("TitleBar/Title"), Language == "en" ? "SKIRMISH" : "СХВАТКА");
+    Player.Click("EnemySquad/Next");
+    WaitForScreen(ScreenDefinition::BattleFormation);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, BattleLook, testing::Values("en", "ru"));
 
 }  // namespace

@@ -137,6 +137,9 @@ void SelectRobotScreen::OnAttached() {
 
 void BattleEnemyScreen::OnAttached() {
     const auto& wave = Kernel().Locate<IBattleParametersService>().BattleDefinition().enemyWaves.at(0);
+    if (const auto* game = Kernel().FindProperty<GameModel::KvtBattleDefinition>()) {
+        GetString(Model(), "mode")->SetValue(Text::ToLower(NameOf(static_cast<GameMode>(game->GameMode))));
+    }
     On("on-ok-click", [this] { Forget(Screens().ShowPrevious()); });
     On(GoHomeKey, [this] { Kernel().Locate<IPopupService>().Show(PopupDefinition::LeaveBattle); });
     Present<MatchEnemyScreenPresenter>(Model(), wave, Kernel().Locate<IBattleCatalogService>());
