@@ -96,11 +96,12 @@ void Modules(benchmark::State& state) {
 }
 BENCHMARK(Modules)->Name("balance/modules");
 
-/// The first skirmish, of which the careers hold too few.
+/// The first skirmish, of which the careers hold too few, by what the player does with the perks.
 void FirstBattle(benchmark::State& state) {
     const TempFolder folder;
     const Server::LocalServer server({.DataFolder = folder.Path()});
     auto simulator = StarterSimulator();
+    simulator.Perks = static_cast<PerkHabit>(state.range(0));
     Career career(server.Port(), simulator);
     Tally tally;
     for (auto _ : state) {
@@ -108,7 +109,7 @@ void FirstBattle(benchmark::State& state) {
     }
     tally.Report(state);
 }
-BENCHMARK(FirstBattle)->Name("balance/first_battle");
+BENCHMARK(FirstBattle)->Name("balance/first_battle")->ArgName("perks")->DenseRange(0, 2);
 
 /// New players fight skirmishes on the real server until they have won a few at the top level.
 void Careers(benchmark::State& state) {

@@ -35,6 +35,15 @@ Vector3 SpawnPointsSet::ExtractCenterPoint(Vector3 direction) const {
     return sum / static_cast<float>(_points.size());
 }
 
+Battle::WaveData SpawnPointsSet::MakeWaveData() const {
+    const auto center = _offset.Position;
+    return {.PlayerSpawnCenter = ExtractCenterPoint(Engine::Maths::Forward),
+            .EnemySpawnCenter = ExtractCenterPoint(-Engine::Maths::Forward),
+            .ArenaCenter = center,
+            .ArenaAngles = Engine::Maths::EulerAngles(_offset.Rotation),
+            .ArenaBorders = {Engine::Vector2(center.x, center.z) - _arenaSize / 2.0f, _arenaSize}};
+}
+
 void SpawnPointsPreset::Read(Engine::Field& data) {
     data.Require("arenaSize", _arenaSize);
     data.Require("distance", _distance);

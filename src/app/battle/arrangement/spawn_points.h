@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/movement/components.h"
 #include "engine/maths.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/component.h"
@@ -38,6 +39,8 @@ public:
     }
     [[nodiscard]] std::vector<Pose> ExtractPoints(Engine::Quaternion rotation) const;
     [[nodiscard]] Engine::Vector3 ExtractCenterPoint(Engine::Vector3 direction) const;
+    /// Where the wave is fought: the centres of both sides and the arena's borders.
+    [[nodiscard]] Battle::WaveData MakeWaveData() const;
 
 private:
     Engine::Vector2 _arenaSize;

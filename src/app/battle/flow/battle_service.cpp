@@ -35,7 +35,6 @@ namespace Korvath::App {
 namespace {
 
 using Battle::Team;
-using Engine::Maths::Forward;
 
 constexpr Trace Log("BattleService");
 constexpr const char* IsArrangementKey = "is-arrangement";
@@ -274,17 +273,7 @@ void BattleService::EndArrangement() {
 }
 
 void BattleService::CreateWaveData() {
-    const auto& zone = CurrentZone();
-    const auto& points = zone.SpawnSet();
-    const auto center = zone.Owner().Position();
-    _world.AddComponent(
-        Battle::WorldExtensions::CreateOneWaveEntity(_world),
-        Battle::WaveData{
-            .PlayerSpawnCenter = points.ExtractCenterPoint(Forward),
-            .EnemySpawnCenter = points.ExtractCenterPoint(-Forward),
-            .ArenaCenter = center,
-            .ArenaAngles = Engine::Maths::EulerAngles(zone.Owner().Rotation()),
-            .ArenaBorders = {Engine::Vector2(center.x, center.z) - points.ArenaSize() / 2.0f, points.ArenaSize()}});
+    _world.AddComponent(Battle::WorldExtensions::CreateOneWaveEntity(_world), CurrentZone().SpawnSet().MakeWaveData());
 }
 
 void BattleService::TakePositionsFromViews() {

@@ -43,8 +43,12 @@ void RobotView::Read(Field& data) {
 void RobotView::OnCreated() {
     std::ranges::copy(Owner().GetAllInChildren<ShootingEffectsModule>(), std::back_inserter(_effectsModules));
     std::ranges::copy(Owner().GetAllInChildren<MeshRenderer>(), std::back_inserter(_meshes));
-    _collider = Owner().Get<CapsuleCollider>();
     _towerIdentity = _towerSettings.Bone->LocalRotation;
+}
+
+float RobotView::Radius() const {
+    const auto* collider = Owner().Get<CapsuleCollider>();
+    return collider ? collider->Radius : throw MissingObjectException("A robot's view needs a capsule collider.");
 }
 
 void RobotView::SetTeamId(int teamId) {

@@ -37,8 +37,8 @@ public:
 
     [[nodiscard]] Engine::Vector3 Position() const { return Owner().Position(); }
     void SetPosition(Engine::Vector3 position) { Owner().SetPosition(position); }
-    /// Of the capsule collider beside it; throws `MissingObjectException` without one.
-    [[nodiscard]] float Radius() const { return _collider->Radius; }
+    /// Of the capsule collider beside it, also on a template; throws `MissingObjectException` without one.
+    [[nodiscard]] float Radius() const;
     [[nodiscard]] const Repath& RepathSettings() const { return _repathSettings; }
     [[nodiscard]] float AimPointOffset() const { return _towerSettings.AimGroundOffset; }
     /// The point above the robot where the HUD draws what belongs to it.
@@ -92,7 +92,6 @@ private:
 
     std::vector<Engine::Ref<ShootingEffectsModule>> _effectsModules;
     std::vector<Engine::Ref<Engine::MeshRenderer>> _meshes;
-    Engine::Ref<Engine::CapsuleCollider> _collider;
     Engine::Quaternion _towerIdentity = Engine::Maths::NoRotation;
     int _teamId = 0;
 };

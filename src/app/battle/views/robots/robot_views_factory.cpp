@@ -10,6 +10,17 @@ std::shared_ptr<RobotViewsFactory> RobotViewsFactory::Install(Ecs::World& world,
     return factory;
 }
 
+void RobotBody::Give(Ecs::World& world, Ecs::Entity robot) const {
+    using namespace Battle;
+    world.AddComponent(robot, Battle::Radius{Radius});
+    world.AddComponent(robot, RepathSettings{.ScanDistance = Repath.ScanDistance,
+                                             .StepAngle = Repath.StepAngle * Engine::Maths::DegreesToRadians,
+                                             .Steps = static_cast<float>(Repath.Steps)});
+    world.AddComponent(robot, Battle::AimPointOffset{AimPointOffset});
+    world.AddComponent(robot, RepathInterval{1 / static_cast<float>(Repath.Rate)});
+    world.AddComponent(robot, RepathTimer{});
+}
+
 void RobotViewsFactory::Create(Ecs::EntityBatch entities, std::span<std::shared_ptr<RobotViewReference>> items) {
     for (int i = 0; i < entities.Length(); ++i) {
         items[i] = std::make_shared<RobotViewReference>();
@@ -27,14 +38,7 @@ Task<> RobotViewsFactory::Load(Ecs::Entity robot, std::weak_ptr<RobotViewReferen
     view->EntityId = robot.Id;
     view->SetTeamId(World.GetComponentOrDefault<Team>(robot).Id);
 
-    const auto& repath = view->RepathSettings();
-    World.AddComponent(robot, Radius{view->Radius()});
-    World.AddComponent(robot, RepathSettings{.ScanDistance = repath.ScanDistance,
-                                             .StepAngle = repath.StepAngle * Engine::Maths::DegreesToRadians,
-                                             .Steps = static_cast<float>(repath.Steps)});
-    World.AddComponent(robot, AimPointOffset{view->AimPointOffset()});
-    World.AddComponent(robot, RepathInterval{1 / static_cast<float>(repath.Rate)});
-    World.AddComponent(robot, RepathTimer{});
+    RobotBody::Of(*view).Give(World, robot);
 
     view->SetPosition(World.GetComponentOrDefault<ViewTransform::Position>(robot).Value);
     view->Owner().SetRotation(

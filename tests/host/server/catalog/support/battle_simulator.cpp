@@ -1,8 +1,11 @@
 #include "host/server/catalog/support/battle_simulator.h"
 
-#include "battle/abilities/ability_spawning.h"
+#include "app/battle/spawning/robot_spawner.h"
+#include "app/startup/game.h"
 #include "battle/abilities/components.h"
 #include "battle/loop/support/test_battle.h"
+#include "engine/scene/assets.h"
+#include "engine/support/test_engine.h"
 #include "host/server/catalog/catalog_files.h"
 #include "platform/files.h"
 
@@ -13,16 +16,8 @@ using namespace GameModel;
 
 namespace {
 
-constexpr float ReactionTime = 1;
-constexpr float RobotRadius = 10;
-constexpr float ArenaHalfSize = 300;
-const std::vector<int> DefaultPoints{2, 6, 8, 12, 5, 9};
-
-/// Three rows of five, the first in front.
-Vector3 SpawnPoint(Side side, int index) {
-    const Vector3 point(50 * (index % 5) - 100, 0, -110 - 50 * (index / 5));
-    return side == Side::Player ? point : -point;
-}
+/// Between two looks at the perk buttons.
+constexpr float ReactionTime = 0.5f;
 
 class Scripts final : public IAbilityScriptProvider {
 public:
@@ -53,39 +48,45 @@ public:
     explicit Wave(BattleSimulator& simulator)
         : TestBattle({simulator._definitions.TechnologyAdvantageMultiplier(), simulator._definitions.AllDamageTypes()},
                      simulator._random.NextBits()),
-          _catalog(*simulator._catalog),
-          _definitions(simulator._definitions) {
+          _simulator(simulator),
+          _spawner(_addresses, simulator._definitions, Loop.AbilitiesFactory()) {
         Loop.AbilitiesFactory().SetScriptProvider(simulator._scripts);
-        AddArena(ArenaHalfSize);
+        World.AddComponent(WorldExtensions::CreateOneWaveEntity(World), simulator._points->MakeWaveData());
     }
 
     void AddPlayers(const Squad& squad, const Wear& wear) {
-        for (std::size_t i = 0; i < squad.size(); ++i) {
-            const auto robot = Add(Side::Player, squad[i], DefaultPoints.at(i), 1);
-            World.AddComponent(robot, Parameters::AutoPerkDelay{ReactionTime});
-            if (const auto worn = wear.find(squad[i].Id); worn != wear.end()) {
-                World.AddComponent(robot, BattleState::Durability{worn->second});
-                World.AddTag<BattleState::BattleStateApplyTag>(robot);
+        for (int slot = 0; slot < std::ssize(squad); ++slot) {
+            const auto& robot = squad[slot];
+            const auto entity = Add(Team::PlayerTeam, robot, slot, 1);
+            if (const auto worn = wear.find(robot.Id); worn != wear.end()) {
+                World.AddComponent(entity, BattleState::Durability{worn->second});
+                World.AddTag<BattleState::BattleStateApplyTag>(entity);
             }
         }
     }
 
     void AddEnemies(const BattleFormation& formation, float power) {
         for (std::size_t i = 0; i < formation.Robots.size(); ++i) {
-            Add(Side::Enemy, formation.Robots[i], formation.SpawnPointIndexes.at(i), power);
+            Add(Team::EnemyTeam, formation.Robots[i], formation.SpawnPointIndexes.at(i), power);
         }
     }
 
     WaveOutcome Run() {
         WaveOutcome outcome;
+        float sinceLook = 0;
         do {
             Step();
             ClearEvents();
             outcome.Seconds += StepTime;
-        } while (IsStanding(Side::Player) && IsStanding(Side::Enemy) && outcome.Seconds < _definitions.WaveDuration());
+            if ((sinceLook += StepTime) >= ReactionTime) {
+                sinceLook = 0;
+                TapReadyPerks();
+            }
+        } while (IsStanding(Team::PlayerTeam) && IsStanding(Team::EnemyTeam) &&
+                 outcome.Seconds < _simulator._definitions.WaveDuration());
 
-        outcome.IsWon = IsStanding(Side::Player) && !IsStanding(Side::Enemy);
-        for (const auto& [robot, id] : _robots[Side::Player]) {
+        outcome.IsWon = IsStanding(Team::PlayerTeam) && !IsStanding(Team::EnemyTeam);
+        for (const auto& [robot, id] : _robots[Team::PlayerTeam]) {
             outcome.Left[id] = DurabilityOf(robot);
         }
         // Without a presentation to remove it, the tag stays.
@@ -106,61 +107,81 @@ public:
 private:
     using Named = std::pair<Entity, std::string>;
 
-    Entity Add(Side side, const BattleRobot& robot, int spawnPoint, float power) {
-        const auto& definition = _definitions.GetRobotDefinition(robot.Id);
-        const int beaten = _definitions.AttackerHasAdvantageOver(definition.technologyInt);
-        const auto entity = Spawn(side, {.at = SpawnPoint(side, spawnPoint),
-                                         .radius = RobotRadius,
-                                         .technology = static_cast<Technologies>(definition.technologyInt),
-                                         .advantageOver = static_cast<Technologies>(beaten),
-                                         .weapon = _definitions.GetDamageTypeFlags(definition.damageType),
-                                         .perkEnergyPerAttack = definition.perkEnergyPerAttack,
-                                         .perkEnergyPerSecond = definition.perkEnergyPerSecond,
-                                         .perkEnergyPerKill = definition.perkEnergyPerKill});
-        Parameters::ExposeParameters(World, entity, definition, robot.Level, power);
-        World.AddTag<AutoPerkActiveTag>(entity);
-        _robots[side].emplace_back(entity, robot.Id);
-
-        std::vector abilities{_definitions.GetAbilityDefinition(definition.perk)};
-        for (const auto& [id] : robot.Modules) {
-            const auto* module = KvtCatalogExtensions::GetModuleBlueprint(_catalog, id);
-            abilities.push_back(_definitions.GetAbilityDefinition(module->AbilityId));
+    Entity Add(int team, const BattleRobot& fielded, int spawnPointIndex, float power) {
+        const auto& definition = _simulator._definitions.GetRobotDefinition(fielded.Id);
+        BattleDefinition::Robot robot{.id = fielded.Id,
+                                      .level = fielded.Level,
+                                      .perkAbility = definition.perk,
+                                      .spawnPointIndex = spawnPointIndex};
+        for (const auto& [id] : fielded.Modules) {
+            robot.moduleAbilities.push_back(
+                KvtCatalogExtensions::GetModuleBlueprint(*_simulator._catalog, id)->AbilityId);
         }
-        const auto entities = SpawnAbilities(World, Loop.AbilitiesFactory(), entity, abilities, robot.Level,
-                                             _definitions.AbilitiesInitialCooldown());
-        for (std::size_t i = 0; i < entities.size(); ++i) {
-            _abilities.emplace_back(entities[i], abilities[i].id);
+        const bool isPlayer = team == Team::PlayerTeam;
+        const auto entity = _spawner.Spawn(World, *_simulator._points, robot,
+                                           {.TeamIndex = team,
+                                            .PowerScalingMultiplier = power,
+                                            .UseDefaultPoint = isPlayer,
+                                            .IsAutoPerkActive = !isPlayer || _simulator.Perks == PerkHabit::Automatic});
+        _simulator._bodies.at(robot.id).Give(World, entity);
+        _robots[team].emplace_back(entity, robot.id);
+
+        auto abilities = robot.GetFilledAbilities();
+        std::erase(abilities, "");
+        const auto items = World.GetBuffer<AbilityItem>(entity).Items();
+        for (int i = 0; i < items.Length(); ++i) {
+            _abilities.emplace_back(items[i].AbilityEntity, abilities.at(i));
         }
         return entity;
     }
 
-    bool IsStanding(Side side) {
-        return std::ranges::any_of(_robots[side], [&](const Named& robot) { return IsAlive(robot.first); });
+    /// As a click on the button does.
+    void TapReadyPerks() {
+        if (_simulator.Perks != PerkHabit::Tapped) {
+            return;
+        }
+        for (const auto& [robot, id] : _robots[Team::PlayerTeam]) {
+            if (IsAlive(robot) && World.HasTag<PerkReadyForLaunchTag>(robot)) {
+                World.AddTag<PerkLaunchRequestedTag>(robot);
+            }
+        }
     }
 
-    const KvtCatalog& _catalog;
-    const App::IBattleCatalogService& _definitions;
-    std::map<Side, std::vector<Named>> _robots;
+    bool IsStanding(int team) {
+        return std::ranges::any_of(_robots[team], [&](const Named& robot) { return IsAlive(robot.first); });
+    }
+
+    BattleSimulator& _simulator;
+    App::ViewAddresses _addresses;
+    App::RobotSpawner _spawner;
+    std::map<int, std::vector<Named>> _robots;
     std::vector<Named> _abilities;
 };
 
 BattleSimulator::BattleSimulator(KvtCatalogPtr catalog, std::uint64_t seed)
     : _catalog(std::move(catalog)), _scripts(std::make_shared<Scripts>(*_catalog)), _random(seed) {
     _definitions.FillMaps(*_catalog);
+    // Only while it reads them: the server's client would wait on the engine's clock.
+    const TestEngine engine;
+    App::RegisterGameTypes();
+    _points = Engine::Assets().Load<App::SpawnPointsPreset>("battle/spawn_points")->ObtainSet();
+    for (const auto& robot : _catalog->RobotBlueprints) {
+        const auto& id = robot.Id.Value();
+        _bodies.emplace(id, App::RobotBody::Of(*Engine::Assets().Load<App::RobotView>(robot.View)));
+    }
 }
 
-WaveOutcome BattleSimulator::Fight(Squad squad, const BattlePlayer& enemy, const Wear& wear) {
-    Shuffle(squad);
+WaveOutcome BattleSimulator::Fight(const Squad& squad, const BattlePlayer& enemy, const Wear& wear) {
     Wave wave(*this);
     wave.AddPlayers(squad, wear);
     wave.AddEnemies(*enemy.BattleFormation, enemy.PowerScalingMultiplier);
     return wave.Run();
 }
 
-WaveOutcome BattleSimulator::Fight(Squad squad, Squad enemies) {
-    Shuffle(enemies);
-    return Fight(std::move(squad),
-                 {.PowerScalingMultiplier = 1, .BattleFormation = BattleFormation{std::move(enemies), DefaultPoints}});
+WaveOutcome BattleSimulator::Fight(const Squad& squad, Squad enemies) {
+    const auto& defaults = _points->Defaults();
+    const std::vector<int> points(defaults.begin(), defaults.begin() + std::ssize(enemies));
+    return Fight(squad, {.PowerScalingMultiplier = 1, .BattleFormation = BattleFormation{std::move(enemies), points}});
 }
 
 Squad BattleSimulator::RandomSquad(int size, int level) {
@@ -168,7 +189,9 @@ Squad BattleSimulator::RandomSquad(int size, int level) {
     for (const auto& robot : _catalog->RobotBlueprints) {
         squad.push_back({robot.Id.Value(), level});
     }
-    Shuffle(squad);
+    for (int count = static_cast<int>(squad.size()); count > 1; --count) {
+        std::swap(squad[count - 1], squad[_random.Next(count)]);
+    }
     squad.resize(size);
     return squad;
 }
@@ -177,12 +200,6 @@ std::string BattleSimulator::ScriptOf(std::string_view abilityId) const {
     std::string script;
     _scripts->TryGetAbilityScript(abilityId, script);
     return script;
-}
-
-void BattleSimulator::Shuffle(Squad& squad) {
-    for (int count = static_cast<int>(squad.size()); count > 1; --count) {
-        std::swap(squad[count - 1], squad[_random.Next(count)]);
-    }
 }
 
 }  // namespace Korvath::Testing

@@ -54,8 +54,15 @@ void Career::VisitHangar() {
 
 Squad Career::Robots() {
     const auto inventory = _client.Inventory();
+    auto robots = inventory.FindAllRobots();
+    // As the hangar lists them, and so as the squad fills its slots.
+    const auto rank = [&](const HangarRobot& robot) {
+        const auto& definition = _simulator.Definitions().GetRobotDefinition(robot.RobotBlueprintId());
+        return std::tuple(-definition.GetPower(robot.Level()), -robot.Level(), robot.RobotBlueprintId());
+    };
+    StableSort(robots, [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
     Squad squad;
-    for (const auto& robot : RobotsByLevel()) {
+    for (const auto& robot : robots) {
         auto& modules = squad.emplace_back(BattleRobot{robot.RobotBlueprintId(), robot.Level()}).Modules;
         for (const int slot : robot.ModuleSlots()) {
             if (slot != HangarRobot::EmptySlot) {

@@ -26,7 +26,7 @@ public:
     void VisitHangar();
 
     [[nodiscard]] int Level() { return _client.Profile().Level(); }
-    /// The highest levels first.
+    /// In the order of the hangar, which is the order of the squad's slots.
     [[nodiscard]] Squad Robots();
 
 private:
