@@ -7,6 +7,7 @@
 #include "app/match/battle_catalog.h"
 #include "battle/robots/components.h"
 #include "battle/rolls.h"
+#include "game_model/battle/battle_records.h"
 #include "game_model/commands/developer_commands.h"
 
 namespace Korvath::Benchmarks {
@@ -65,6 +66,7 @@ public:
                 }
             }
         }
+        Bot = Kernel().FindProperty<GameModel::KvtBattleDefinition>()->Opponents.at(0).BotId;
         Seconds = Locate<App::IBattleCatalogService>().WaveDuration() - Service().TimeLeft();
         const bool isWon = Standing(Team::PlayerTeam) > 0 && Standing(Team::EnemyTeam) == 0;
         Service().LeaveBattle();
@@ -73,6 +75,7 @@ public:
     }
 
     float Seconds = 0;
+    std::string Bot;
 
 private:
     int Standing(int team) const {
@@ -87,21 +90,26 @@ private:
 /// A new player's skirmishes against the bots of the level, by what the player does with the perks.
 void SceneSkirmish(benchmark::State& state) {
     Recruit player(static_cast<int>(state.range(0)), static_cast<Perks>(state.range(1)));
-    double wins = 0;
+    std::map<std::string, std::pair<double, int>> wins;
     double seconds = 0;
     for (std::uint64_t seed = 1; auto _ : state) {
-        wins += player.Fight(seed++);
+        const bool isWon = player.Fight(seed++);
+        for (const auto& name : {std::string("won"), "bot/" + player.Bot}) {
+            wins[name].first += isWon;
+            ++wins[name].second;
+        }
         seconds += player.Seconds;
     }
-    const auto matches = static_cast<double>(state.iterations());
-    state.counters["won"] = wins / matches;
-    state.counters["seconds"] = seconds / matches;
+    for (const auto& [name, tally] : wins) {
+        state.counters[name] = tally.first / tally.second;
+    }
+    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(SceneSkirmish)
     ->Name("balance/scene_skirmish")
     ->ArgNames({"level", "perks"})
     ->ArgsProduct({{1, 2}, {0, 1, 2}})
-    ->Iterations(20)
+    ->Iterations(60)
     ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -153,19 +153,23 @@ TEST_F(StarterCatalog, BotsStandOnSpawnPointsOfTheirOwn) {
     }
 }
 
-TEST_F(StarterCatalog, NewPlayerWinsAboutTwoInThreeInHalfAMinute) {
+TEST_F(StarterCatalog, NewPlayerWhoFiresThePerksWinsAboutTwoInThreeInHalfAMinute) {
     Career career(Server.Port(), Simulator);
     constexpr int Battles = 30;
-    int wins = 0;
-    float seconds = 0;
-    for (int i = 0; i < Battles; ++i) {
-        const auto outcome = career.Spar().Outcome;
-        wins += outcome.IsWon;
-        seconds += outcome.Seconds;
-    }
+    for (const auto perks : {PerkHabit::Tapped, PerkHabit::Automatic}) {
+        SCOPED_TRACE(perks == PerkHabit::Tapped ? "tapped" : "automatic");
+        Simulator.Perks = perks;
+        int wins = 0;
+        float seconds = 0;
+        for (int i = 0; i < Battles; ++i) {
+            const auto outcome = career.Spar().Outcome;
+            wins += outcome.IsWon;
+            seconds += outcome.Seconds;
+        }
 
-    EXPECT_THAT(wins, AllOf(Ge(15), Le(26)));
-    EXPECT_THAT(seconds / Battles, AllOf(Ge(20), Le(45)));
+        EXPECT_THAT(wins, AllOf(Ge(15), Le(26)));
+        EXPECT_THAT(seconds / Battles, AllOf(Ge(20), Le(45)));
+    }
 }
 
 }  // namespace
