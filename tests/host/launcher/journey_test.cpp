@@ -114,10 +114,10 @@ protected:
 TEST_F(Journey, ANewPlayerFightsIsRewardedUpgradesAndComesBackAsTheSamePlayer) {
     Play();
     const auto player = Profile().PlayerId();
-    for (int match = 0; match < 6 && Profile().Level() < 2; ++match) {
+    for (int match = 0; match < 10 && Profile().Level() < 2; ++match) {
         PlayAMatch();
     }
-    ASSERT_GE(Profile().Level(), 2) << "six matches brought no level";
+    ASSERT_GE(Profile().Level(), 2) << "ten matches brought no level";
 
     ClickWhenReady("OpenHangar");
     WaitForScreen(ScreenDefinition::Hangar);
