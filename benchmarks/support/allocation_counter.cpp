@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <malloc.h>
+
 namespace {
 
 thread_local std::int64_t allocations = 0;
@@ -12,6 +14,11 @@ thread_local std::int64_t allocations = 0;
 
 std::int64_t Korvath::Benchmarks::AllocationCount() {
     return allocations;
+}
+
+double Korvath::Benchmarks::HeapInUse() {
+    const auto heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
 }
 
 // The array and non-throwing forms of the standard library call these.

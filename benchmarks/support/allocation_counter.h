@@ -9,6 +9,9 @@ namespace Korvath::Benchmarks {
 /// How often this thread has called `operator new`, in any form.
 [[nodiscard]] std::int64_t AllocationCount();
 
+/// The bytes that the whole process holds on the heap now, all threads included.
+[[nodiscard]] double HeapInUse();
+
 /// Made just before the timed loop, it reports the allocations per iteration as "allocs".
 class AllocationCounter {
 public:

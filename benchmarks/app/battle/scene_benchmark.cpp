@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <malloc.h>
 
 #include "app/battle/support/test_battle_scene.h"
 #include "battle/robots/components.h"
@@ -11,6 +10,7 @@
 #include "host/desktop/rendering/gl.h"
 #include "host/desktop/rendering/renderer.h"
 #include "host/desktop/window.h"
+#include "support/allocation_counter.h"
 #include "support/waiting.h"
 
 namespace Korvath::Benchmarks {
@@ -94,11 +94,6 @@ BENCHMARK(DrawnWaveFrame)
     ->Iterations(300)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-double HeapInUse() {
-    const auto heap = mallinfo2();
-    return static_cast<double>(heap.uordblks + heap.hblkhd);
-}
 
 /// A whole match from the lobby and back: the squad takes its places, the wave starts, the enemy falls and the reward
 /// is taken. "growth" is what each match leaves on the heap once the first one has warmed everything up; the embedded

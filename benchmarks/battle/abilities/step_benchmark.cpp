@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include "battle/abilities/support/ability_battle.h"
 #include "support/allocation_counter.h"
 
@@ -49,11 +47,6 @@ void Step(benchmark::State& state) {
 }
 BENCHMARK(Step)->Name("battle/step")->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-double HeapInUse() {
-    const auto heap = mallinfo2();
-    return static_cast<double>(heap.uordblks + heap.hblkhd);
-}
-
 /// Waves of ten seconds in one world. "growth" is the bytes that each leaves on the heap.
 void Waves(benchmark::State& state) {
     AbilityBattle battle;
@@ -71,11 +64,11 @@ void Waves(benchmark::State& state) {
         wave();
     }
 
-    const double before = HeapInUse();
+    const double before = Benchmarks::HeapInUse();
     for (auto _ : state) {
         wave();
     }
-    state.counters["growth"] = {HeapInUse() - before, benchmark::Counter::kAvgIterations};
+    state.counters["growth"] = {Benchmarks::HeapInUse() - before, benchmark::Counter::kAvgIterations};
 }
 BENCHMARK(Waves)->Name("battle/waves")->Iterations(1000)->Unit(benchmark::kMillisecond);
 
