@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,18 @@ TEST(Manifest, SurvivesTheTrimmedFormWhoseIndexesAreChecked) {
         trimmed.AssetInfos[0].DI = {index};
         EXPECT_THROW((void)trimmed.GetFullManifest(), IndexOutOfRangeException);
     }
+}
+
+TEST(Manifest, RefusesSizesAndIndexesThatAreNoWholeNumbers) {
+    for (const auto* bundle :
+         {R"({"N": "b", "AI": [0.5]})", R"({"N": "b", "AI": [1e300]})", R"({"N": "b", "AI": [0], "S": 2.5})",
+          R"({"N": "b", "AI": [0], "S": 18446744073709551615})"}) {
+        const auto trimmed =
+            Json::parse(fmt::format(R"({{"AssetInfos": [{{"N": "a"}}], "BundleInfos": [{}]}})", bundle));
+        EXPECT_THROW((void)TrimmedResourceSystemManifest::FromJson(trimmed), FormatException) << bundle;
+    }
+    const auto full = Json::parse(R"({"AssetInfos": {}, "BundleInfos": {"b": {"Name": "b", "Size": -1e30}}})");
+    EXPECT_THROW((void)ResourceSystemManifest::FromJson(full), FormatException);
 }
 
 }  // namespace

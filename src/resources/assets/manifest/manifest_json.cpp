@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/numbers.h"
@@ -21,6 +22,22 @@ T Read(const Json& record, const char* name) {
     return value.is_null() ? T() : value.get<T>();
 }
 
+/// The library would convert a fraction or an overflow unchecked, so those are refused.
+std::int64_t Whole(const Json& value, const char* name) {
+    const bool fits = value.is_number_unsigned() ? std::in_range<std::int64_t>(value.get<std::uint64_t>())
+                                                 : value.is_number_integer();
+    if (!fits) {
+        throw FormatException(fmt::format("'{}' is no whole number: {}", name, value.dump()));
+    }
+    return value.get<std::int64_t>();
+}
+
+/// Zero when it is absent.
+std::int64_t ReadWhole(const Json& record, const char* name) {
+    const auto& value = Member(record, name);
+    return value.is_null() ? 0 : Whole(value, name);
+}
+
 CustomInfoMap ReadCustomInfo(const Json& record, const char* name) {
     CustomInfoMap custom;
     for (const auto& [key, value] : Member(record, name).items()) {
@@ -31,7 +48,8 @@ CustomInfoMap ReadCustomInfo(const Json& record, const char* name) {
 
 std::vector<int> ReadIndexes(const Json& record, const char* name) {
     std::vector<int> indexes;
-    for (const auto index : Read<std::vector<std::int64_t>>(record, name)) {
+    for (const auto& value : Read<std::vector<Json>>(record, name)) {
+        const auto index = Whole(value, name);
         indexes.push_back(std::in_range<int>(index) ? static_cast<int>(index) : -1);
     }
     return indexes;
@@ -119,7 +137,7 @@ ResourceSystemManifest ResourceSystemManifest::FromJson(const Json& json) {
     for (const auto& [key, record] : json.at("BundleInfos").items()) {
         const auto bundle =
             std::make_shared<BundleInfo>(Read<std::string>(record, "Name"), Read<Keys>(record, "AssetInfos"));
-        bundle->Size = Read<std::int64_t>(record, "Size");
+        bundle->Size = ReadWhole(record, "Size");
         ReadSource(record, *bundle);
         manifest.BundleInfos.Add(key, bundle);
     }
@@ -150,7 +168,7 @@ Trimmed Trimmed::FromJson(const Json& json) {
         auto& bundle = manifest.BundleInfos.emplace_back();
         bundle.N = Read<std::string>(record, "N");
         bundle.AI = ReadIndexes(record, "AI");
-        bundle.S = Read<std::int64_t>(record, "S");
+        bundle.S = ReadWhole(record, "S");
         ReadSource(record, bundle);
     }
     for (const auto& [key, tag] : Member(json, "GATLastIndex").items()) {
