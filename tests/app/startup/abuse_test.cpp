@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 
@@ -31,15 +33,26 @@ protected:
                 std::uniform_real_distribution<float>(0, size.y)(Random)};
     }
 
-    /// Mostly buttons that take a tap, so that the player gets somewhere.
+    /// Mostly buttons that take a tap, often those that lead on and seldom those that lead back, so that the player
+    /// gets somewhere: into battles too.
     void DoSomething() {
         const int roll = std::uniform_int_distribution(0, 99)(Random);
         if (roll < 50) {
+            const bool mayGoBack = std::uniform_int_distribution(0, 9)(Random) == 0;
+            const bool goesOn = std::uniform_int_distribution(0, 9)(Random) < 6;
             std::vector<Engine::SceneObject*> buttons;
+            std::vector<Engine::SceneObject*> onwards;
             for (auto* button : Engine::Scenes().FindAll<Engine::Button>()) {
-                if (button->IsInteractable()) {
+                const auto& name = button->Owner().Name();
+                if (button->IsInteractable() && (mayGoBack || !IsWayBack(name))) {
                     buttons.push_back(&button->Owner());
+                    if (std::ranges::find(WaysOn, name) != WaysOn.end()) {
+                        onwards.push_back(&button->Owner());
+                    }
                 }
+            }
+            if (goesOn && !onwards.empty()) {
+                buttons = std::move(onwards);
             }
             if (!buttons.empty()) {
                 const auto pick = std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(Random);
@@ -63,6 +76,10 @@ protected:
         }
     }
 
+    [[nodiscard]] static bool IsWayBack(std::string_view name) {
+        return std::ranges::find(WaysBack, name) != WaysBack.end() || name == "GoHome";
+    }
+
     /// Whatever is showing, the home screen can be reached: a wave ends within a minute, and every screen and popup
     /// has a way out.
     void FindTheWayHome() {
@@ -70,7 +87,7 @@ protected:
             if (CurrentScreen() == ScreenDefinition::Home && CurrentPopup() == PopupDefinition::None) {
                 return true;
             }
-            for (const auto* way : {"Close", "Continue", "GiveUp", "Back", "Leave"}) {
+            for (const auto way : WaysBack) {
                 if (Player.Exists(way) && Player.IsReachable(way)) {
                     Player.Click(way);
                     return false;
@@ -86,6 +103,10 @@ protected:
         }
     }
 
+    static constexpr std::array<std::string_view, 9> WaysOn = {"Battle", "Mode",      "Next",      "Tile",    "Fight",
+                                                               "Deploy", "Candidate", "StartWave", "Continue"};
+    /// In the order that leads home soonest: a battle is given up rather than stayed in.
+    static constexpr std::array<std::string_view, 5> WaysBack = {"GiveUp", "Continue", "Leave", "Back", "Close"};
     std::mt19937 Random;
 };
 
