@@ -42,6 +42,18 @@ private:
     std::shared_ptr<State> _state;
 };
 
+/// The base of a source that signals its own changes to its subscribers.
+class ReactiveModel : public IReactive {
+public:
+    Subscription Subscribe(Subscriber subscriber) final { return _dispatcher.Subscribe(std::move(subscriber)); }
+
+protected:
+    void Signal() { _dispatcher.Dispatch(); }
+
+private:
+    Dispatcher _dispatcher;
+};
+
 /// Keeps released dispatchers, with their storage, for the next owner.
 class DispatchersPool {
 public:

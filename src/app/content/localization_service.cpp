@@ -87,7 +87,7 @@ Task<> LocalizationService::OnMountAsync(CancellationToken) {
         co_return;
     }
     Log.Info("Localization provider initialized successfully");
-    _dispatcher.Dispatch();
+    Signal();
 }
 
 Task<> LocalizationService::SwitchLanguage(std::string languageCode) {
@@ -98,7 +98,7 @@ Task<> LocalizationService::SwitchLanguage(std::string languageCode) {
     } else {
         Log.Info("Set language success: {}", languageCode);
     }
-    _dispatcher.Dispatch();
+    Signal();
 }
 
 std::string LocalizationUtils::GetAbilityLocalizedDescription(const LocalizationService& localization,

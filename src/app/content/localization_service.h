@@ -17,7 +17,7 @@ namespace Korvath::App {
 
 /// Every text in the player's language, else in English. It signals when the language changes.
 /// Lookups never fail: a missing or broken text is logged, and comes back as "##key##".
-class LocalizationService final : public PersistentStorey, public Bindings::IReactive {
+class LocalizationService final : public PersistentStorey, public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Services.LocalizationService";
     static constexpr const char* DefaultLanguage = "en";
@@ -35,10 +35,6 @@ public:
     /// The player's choice, else "ru" on a Russian device, else "en".
     [[nodiscard]] static std::string GetLanguageTag();
 
-    Subscription Subscribe(Bindings::Subscriber subscriber) override {
-        return _dispatcher.Subscribe(std::move(subscriber));
-    }
-
 private:
     Task<> OnMountAsync(CancellationToken token) override;
     Task<> SwitchLanguage(std::string languageCode);
@@ -46,7 +42,6 @@ private:
     std::string _manifestUrl;
     std::shared_ptr<Resources::ResourceSystem> _resourceSystem;
     std::shared_ptr<Resources::LocalizationProvider> _localizationProvider;
-    Bindings::Dispatcher _dispatcher;
 };
 
 namespace LocalizationUtils {

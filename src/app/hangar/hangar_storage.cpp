@@ -25,7 +25,7 @@ void HangarStorage::OnPlayerUpdated(const ReactivePlayer& player) {
     FillModules(player);
     FillRobots(player);
     SortRobots();
-    _dispatcher.Dispatch();
+    Signal();
 }
 
 void HangarStorage::RefreshModulesBlueprints() {

@@ -64,7 +64,7 @@ using HangarRobotPtr = std::shared_ptr<HangarRobotModel>;
 using HangarModulePtr = std::shared_ptr<HangarModuleModel>;
 
 /// The player's robots and modules, refreshed and signalled after every change of the player. No model is ever removed.
-class HangarStorage final : public Storey, public Bindings::IReactive {
+class HangarStorage final : public Storey, public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Services.HangarStorage";
 
@@ -76,10 +76,6 @@ public:
     // Null when there is none.
     [[nodiscard]] HangarRobotPtr FindRobot(const std::string& blueprintId) const;
     [[nodiscard]] HangarRobotPtr GetRobotByItemId(int itemId) const;
-
-    Subscription Subscribe(Bindings::Subscriber subscriber) override {
-        return _dispatcher.Subscribe(std::move(subscriber));
-    }
 
 private:
     void OnMount() override;
@@ -93,7 +89,6 @@ private:
     const ReactiveCatalog* _catalog = nullptr;
     OrderedMap<std::string, HangarRobotPtr> _robots;
     OrderedMap<int, HangarModulePtr> _modules;
-    Bindings::Dispatcher _dispatcher;
 };
 
 }  // namespace Korvath::App

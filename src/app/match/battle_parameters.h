@@ -10,7 +10,7 @@ namespace Korvath::App {
 class HangarRobotModel;
 
 /// The set-up of the battle that is being prepared or fought. It signals changes of the squad's slots.
-class IBattleParametersService : public Bindings::IReactive {
+class IBattleParametersService : public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Services.IBattleParametersService";
 
@@ -25,16 +25,8 @@ public:
     [[nodiscard]] virtual bool IsRobotSelectionComplete() = 0;
     virtual void ClearRobotsToSpawn() = 0;
 
-    Subscription Subscribe(Bindings::Subscriber subscriber) final {
-        return _dispatcher.Subscribe(std::move(subscriber));
-    }
-
-protected:
-    void Signal() { _dispatcher.Dispatch(); }
-
 private:
     int _wave = 0;
-    Bindings::Dispatcher _dispatcher;
 };
 
 /// Makes the battle from the found game and the squad that the player picks.
@@ -71,23 +63,18 @@ private:
 };
 
 /// Whether the player has confirmed the formation for the coming wave. Every write signals.
-class BattleFormationService final : public Storey, public Bindings::IReactive {
+class BattleFormationService final : public Storey, public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Services.BattleFormationService";
 
     [[nodiscard]] bool IsBattleFormationConfirmed() const { return _isConfirmed; }
     void SetBattleFormationConfirmed(bool isConfirmed) {
         _isConfirmed = isConfirmed;
-        _dispatcher.Dispatch();
-    }
-
-    Subscription Subscribe(Bindings::Subscriber subscriber) override {
-        return _dispatcher.Subscribe(std::move(subscriber));
+        Signal();
     }
 
 private:
     bool _isConfirmed = false;
-    Bindings::Dispatcher _dispatcher;
 };
 
 /// A battle that is an asset, for a battle scene that runs without the lobby.

@@ -10,20 +10,7 @@
 // its first update throws `InvalidOperationException`; the meta service's mount ends only after that update.
 namespace Korvath::App {
 
-class ReactiveModel : public Bindings::IReactive {
-public:
-    Subscription Subscribe(Bindings::Subscriber subscriber) final {
-        return _dispatcher.Subscribe(std::move(subscriber));
-    }
-
-protected:
-    void Signal() { _dispatcher.Dispatch(); }
-
-private:
-    Bindings::Dispatcher _dispatcher;
-};
-
-class ReactiveCatalog final : public ReactiveModel {
+class ReactiveCatalog final : public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Models.ReactiveCatalog";
 
@@ -40,7 +27,7 @@ private:
     GameModel::KvtCatalogPtr _catalog;
 };
 
-class ReactivePlayer final : public ReactiveModel {
+class ReactivePlayer final : public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Models.ReactivePlayer";
 

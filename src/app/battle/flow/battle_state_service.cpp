@@ -37,7 +37,7 @@ void BattleStateService::Await(BattleState state, ScreenDefinition screen) {
 
 void BattleStateService::CompleteStep() {
     _state = BattleState::None;
-    _dispatcher.Dispatch();
+    Signal();
 }
 
 }  // namespace Korvath::App

@@ -10,7 +10,7 @@ class BattleFormationService;
 class IBattleParametersService;
 
 /// Shows each screen of the arrangement once, and signals when the player is through with it.
-class BattleStateService final : public Storey, public Bindings::IReactive {
+class BattleStateService final : public Storey, public Bindings::ReactiveModel {
 public:
     static constexpr std::string_view TypeName = "Korvath.Services.BattleStateService";
 
@@ -26,10 +26,6 @@ public:
     /// For the next arrangement.
     void Reset() { IsSpawnComplete = IsCreateAbilitiesComplete = false; }
 
-    Subscription Subscribe(Bindings::Subscriber subscriber) override {
-        return _dispatcher.Subscribe(std::move(subscriber));
-    }
-
 private:
     enum class BattleState { None = 0, WaitingForRobots = 1, WaitingForSpawn = 2, WaitingBattleFormation = 4 };
 
@@ -41,7 +37,6 @@ private:
     IBattleParametersService* _battleParametersService = nullptr;
     BattleFormationService* _battleFormationService = nullptr;
     IScreenService* _screenService = nullptr;
-    Bindings::Dispatcher _dispatcher;
 };
 
 }  // namespace Korvath::App

@@ -24,7 +24,7 @@ void LongTapButton::OnUpdate() {
     if (_pointerId && Engine::Time().RealtimeSinceStartup() - _downTime >= Duration) {
         _pointerId.reset();
         OnPressed.Invoke();
-        _dispatcher.Dispatch();
+        Signal();
     }
 }
 

@@ -7,20 +7,17 @@
 
 namespace Korvath::App {
 
-/// Fires when a pointer has rested on it for a second of real time. Letting go or dragging cancels.
+/// Fires when a pointer has rested on it for a second of real time. Letting go or dragging cancels. Subscribers hear
+/// of a long tap after `OnPressed`.
 class LongTapButton final : public Engine::Component,
                             public Engine::IPointerDownHandler,
                             public Engine::IPointerUpHandler,
                             public Engine::IBeginDragHandler,
-                            public Bindings::IReactive {
+                            public Bindings::ReactiveModel {
 public:
     Engine::UiEvent<> OnPressed;
 
     void Read(Engine::Field& data) override { data.ReadShort("onPressed", OnPressed); }
-    /// Subscribers hear of a long tap after `OnPressed`.
-    Subscription Subscribe(Bindings::Subscriber subscriber) override {
-        return _dispatcher.Subscribe(std::move(subscriber));
-    }
 
     void OnPointerDown(Engine::PointerEventData& pointer) override;
     void OnPointerUp(Engine::PointerEventData& pointer) override;
@@ -34,7 +31,6 @@ private:
 
     std::optional<int> _pointerId;
     double _downTime = 0;
-    Bindings::Dispatcher _dispatcher;
 };
 
 /// On a screen wider than the reference, enlarges the reference resolution of the scaler beside it so that the safe
