@@ -2,6 +2,7 @@
 
 #include "engine/runtime.h"
 #include "platform/immortal.h"
+#include "platform/task_owner.h"
 #include "platform/unhandled.h"
 
 namespace Korvath::Common {
@@ -41,14 +42,6 @@ void Put(std::vector<Callback> Work::* queue, Callback callback) {
     }
 }
 
-Task<> Watch(Task<> routine) {
-    try {
-        co_await routine;
-    } catch (...) {
-        ReportUnhandled(std::current_exception());
-    }
-}
-
 }  // namespace
 
 void CoroutineManager::Dispatch(std::function<void()> action) {
@@ -61,7 +54,7 @@ void CoroutineManager::StartCoroutineInMainThread(Routine routine) {
 
 CoroutineManager::Handle CoroutineManager::StartCoroutineRequest(Task<> routine) {
     const Handle handle{++_startedCount};
-    _routines.emplace(handle, Watch(std::move(routine)));
+    _routines.emplace(handle, ReportFailure(std::move(routine)));
     return handle;
 }
 

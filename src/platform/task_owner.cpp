@@ -6,7 +6,6 @@
 #include "platform/unhandled.h"
 
 namespace Korvath {
-namespace {
 
 Task<> ReportFailure(Task<> task) {
     try {
@@ -15,8 +14,6 @@ Task<> ReportFailure(Task<> task) {
         ReportUnhandled(std::current_exception());
     }
 }
-
-}  // namespace
 
 TaskOwner::TaskOwner() = default;
 

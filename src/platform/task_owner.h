@@ -7,6 +7,9 @@
 
 namespace Korvath {
 
+/// Runs the task, and reports its failure as unhandled instead of passing it on.
+[[nodiscard]] Task<> ReportFailure(Task<> task);
+
 /// Holds the tasks that nobody awaits, and drops them when it goes, so that none resumes into a dead object.
 /// Declare it after the members that its tasks use. Main thread only.
 class TaskOwner {
