@@ -4,6 +4,10 @@ namespace Korvath::App {
 
 Task<> Storey::Mount(IKernel& kernel, CancellationToken token) {
     _kernel = &kernel;
+    return RunMount(std::move(token));
+}
+
+Task<> Storey::RunMount(CancellationToken token) {
     _mounted = {};
     OnMount();
     // Kept here, so that unmounting also ends a mount that is still waiting.

@@ -28,6 +28,8 @@ protected:
     [[nodiscard]] CancellationToken UntilUnmounted() const { return _mounted.Token(); }
 
 private:
+    Task<> RunMount(CancellationToken token);
+
     IKernel* _kernel = nullptr;
     CancellationTokenSource _mounted;
     Bindings::DisposableCollection _lifetime;
