@@ -202,6 +202,7 @@ private:
     bool IsWanted(const Json& value, const Scope& scope) {
         const auto isSet = [&](const char* key) {
             const auto condition = Expand(value[key], scope);
+            // NOLINTNEXTLINE(readability-container-size-empty): an empty JSON is one without elements, not "".
             return !condition.is_null() && condition != false && condition != "";
         };
         return (!value.contains("if") || isSet("if")) && !(value.contains("unless") && isSet("unless"));
