@@ -22,8 +22,6 @@ namespace Korvath::Testing {
 namespace {
 
 using namespace App;
-using testing::Contains;
-using testing::ElementsAre;
 using testing::IsEmpty;
 
 class BattleFlow : public testing::Test, public TestBattleScene {
