@@ -4,6 +4,7 @@
 #include "app/meta/reactive_models.h"
 #include "backend/model/records/game.h"
 #include "game_model/battle/battle_records.h"
+#include "platform/task_completion_source.h"
 
 namespace Korvath::Gateway {
 struct LocalGameFoundResult;
@@ -120,6 +121,14 @@ private:
     ReactiveCatalog _catalog;
     Backend::Option<Backend::PlayerId> _authorizedPlayerId;
     bool _isConnecting = false;
+    /// Given once the last command has been answered, or has given up. The next one waits for it, so that commands
+    /// reach the server in the order they were given: the link would otherwise send them from the pool in any order,
+    /// and a reconnect lets a later one through first.
+    TaskCompletionSource<> _lastCommandDone = [] {
+        TaskCompletionSource<> done;
+        done.TrySetResult();
+        return done;
+    }();
 };
 
 }  // namespace Korvath::App

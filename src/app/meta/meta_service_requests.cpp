@@ -7,6 +7,7 @@
 #include "engine/waits.h"
 #include "game_model/battle/formations.h"
 #include "game_model/commands/commands.h"
+#include "platform/disposable.h"
 
 namespace Korvath::App {
 namespace {
@@ -89,7 +90,10 @@ Task<> MetaService::RunCommand(CommandPtr command, CancellationToken token) {
 }
 
 Task<> MetaService::ExecuteCommandSilent(CommandPtr command, CancellationToken token) {
+    const auto before = std::exchange(_lastCommandDone, TaskCompletionSource<>());
+    const ScopeExit done([done = _lastCommandDone] { done.TrySetResult(); });
     co_await EnsureConnected(token);
+    co_await before.GetTask(token);
     token.ThrowIfCancellationRequested();
     UpdateSnapshot(co_await _link->Sandbox().ExecuteAsync(std::move(command), Backend::TransactionId::Generate()));
     token.ThrowIfCancellationRequested();
