@@ -111,7 +111,8 @@ void FirstBattle(benchmark::State& state) {
 }
 BENCHMARK(FirstBattle)->Name("balance/first_battle")->ArgName("perks")->DenseRange(0, 2);
 
-/// New players fight skirmishes on the real server until they have won a few at the top level.
+/// New players fight skirmishes on the real server until they have won a few at the top level, by what they do with
+/// the perks.
 void Careers(benchmark::State& state) {
     constexpr int WinsAtTheTop = 4;
     constexpr int MostBattles = 150;
@@ -119,6 +120,7 @@ void Careers(benchmark::State& state) {
     const TempFolder folder;
     const Server::LocalServer server({.DataFolder = folder.Path()});
     auto simulator = StarterSimulator();
+    simulator.Perks = static_cast<PerkHabit>(state.range(0));
     const int topLevel = simulator.Catalog().LevelBlueprints.back().LevelNumber;
     Tally tally;
     for (auto _ : state) {
@@ -141,7 +143,7 @@ void Careers(benchmark::State& state) {
     }
     tally.Report(state);
 }
-BENCHMARK(Careers)->Name("balance/careers")->UseRealTime();
+BENCHMARK(Careers)->Name("balance/careers")->ArgName("perks")->DenseRange(1, 2)->UseRealTime();
 
 }  // namespace
 }  // namespace Korvath::Testing
