@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -25,12 +26,13 @@ TEST(Event, KeepsCallingItsOtherHandlersWhileAnotherThreadSubscribesAndLeaves) {
         }
     });
     for (int i = 0; i < 500; ++i) {
-        std::atomic<int> calls = 0;
-        auto passing = event.Subscribe([&](int) { ++calls; });
+        // A call that the other thread began before the handler left may still run, so the count outlives this turn;
+        // a raise after leaving never reaches the handler.
+        const auto ownCalls = std::make_shared<std::atomic<int>>(0);
+        auto passing = event.Subscribe([ownCalls](int value) { *ownCalls += value < 0 ? 1 : 0; });
         passing.Dispose();
-        const int afterDispose = calls;
         event.Raise(-1);
-        EXPECT_EQ(calls, afterDispose);
+        EXPECT_EQ(*ownCalls, 0);
     }
     raiser.join();
 
