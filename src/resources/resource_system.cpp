@@ -45,6 +45,10 @@ void ResourceSystem::AddRequest(std::shared_ptr<ResourceRequest> request) {
     _monitor->Update([&] { _queue.Enqueue(std::move(request)); });
 }
 
+void ResourceSystem::ReleaseSlot(const std::shared_ptr<ResourceRequest>& request) {
+    _monitor->Update([&] { _monitor->Active.erase(request); });
+}
+
 std::uint32_t ResourceSystem::MaxRequestsCount() const {
     const std::lock_guard lock(_monitor->Mutex);
     return _monitor->MaxRequestsCount;

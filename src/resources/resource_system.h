@@ -46,6 +46,9 @@ public:
 
     /// For providers.
     void AddRequest(std::shared_ptr<ResourceRequest> request);
+    /// For a started request whose work waits for requests of its own: frees its place at once, so that they never
+    /// wait for it. It stays in progress until it completes.
+    void ReleaseSlot(const std::shared_ptr<ResourceRequest>& request);
 
     [[nodiscard]] std::uint32_t MaxRequestsCount() const;
     void SetMaxRequestsCount(std::uint32_t count);

@@ -135,10 +135,6 @@ TEST_F(Providers, FailuresAreAnsweredAndLockNothing) {
     EXPECT_EQ(MessageOf(Wait(answers).Error()), "Failed to load assets: cloud");
     Remote->LoadAssets<Engine::Asset>({}, First, answers.Callback());
     EXPECT_TRUE(answers.All().at(1).Success());
-    // A scene request waits in its own place for those of its assets.
-    System->SetMaxRequestsCount(1);
-    EXPECT_THROW(Remote->LoadScene("town", [](const auto&) {}), InvalidOperationException);
-    System->SetMaxRequestsCount(20);
 
     First->IsGone = true;
     EXPECT_THROW(Load<Sign>(*Remote, "post"), ArgumentNullException);
@@ -229,6 +225,19 @@ TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {
     Step();
     Remote->LoadSceneNow("farm");
     EXPECT_EQ(Engine::Scenes().FindFirst<Sign>()->Text, kept);
+}
+
+TEST_F(Providers, MoreScenesAtOnceThanRequestsAllowedAllOpen) {
+    System->SetMaxRequestsCount(1);
+    const AnswersOf<ScenePtr> answers;
+    for (const auto* key : {"town", "farm", "town"}) {
+        Remote->LoadScene(key, answers.Callback(), {.SceneMode = Engine::LoadSceneMode::Additive});
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Wait(answers, i).Object()) << i;
+    }
+    EXPECT_EQ(Remote->Scenes().LoadedScenes().size(), 3u);
+    EXPECT_EQ(System->ActiveRequestsCount(), 0);
 }
 
 TEST_F(Providers, AFailedSynchronousSceneLoadHoldsNothing) {

@@ -342,11 +342,10 @@ std::optional<std::vector<ScenePtr>> ManifestResourceProvider::TestCandidate(con
 SceneRequestPtr ManifestResourceProvider::LoadScene(const std::string& sceneKey, OnResponseOf<ScenePtr> response,
                                                     SceneLoadOptions options) {
     const auto& name = FindScene(sceneKey).Name;
-    if (System().MaxRequestsCount() == 1) {
-        throw InvalidOperationException("Loading a scene takes two requests at a time, and only one is allowed.");
-    }
     return Queue(
         MakeSceneRequest(name, std::move(response), std::move(options)), [this](const SceneRequestPtr& request) {
+            // Its assets and its bundle are requests of their own, which must never wait for the place it holds.
+            System().ReleaseSlot(request);
             CoroutineManager::Dispatch(
                 std::bind_front(SceneStep(request, [=, this] { LoadSceneAssets(request); }), SimpleResponse()));
         });

@@ -41,7 +41,7 @@ struct ManifestProviderOptions {
 
 /// Serves the assets, bundles and scenes of a manifest, downloading what is missing. A bundle stays loaded while an
 /// asset of it is held or loading, or while a bundle that needs it stays. Call it on the main thread.
-/// A scene request keeps its place in the resource system while its parts load, so that must allow two at a time.
+/// A scene request gives up its place in the resource system once it has begun, since its parts queue there too.
 class ManifestResourceProvider final : public CachingAssetsProvider,
                                        public std::enable_shared_from_this<ManifestResourceProvider> {
 public:
