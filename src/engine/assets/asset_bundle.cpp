@@ -1,10 +1,12 @@
 #include "engine/assets/asset_bundle.h"
 
 #include <fstream>
+#include <sstream>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/package_entry.h"
 #include "engine/scene/field.h"
 #include "engine/scene/stage.h"
 #include "platform/crypto.h"
@@ -27,20 +29,45 @@ std::string DigestOf(std::string_view body) {
 }
 
 /// Grows with what is really there, whatever length was claimed.
-std::string ReadUpTo(std::istream& stream, std::size_t count) {
+std::string ReadUpTo(std::istream& stream, std::size_t count, const std::function<void(float)>& progress = {}) {
     std::string text;
     char block[16 * 1024];
     while (text.size() < count && stream) {
         stream.read(block, static_cast<std::streamsize>(std::min(sizeof block, count - text.size())));
         text.append(block, stream.gcount());
+        if (progress) {
+            progress(static_cast<float>(text.size()) / static_cast<float>(count));
+        }
     }
     return text;
 }
 
-std::optional<AssetBundleContent> ReadContent(const std::filesystem::path& file, std::uint64_t offset) {
+void Report(std::atomic<float>* progress, float fraction) {
+    if (progress) {
+        *progress = std::min(fraction, 1.0f);
+    }
+}
+
+std::optional<AssetBundleContent> ReadContent(const std::filesystem::path& file, std::uint64_t offset,
+                                              std::atomic<float>* progress) {
+    const auto offsetFromStart = static_cast<std::streamoff>(offset);
+    if (const auto entry = PackageEntry::Parse(file.native())) {
+        // A package entry may be compressed, so it is read whole and cannot be sought in.
+        PackageEntryReader reader(*entry);
+        std::string whole;
+        char block[64 * 1024];
+        while (const auto count = reader.Read(block, sizeof block)) {
+            whole.append(block, count);
+            Report(progress,
+                   static_cast<float>(whole.size()) / static_cast<float>(std::max<std::uint64_t>(reader.Size(), 1)));
+        }
+        std::istringstream stream(std::move(whole));
+        stream.seekg(offsetFromStart);
+        return AssetBundleContent::Deserialize(stream);
+    }
     std::ifstream stream(file, std::ios::binary);
-    stream.seekg(static_cast<std::streamoff>(offset));
-    return AssetBundleContent::Deserialize(stream);
+    stream.seekg(offsetFromStart);
+    return AssetBundleContent::Deserialize(stream, [progress](float fraction) { Report(progress, fraction); });
 }
 
 void AppendNames(const Entries& entries, std::vector<std::string>& names) {
@@ -69,11 +96,12 @@ std::string AssetBundleContent::Serialize() const {
     return fmt::format("{}{:0{}}{}{}", Mark, body.size(), LengthDigits, DigestOf(body), body);
 }
 
-std::optional<AssetBundleContent> AssetBundleContent::Deserialize(std::istream& stream) {
+std::optional<AssetBundleContent> AssetBundleContent::Deserialize(std::istream& stream,
+                                                                  const std::function<void(float)>& progress) {
     const bool isMarked = ReadUpTo(stream, Mark.size()) == Mark;
     const auto length = Numbers::TryParseLong(ReadUpTo(stream, LengthDigits));
     const auto digest = ReadUpTo(stream, DigestDigits);
-    const auto body = isMarked && length > 0 ? ReadUpTo(stream, *length) : std::string();
+    const auto body = isMarked && length > 0 ? ReadUpTo(stream, *length, progress) : std::string();
     if (body.empty() || DigestOf(body) != digest) {
         return std::nullopt;
     }
@@ -93,14 +121,24 @@ std::optional<AssetBundleContent> AssetBundleContent::Deserialize(std::istream& 
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file, std::uint64_t offset) {
-    auto content = ReadContent(file, offset);
+    auto content = ReadContent(file, offset, nullptr);
     return content ? std::make_shared<AssetBundle>(std::move(*content)) : nullptr;
 }
 
-Task<std::shared_ptr<AssetBundle>> AssetBundle::LoadFromFileAsync(std::filesystem::path file, std::uint64_t offset) {
+Task<std::shared_ptr<AssetBundle>> AssetBundle::LoadFromFileAsync(std::filesystem::path file, std::uint64_t offset,
+                                                                  std::shared_ptr<std::atomic<float>> progress) {
     co_await SwitchToThreadPool();
-    auto content = ReadContent(file, offset);
+    std::optional<AssetBundleContent> content;
+    std::exception_ptr failure;
+    try {
+        content = ReadContent(file, offset, progress.get());
+    } catch (...) {
+        failure = std::current_exception();
+    }
     co_await SwitchToMainThread();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     co_return content ? std::make_shared<AssetBundle>(std::move(*content)) : nullptr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "engine/scene/assets.h"
 
 namespace Korvath::Engine {
@@ -14,19 +16,22 @@ struct AssetBundleContent {
 
     /// A mark, the length, a digest and the content, so that a bundle may lie anywhere in a larger file.
     [[nodiscard]] std::string Serialize() const;
-    /// Reads the bundle at the start of `stream`; nothing when it is damaged.
-    [[nodiscard]] static std::optional<AssetBundleContent> Deserialize(std::istream& stream);
+    /// Reads the bundle at the start of `stream`; nothing when it is damaged. `progress` hears the share read so far.
+    [[nodiscard]] static std::optional<AssetBundleContent> Deserialize(std::istream& stream,
+                                                                       const std::function<void(float)>& progress = {});
 };
 
 /// Assets and scenes that arrive as one file. While it is loaded, the stage finds its scenes, and references in data,
 /// also those of other bundles, find its assets. Main thread only.
 class AssetBundle {
 public:
-    /// Null when the file is missing or damaged.
+    /// From a file, or from an entry of the package ("jar:file://<archive>!/<entry>"), `offset` bytes in. Null when
+    /// the file is missing or damaged; throws `IOException` when the package cannot be read.
     [[nodiscard]] static std::shared_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& file,
                                                                    std::uint64_t offset = 0);
-    /// The same, read on the thread pool.
-    static Task<std::shared_ptr<AssetBundle>> LoadFromFileAsync(std::filesystem::path file, std::uint64_t offset = 0);
+    /// The same, read on the thread pool, which sets `progress` from 0 to 1 as it reads.
+    static Task<std::shared_ptr<AssetBundle>> LoadFromFileAsync(std::filesystem::path file, std::uint64_t offset = 0,
+                                                                std::shared_ptr<std::atomic<float>> progress = {});
 
     explicit AssetBundle(AssetBundleContent content);
     AssetBundle(const AssetBundle&) = delete;

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include <fmt/core.h>
-#include <zip.h>
 
+#include "engine/assets/package_entry.h"
 #include "platform/errors.h"
 #include "platform/thread_pool.h"
 
@@ -14,7 +14,6 @@ namespace Korvath::Engine {
 namespace {
 
 constexpr std::string_view FileScheme = "file://";
-constexpr std::string_view PackageScheme = "jar:file://";
 constexpr std::size_t BlockSize = 64 * 1024;
 
 }  // namespace
@@ -30,9 +29,9 @@ struct UrlReader::State {
 
     void Run() {
         try {
-            const auto entry = Url.find("!/");
-            if (Url.starts_with(PackageScheme) && entry != Url.npos) {
-                ReadEntry(Url.substr(PackageScheme.size(), entry - PackageScheme.size()), Url.substr(entry + 2));
+            if (const auto entry = PackageEntry::Parse(Url)) {
+                PackageEntryReader reader(*entry);
+                ReadBlocks(reader.Size(), [&](void* block) { return std::int64_t(reader.Read(block, BlockSize)); });
             } else if (Url.starts_with(FileScheme)) {
                 ReadFile(Url.substr(FileScheme.size()));
             } else {
@@ -51,21 +50,6 @@ struct UrlReader::State {
             file.read(static_cast<char*>(block), BlockSize);
             return file.bad() || !file.is_open() ? -1 : file.gcount();
         });
-    }
-
-    void ReadEntry(const std::string& archivePath, const std::string& name) {
-        const std::unique_ptr<zip_t, void (*)(zip_t*)> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, nullptr),
-                                                               zip_discard);
-        if (!archive) {
-            throw IOException("the package cannot be opened");
-        }
-        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive.get(), name.c_str(), 0),
-                                                                     zip_fclose);
-        zip_stat_t stat;
-        if (!file || zip_stat(archive.get(), name.c_str(), 0, &stat) != 0) {
-            throw IOException(zip_strerror(archive.get()));
-        }
-        ReadBlocks(stat.size, [&](void* block) { return zip_fread(file.get(), block, BlockSize); });
     }
 
     /// The announced size only scales the progress; memory grows with what really arrives.

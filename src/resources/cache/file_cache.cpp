@@ -40,11 +40,13 @@ Task<BytesPtr> ReadData(CacheInfo record, Engine::ThreadPriority priority, OnPro
     co_return std::make_shared<const Bytes>(reader.TakeBytes());
 }
 
+/// A package entry without an archive location is read through its package address.
 Task<BundlePtr> ReadBundle(CacheInfo record, Engine::ThreadPriority, OnProgress progress) {
+    const auto read = std::make_shared<std::atomic<float>>(0.0f);
     const auto load =
-        Engine::AssetBundle::LoadFromFileAsync(record.IsZipEntry() ? record.ZipPath : record.Path, record.Offset);
+        Engine::AssetBundle::LoadFromFileAsync(record.IsZipEntry() ? record.ZipPath : record.Path, record.Offset, read);
     while (!load.IsCompleted()) {
-        Common::InvokeSafe(progress, 0.0f);
+        Common::InvokeSafe(progress, read->load());
         co_await Engine::NextFrame();
     }
     auto bundle = load.Result();

@@ -22,7 +22,9 @@ protected:
 TEST_F(Bundles, LieAnywhereInAFileAndReferToEachOther) {
     Types().Add<Sign>("Sign");
     Files::Replace(DataFolder / "pack", Words.Serialize() + Town.Serialize() + "trailer");
-    const auto town = Await(AssetBundle::LoadFromFileAsync(DataFolder / "pack", Words.Serialize().size()));
+    const auto read = std::make_shared<std::atomic<float>>(0.0f);
+    const auto town = Await(AssetBundle::LoadFromFileAsync(DataFolder / "pack", Words.Serialize().size(), read));
+    EXPECT_EQ(*read, 1.0f);
     EXPECT_THROW(Scenes().LoadScene("town"), AuthoringException);
 
     const auto words = AssetBundle::LoadFromFile(DataFolder / "pack");

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "common/support/zip_writer.h"
+#include "engine/application.h"
 #include "engine/scene/field.h"
 #include "engine/scene/support/scene_test.h"
 #include "resources/assets/fallback_asset_provider.h"
@@ -161,36 +163,37 @@ TEST_F(Providers, PreloadedBundlesServeSynchronousLoadsUntilTheyAreRemoved) {
     EXPECT_EQ(Text::Join(Remote->GetUncachedBundleInfos(), " ", &BundleInfo::Name), "sky towns farms");
 }
 
-TEST_F(Providers, ABundleInsideAPackageIsReadAtItsOffset) {
-    // Reports every stored bundle as one that ships inside the package.
-    struct Packaged final : FileCache {
-        using FileCache::FileCache;
-        std::optional<CacheInfo> GetCachedVersion(const FileInfo& file) const override {
-            auto record = FileCache::GetCachedVersion(file);
-            if (record) {
-                record->SetAsZipSource(Package.string(), Offset);
-            }
-            return record;
-        }
-        std::filesystem::path Package;
-        std::uint64_t Offset = 0;
+TEST_F(Providers, BundlesShippedInThePackageAndItsExpansionAreReadInPlace) {
+    const auto entry = [](const Engine::AssetBundleContent& bundle) {
+        return std::pair("assets/bundles/" + bundle.Name + ".hashCode=1", bundle.Serialize());
     };
-    const auto cache =
-        std::make_shared<Packaged>(DataFolder / "packaged", Engine::ThreadPriority::Normal, FileCacheMode::ReadWrite);
-    const std::string front = "header";
-    cache->Package = DataFolder / "package";
-    cache->Offset = front.size();
-    Files::Replace(cache->Package,
-                   front + Engine::AssetBundleContent{.Name = "words", .Texts = {{"greeting", "packed"}}}.Serialize());
+    const auto main = DataFolder / "obb/main.1.obb";
+    Testing::WriteZip(main, {entry({.Name = "words", .Texts = {{"greeting", "packed"}}}),
+                             entry({.Name = "props", .Documents = {{"post", R"({"Sign": "greeting"})"}}})});
+    Testing::WriteZip(DataFolder / "obb/patch.1.obb", {entry({.Name = "sky", .Texts = {{"cloud", "patched"}}})});
+    Engine::App().StreamingAssetsPath = "jar:file://" + main.string() + "!/assets";
+    const auto cache = std::make_shared<FileCache>(Engine::App().StreamingAssetsPath, Engine::ThreadPriority::Normal,
+                                                   FileCacheMode::ReadOnly);
+    cache->Initialize(true);
     const auto packaged = std::make_shared<ManifestResourceProvider>(
         std::make_shared<RemoteFileLoader>(4, 1, 30'000), cache, std::make_shared<FileCacheFileInfoProvider>());
     packaged->Initialize(Site.Manifest);
     System->Bind(packaged);
 
-    const Testing::Answers<> answers;
-    packaged->PreLoadAssets({"greeting"}, answers.Callback());
-    ASSERT_TRUE(Wait(answers).Success());
     EXPECT_EQ(packaged->LoadAssetNow<TextAsset>("greeting", First)->Text(), "packed");
+    EXPECT_EQ(Load<Sign>(*packaged, "post").Object()->Text->Text(), "packed");
+    EXPECT_EQ(Load<TextAsset>(*packaged, "cloud").Object()->Text(), "patched");
+    EXPECT_TRUE(Site.Server.Requests().empty());
+
+    First->IsGone = true;
+    packaged->UnloadUnused();
+    std::filesystem::remove(main);
+    try {
+        (void)packaged->LoadAssetNow<TextAsset>("greeting", Second);
+        ADD_FAILURE() << "A package that is gone was read.";
+    } catch (const Exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Failed to load bundle 'words': the package cannot be opened"));
+    }
 }
 
 TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {

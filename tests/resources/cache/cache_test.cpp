@@ -83,7 +83,10 @@ TEST_F(Caching, OnlyAWritableCacheDeletesADamagedFile) {
 
 TEST_F(Caching, APackageIsReadInPlaceAndItsMainArchiveWins) {
     const auto bundle = Engine::AssetBundleContent{.Name = "patched"}.Serialize();
-    Testing::WriteZip(DataFolder / "obb/main.1.obb", {{"assets/t/a.hashCode=1", "main"}, {"other/b.hashCode=1", ""}});
+    Testing::WriteZip(DataFolder / "obb/main.1.obb",
+                      {{"assets/t/a.hashCode=1", "main"},
+                       {"other/b.hashCode=1", ""},
+                       {"assets/t/d.hashCode=1", Engine::AssetBundleContent{.Name = "shipped"}.Serialize()}});
     Testing::WriteZip(DataFolder / "obb/patch.1.obb",
                       {{"assets/t/a.hashCode=2", ""}, {"assets/t/c.hashCode=2", bundle}});
     Engine::App().StreamingAssetsPath = "jar:file://" + (DataFolder / "obb/main.1.obb!/assets").string();
@@ -92,7 +95,11 @@ TEST_F(Caching, APackageIsReadInPlaceAndItsMainArchiveWins) {
 
     const Testing::Answers<ObjectResponse<BundlePtr>> bundles;
     cache.LoadBundle({.Path = "t/c"}, nullptr, bundles.Callback());
-    EXPECT_EQ(bundles.Wait(0, [this] { Step(); }).Object()->Name(), "patched");
+    cache.LoadBundle({.Path = "t/d"}, nullptr, bundles.Callback());
+    bundles.Wait(1, [this] { Step(); });
+    const auto all = bundles.All();
+    EXPECT_THAT((std::vector{all[0].Object()->Name(), all[1].Object()->Name()}),
+                testing::UnorderedElementsAre("patched", "shipped"));
     EXPECT_EQ(Read(cache, {.Path = "t/a"}), "main");
     EXPECT_FALSE(cache.Contains({.Path = "b"}));
     EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("same key")));

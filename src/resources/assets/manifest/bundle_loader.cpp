@@ -148,12 +148,14 @@ BundlePtr BundleLoader::ReadFromCache(const BundleInfo& bundle) const {
     if (!record) {
         throw Exception("Requested bundle not in cache");
     }
-    auto loaded =
-        Engine::AssetBundle::LoadFromFile(record->IsZipEntry() ? record->ZipPath : record->Path, record->Offset);
-    if (!loaded) {
-        throw Exception(fmt::format("Failed to load bundle '{}': LoadFromFile returned null", bundle.Name));
+    try {
+        auto loaded =
+            Engine::AssetBundle::LoadFromFile(record->IsZipEntry() ? record->ZipPath : record->Path, record->Offset);
+        return loaded ? loaded : throw Exception("LoadFromFile returned null");
+    } catch (const std::exception& error) {
+        throw Exception(fmt::format("Failed to load bundle '{}': {}", bundle.Name, error.what()),
+                        std::current_exception());
     }
-    return loaded;
 }
 
 }  // namespace Korvath::Resources
