@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
-#include "app/analytics/analytics_utils.h"
 #include "device/sdk/tallyo.h"
 #include "engine/support/test_engine.h"
 #include "host/android/desktop_android.h"
@@ -23,9 +22,7 @@ protected:
 
     /// The properties of every event of that name, once those in flight have arrived.
     std::vector<nlohmann::json> Sent(const std::string& event) {
-        const auto flushes = Java.Of("flush").size();
-        AnalyticsUtils::Flush();
-        StepUntil([&] { return Java.Of("flush").size() > flushes; });
+        Testing::AwaitQueuedAnalytics(*this);
         std::vector<nlohmann::json> sent;
         for (const auto& call : Java.Of("trackEvent")) {
             if (call.Arguments[0].As<std::string>() == event) {

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/analytics/analytics_utils.h"
 #include "app/hangar/hangar_services.h"
 #include "app/kernel/fixture.h"
 #include "app/kernel/launch_settings.h"
@@ -100,11 +99,7 @@ void TestGame::ExecuteShared(CommandPtr command) {
 }
 
 std::vector<std::string> TestGame::FunnelSteps(const std::string& funnel) {
-    // Events reach Java in order, on a thread of their own.
-    const auto flushes = Java->Of("flush").size();
-    AnalyticsUtils::Flush();
-    StepUntil([&] { return Java->Of("flush").size() > flushes; });
-
+    AwaitQueuedAnalytics(*this);
     std::vector<std::string> steps;
     for (const auto& call : Java->Of("trackEvent")) {
         if (call.Arguments[0].As<std::string>() == funnel) {

@@ -1,5 +1,7 @@
 #include "host/android/support/java_calls.h"
 
+#include "device/sdk/tallyo.h"
+#include "engine/support/test_engine.h"
 #include "platform/text.h"
 
 namespace Korvath::Testing {
@@ -31,6 +33,12 @@ std::vector<std::string> JavaCalls::Texts(std::string_view filter) const {
 void JavaCalls::Clear() {
     const std::lock_guard lock(_store->Mutex);
     _store->Calls.clear();
+}
+
+void AwaitQueuedAnalytics(TestEngine& engine) {
+    const auto isReached = std::make_shared<std::atomic<bool>>();
+    Device::TallyoPluginAndroid::DispatchJni([isReached] { *isReached = true; });
+    engine.StepUntil([&] { return isReached->load(); });
 }
 
 }  // namespace Korvath::Testing

@@ -4,6 +4,8 @@
 
 namespace Korvath::Testing {
 
+class TestEngine;
+
 /// Collects the calls into Java that any thread makes while the running engine lasts. They can be read after its end.
 class JavaCalls {
 public:
@@ -24,5 +26,9 @@ private:
     std::shared_ptr<Store> _store = std::make_shared<Store>();
     Subscription _subscription;
 };
+
+/// Steps the engine until the analytics worker has made every call queued before this one. It makes them in order, so
+/// a flush that arrives tells nothing: it may be an earlier one, with later events still on their way.
+void AwaitQueuedAnalytics(TestEngine& engine);
 
 }  // namespace Korvath::Testing
