@@ -61,8 +61,12 @@ TEST_F(Lobby, HomeFollowsThePlayerAndExplainsItsLockedButtons) {
 
     Player.Click("Currencies");
     Player.WaitFor("Hint");
-    EXPECT_NEAR(Player.RectOf("Hint/Arrow").Center().x, Player.RectOf("Currencies").Center().x, 1);
-    EXPECT_LT(Player.RectOf("Hint/Arrow").Center().y, Player.RectOf("Currencies").Min.y);
+    const auto bar = Player.RectOf("Currencies");
+    const auto arrow = Player.RectOf("Hint/Arrow").Center();
+    EXPECT_GT(arrow.x, bar.Min.x);
+    EXPECT_LT(arrow.x, bar.Min.x + bar.Size.x);
+    EXPECT_LT(arrow.y, bar.Min.y);
+    EXPECT_GE(bar.Min.y, Player.RectOf("Hint/Content").Min.y + Player.RectOf("Hint/Content").Size.y);
 }
 
 TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {

@@ -10,14 +10,7 @@ namespace {
 
 using Engine::Vector2;
 
-struct Side {
-    Vector2 Anchor;
-    Vector2 ArrowPosition;
-};
-
-/// By `HintPosition`.
-constexpr Side Sides[] = {{{0, 0}, {76, 24}}, {{1, 1}, {24, -24}}, {{0, 1}, {24, -24}}, {{1, 1}, {-76, 24}}};
-
+/// The least room between a balloon and the edge of the screen.
 constexpr float ScreenMargin = 8;
 
 }  // namespace
@@ -35,27 +28,45 @@ Task<> AbstractHint::SetContent(const Engine::SceneObject* content, HintPosition
 }
 
 void AbstractHint::Show() {
+    const Vector2* sides[][2] = {{&_bottomAnchor, &_bottomArrowPosition},
+                                 {&_rightAnchor, &_rightArrowPosition},
+                                 {&_leftAnchor, &_leftArrowPosition},
+                                 {&_topAnchor, &_topArrowPosition}};
     if (_position < HintPosition::Bottom || _position > HintPosition::Top) {
         return Hide();
     }
     // The content's texts, and so the balloon's size, come with being active.
     Owner().SetActive(true);
-    auto& balloon = Engine::RectTransform::Of(Owner());
-    const auto [anchor, arrowPosition] = Sides[static_cast<int>(_position)];
+    _rectTransform = Engine::RectTransform::Of(Owner());
+    auto& balloon = *_rectTransform;
+    const auto anchor = *sides[static_cast<int>(_position)][0];
+    const auto arrowPosition = *sides[static_cast<int>(_position)][1];
     balloon.SetAnchors(anchor, anchor);
     balloon.SetPivot(anchor);
     _arrow->SetAnchors(anchor, anchor);
     _arrow->SetAnchoredPosition(arrowPosition);
 
     const Vector2 arrow(std::abs(arrowPosition.x), std::abs(arrowPosition.y));
-    const auto half = _arrow->Size() / 2.0f;
-    const Vector2 shifts[] = {{half.x - arrow.x, arrow.y + OffsetBottom},
-                              {arrow.x - OffsetRight, arrow.y + half.y},
-                              {arrow.x + OffsetLeft, arrow.y + half.y},
-                              {arrow.x + half.x, -arrow.y - OffsetTop}};
+    const auto size = _arrow->Size();
     balloon.SetScreenPosition(_anchor->ScreenRect().Center());
-    balloon.SetAnchoredPosition(balloon.AnchoredPosition() + shifts[static_cast<int>(_position)]);
-    KeepOnScreen(balloon);
+    const auto min = balloon.OffsetMin();
+    const auto max = balloon.OffsetMax();
+    switch (_position) {
+        case HintPosition::Bottom:
+            balloon.SetOffsetMin({min.x - (arrow.x - size.x / 2), min.y + arrow.y + OffsetBottom});
+            break;
+        case HintPosition::Top:
+            balloon.SetOffsetMin({min.x - (arrow.x - size.x / 2), min.y + arrow.y - OffsetTop});
+            break;
+        case HintPosition::Right:
+            balloon.SetOffsetMax({max.x + arrow.x - OffsetRight, max.y + arrow.y + size.y / 2});
+            break;
+        case HintPosition::Left:
+            balloon.SetOffsetMax({max.x + arrow.x + OffsetLeft, max.y + arrow.y + size.y / 2});
+            break;
+    }
+    KeepClearOfAnchor();
+    KeepOnScreen();
 }
 
 void AbstractHint::Hide() {
@@ -65,12 +76,31 @@ void AbstractHint::Hide() {
     Owner().SetActive(false);
 }
 
-void AbstractHint::KeepOnScreen(Engine::RectTransform& balloon) {
-    const auto area = balloon.ScreenRect();
+void AbstractHint::KeepClearOfAnchor() {
+    // A balloon hung by the corner on the other side does not move when this corner does, and would cover the element
+    // that it explains: it moves off that element, with its arrow still touching it.
+    const auto placement = _rectTransform->ScreenPlacement();
+    const auto area = _rectTransform->ScreenRect();
+    const auto element = _anchor->ScreenRect();
+    Vector2 step{};
+    if (_position == HintPosition::Left) {
+        step.x = std::max(0.0f, element.Min.x + element.Size.x - area.Min.x);
+    } else if (_position == HintPosition::Top) {
+        const float gap = OffsetTop * placement.Scale();
+        // Screen pixels may count downwards.
+        step.y = placement.Up.y < 0 ? std::max(0.0f, element.Min.y + element.Size.y + gap - area.Min.y)
+                                    : std::min(0.0f, element.Min.y - gap - (area.Min.y + area.Size.y));
+    }
+    _rectTransform->SetScreenPosition(_rectTransform->ScreenPosition() + step);
+}
+
+void AbstractHint::KeepOnScreen() {
+    // A balloon beside an element near the edge would otherwise be cut off, and its text with it.
+    const auto area = _rectTransform->ScreenRect();
     const auto limit = Engine::App().ScreenSize - area.Size - ScreenMargin;
     const Vector2 inside(std::max(std::min(area.Min.x, limit.x), ScreenMargin),
                          std::max(std::min(area.Min.y, limit.y), ScreenMargin));
-    balloon.SetScreenPosition(balloon.ScreenPosition() + inside - area.Min);
+    _rectTransform->SetScreenPosition(_rectTransform->ScreenPosition() + inside - area.Min);
 }
 
 void HintService::Read(Engine::Field& data) {

@@ -31,13 +31,25 @@ public:
     void OnDeselect() override { Hide(); }
 
 private:
-    void KeepOnScreen(Engine::RectTransform& balloon);
+    void KeepClearOfAnchor();
+    void KeepOnScreen();
 
     Engine::Ref<Engine::RectTransform> _arrow;
     Engine::Ref<Engine::SceneObject> _contentContainer;
     Engine::Ref<Engine::SceneObject> _content;
+    Engine::Ref<Engine::RectTransform> _rectTransform;
     Engine::Ref<Engine::RectTransform> _anchor;
     HintPosition _position = HintPosition::Bottom;
+
+    // For each side, the anchor and pivot of the balloon and its arrow, and where the arrow sits.
+    const Engine::Vector2 _bottomAnchor{0, 0};
+    const Engine::Vector2 _bottomArrowPosition{76, 24};
+    const Engine::Vector2 _rightAnchor{1, 1};
+    const Engine::Vector2 _rightArrowPosition{24, -24};
+    const Engine::Vector2 _leftAnchor{0, 1};
+    const Engine::Vector2 _leftArrowPosition{24, -24};
+    const Engine::Vector2 _topAnchor{1, 1};
+    const Engine::Vector2 _topArrowPosition{-76, 24};
 };
 
 /// Explains the element that the player has just tapped. A scene has one balloon, which is reused.
