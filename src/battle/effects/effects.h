@@ -318,6 +318,14 @@ template <IStatusEffect... Effects>
 struct EffectList {
     static constexpr int Count = sizeof...(Effects);
 
+    /// The place of `T` in the list.
+    template <typename T>
+    static constexpr int IndexOf = [] {
+        int index = 0;
+        static_cast<void>(((std::same_as<T, Effects> || (++index, false)) || ...));
+        return index;
+    }();
+
     /// Calls `visit` with a zeroed record of each type.
     template <typename Visitor>
     static constexpr void ForEach(Visitor visit) {

@@ -13,7 +13,6 @@ namespace {
 
 /// An effect type for code that knows it only by its table.
 struct EffectRules {
-    std::string_view TypeName;
     EffectTraits Traits;
     bool (*ShouldBeReplaced)(Ecs::World& world, Entity entity, Entity holder);
 };
@@ -25,18 +24,37 @@ bool ShouldBeReplacedFromHolder(Ecs::World& world, Entity entity, Entity holder)
 
 template <typename... Effects>
 constexpr auto RulesOf(EffectList<Effects...>) {
-    return std::array{EffectRules{Effects::TypeName, Effects::Traits, &ShouldBeReplacedFromHolder<Effects>}...};
+    return std::array{EffectRules{Effects::Traits, &ShouldBeReplacedFromHolder<Effects>}...};
 }
 
 constexpr auto AllRules = RulesOf(AllEffects{});
 
+/// The effect types that a world has met, by their place in `AllEffects`; the others are invalid. One entity of the
+/// world carries it, made when the first effect arrives, and an entry is never changed once made.
+struct EffectRegistry {
+    KORVATH_BATTLE_COMPONENT(EffectRegistry);
+    std::array<ComponentType, AllEffects::Count> Types{};
+};
+
+EffectRegistry* FindRegistry(Ecs::World& world) {
+    auto& tables = world.TableManager();
+    const auto type = tables.GetComponentType<EffectRegistry>();
+    const auto keys = tables.GetKeys(type);
+    for (int i = 0; i < keys.Length(); ++i) {
+        if (world.IsAlive(keys[i])) {
+            return &tables.GetRows<EffectRegistry>()[i];
+        }
+    }
+    return nullptr;
+}
+
 const EffectRules* FindRules(Ecs::World& world, ComponentType type) {
-    const auto& tables = world.TableManager();
-    if (!type.IsValid() || type.TableIndex > tables.TablesCount()) {
+    const auto* registry = type.IsValid() ? FindRegistry(world) : nullptr;
+    if (registry == nullptr) {
         return nullptr;
     }
-    const auto found = std::ranges::find(AllRules, tables.GetName(type), &EffectRules::TypeName);
-    return found == AllRules.end() ? nullptr : &*found;
+    const auto found = std::ranges::find(registry->Types, type);
+    return found == registry->Types.end() ? nullptr : &AllRules[found - registry->Types.begin()];
 }
 
 bool IsImmune(Ecs::World& world, Entity entity, const EffectTraits& traits) {
@@ -62,6 +80,16 @@ void AddFromHolder(Ecs::World& world, Entity entity, ComponentType type, float d
 }
 
 }  // namespace
+
+void RegisterEffectType(Ecs::World& world, int effectIndex, ComponentType effectType) {
+    if (auto* registry = FindRegistry(world)) {
+        registry->Types[effectIndex] = effectType;
+        return;
+    }
+    EffectRegistry registry;
+    registry.Types[effectIndex] = effectType;
+    world.AddComponent(world.CreateEntity(), registry);
+}
 
 EffectTraits GetEffectTraits(Ecs::World& world, ComponentType effectType) {
     const auto* rules = FindRules(world, effectType);

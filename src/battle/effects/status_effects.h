@@ -20,13 +20,18 @@ enum class InfluenceType { Negative, Positive, Neutral };
 /// A zone renews its effects in every step, so they end this many seconds after the robot has left.
 inline constexpr float ZoneEffectDuration = 0.1f;
 
-/// Makes the effect known to the world, and returns its type there.
+/// Notes that the world has met the effect at `effectIndex` of `AllEffects`, under `effectType`.
+void RegisterEffectType(Ecs::World& world, int effectIndex, ComponentType effectType);
+
+/// Makes the effect known to the world, and returns its type there. Until then the queries below do not know it.
 template <IStatusEffect T>
 ComponentType SetEffectTraits(Ecs::World& world, const T& /*effect*/) {
-    return world.GetComponentType<T>();
+    const auto type = world.GetComponentType<T>();
+    RegisterEffectType(world, AllEffects::IndexOf<T>, type);
+    return type;
 }
 
-/// Empty for a type that is no effect.
+/// Empty for a type that is no effect, or one that the world has not met.
 [[nodiscard]] EffectTraits GetEffectTraits(Ecs::World& world, ComponentType effectType);
 /// "EffectStun", or "unknown effect".
 [[nodiscard]] std::string_view GetEffectName(Ecs::World& world, ComponentType effectType);

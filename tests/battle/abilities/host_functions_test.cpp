@@ -129,8 +129,27 @@ TEST_F(HostFunctions, SceneryBlocksPathsAndSpots) {
     Physics.Obstacles = {{{10, 0, 0}, 0.1f}};
     EXPECT_FALSE(Holds(owner, R"(["robot/is-path-clear", 0, ["world/coords", 5, 0, 0]])"));
     EXPECT_TRUE(Holds(owner, R"(["robot/is-path-clear", 0, ["world/coords", -5, 0, 0]])"));
-    EXPECT_EQ(Point(owner, R"(["world/get-free-coords", ["world/coords", 10, 0, 0], 2])"), Vector3(8, 0, -2));
-    EXPECT_EQ(Point(owner, R"(["world/get-free-coords", ["world/coords", 20, 0, 0], 2])"), Vector3(20, 0, 0));
+    EXPECT_EQ(Point(owner, R"(["world/get-free-coords", ["world/coords", 10, 0, 0], 2.0])"), Vector3(8, 0, -2));
+    EXPECT_EQ(Point(owner, R"(["world/get-free-coords", ["world/coords", 20, 0, 0], 2.0])"), Vector3(20, 0, 0));
+    // A whole number is no radius, so the spot stays on the obstacle.
+    EXPECT_EQ(Point(owner, R"(["world/get-free-coords", ["world/coords", 10, 0, 0], 2])"), Vector3(10, 0, 0));
+}
+
+TEST_F(HostFunctions, EveryArgumentIsReadBeforeTheRobotIsLookedUp) {
+    // The robot at index 1 exists only once a later argument has selected the owner.
+    const auto after = [](std::string_view value) {
+        return fmt::format(R"(["do", ["robot/select-robots", "#allies-all", 0, 0.5], {}])", value);
+    };
+    EXPECT_TRUE(
+        Holds(owner, fmt::format(R"(["==", ["robot/get-stat", 1, {}], 200.0])", after(R"("#max-durability")"))));
+    EXPECT_TRUE(Holds(owner, fmt::format(R"(["robot/is-path-clear", 1, {}])", after(R"(["world/coords", 5, 0, 0])"))));
+    EXPECT_EQ(Point(ally, fmt::format(R"(["robot/get-coords", 1, {}])", after(R"("#origin")"))), Vector3(2, 0, 0));
+
+    Evaluate(owner, fmt::format(R"(["robot/teleport", 1, {}])", after(R"(["world/coords", 1, 2, 3])")));
+    EXPECT_EQ(PositionOf(owner), Vector3(1, 2, 3));
+    Evaluate(owner, fmt::format(R"(["robot/damage", 1, 20, {}])", after(R"("Pure")")));
+    Step();
+    EXPECT_FLOAT_EQ(DurabilityOf(owner), 180);
 }
 
 TEST_F(HostFunctions, ObstaclePushesRobotsOutUntilItIsGone) {

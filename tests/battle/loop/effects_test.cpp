@@ -74,6 +74,19 @@ TEST_F(Effects, TraitsBelongToTheirWorld) {
     EXPECT_EQ(StatusEffects::GetEffectName(World, World.GetComponentType<Position>()), "unknown effect");
 }
 
+TEST_F(Effects, TypeIsKnownOnlyOnceItHasArrived) {
+    // The loop has made the table, but no stun has come yet.
+    const auto stun = World.GetComponentType<EffectStun>();
+    EXPECT_EQ(StatusEffects::GetEffectName(World, stun), "unknown effect");
+    EXPECT_EQ(StatusEffects::GetInfluenceType(World, stun), StatusEffects::InfluenceType::Neutral);
+    EXPECT_FALSE(StatusEffects::GetIsVisible(World, stun));
+
+    Give(Robot, EffectStun{});
+    EXPECT_EQ(StatusEffects::GetEffectName(World, stun), "EffectStun");
+    EXPECT_EQ(StatusEffects::GetInfluenceType(World, stun), StatusEffects::InfluenceType::Negative);
+    EXPECT_TRUE(StatusEffects::GetIsVisible(World, stun));
+}
+
 TEST_F(Effects, OnlyAnEqualOrStrongerOneReplacesAndItBringsItsOwnTime) {
     const auto timeLeft = [&] { return ItemsOf<StatusEffectItem>(Robot).back().RemainingTime; };
     Give(Robot, EffectArmorDown{-10}, 5);

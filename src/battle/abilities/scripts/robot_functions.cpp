@@ -1,4 +1,5 @@
-// The host functions that read or change one robot.
+// The host functions that read or change one robot. Each reads all its arguments, in order, before it looks the robot
+// up, since an argument may put robots on the stack.
 #include "battle/abilities/scripts/script_context.h"
 #include "battle/effects/components.h"
 #include "battle/robots/components.h"
@@ -36,11 +37,11 @@ Node GetStat(ScriptContext& script, const Arguments& tail) {
         {"#base-range", ValueOf<Parameters::FireRange>},
     };
     script.ExpectCount(tail, 2);
-    const auto robot = script.Robot(tail[0]);
-    const auto stat = script.Evaluate(tail[1]);
+    const int robot = script.Int(tail[0]);
+    const auto stat = script.String(tail[1]);
     for (const auto& [keyword, read] : Stats) {
         if (keyword == stat.Text()) {
-            return Node::CreateFloat(read(script, robot));
+            return Node::CreateFloat(read(script, script.RobotAt(robot)));
         }
     }
     script.Fail("GetStat unknown tail[1]:" + tail[1].ToString());
@@ -48,13 +49,13 @@ Node GetStat(ScriptContext& script, const Arguments& tail) {
 
 Node GetRobotCoords(ScriptContext& script, const Arguments& tail) {
     script.ExpectAtLeast(tail, 1);
-    const auto robot = script.Robot(tail[0]);
+    const int robot = script.Int(tail[0]);
     const auto selector = tail.Length() > 1 ? script.String(tail[1]) : Node();
     if (tail.Length() == 1 || selector.Text() == "#position") {
-        return script.CreateCoordsNode(script.Get<Position>(robot).Value);
+        return script.CreateCoordsNode(script.Get<Position>(script.RobotAt(robot)).Value);
     }
     if (selector.Text() == "#origin") {
-        return script.CreateCoordsNode(script.Get<Origin>(robot).Position);
+        return script.CreateCoordsNode(script.Get<Origin>(script.RobotAt(robot)).Position);
     }
     script.Fail("GetRobotCoords unknown selector: " + selector.ToString());
 }
@@ -62,8 +63,9 @@ Node GetRobotCoords(ScriptContext& script, const Arguments& tail) {
 /// It looks along the whole ray, also beyond the target.
 Node IsPathClear(ScriptContext& script, const Arguments& tail) {
     script.ExpectCount(tail, 2);
-    const auto robot = script.Robot(tail[0]);
+    const int index = script.Int(tail[0]);
     const auto target = script.Coords(tail[1]);
+    const auto robot = script.RobotAt(index);
     const auto origin = script.Get<Position>(robot).Value;
     return Node::CreateBoolean(!script.Physics().SphereCast(
         origin, script.Get<Radius>(robot).Value, Engine::Maths::Normalized(target - origin),
@@ -72,14 +74,14 @@ Node IsPathClear(ScriptContext& script, const Arguments& tail) {
 
 Node RobotTeleport(ScriptContext& script, const Arguments& tail) {
     script.ExpectCount(tail, 2);
-    const auto robot = script.Robot(tail[0]);
-    script.World().AddComponent(robot, Position{script.Coords(tail[1])});
+    const int robot = script.Int(tail[0]);
+    const Position position{script.Coords(tail[1])};
+    script.World().AddComponent(script.RobotAt(robot), position);
     return {};
 }
 
 Node Heal(ScriptContext& script, const Arguments& tail) {
     script.ExpectCount(tail, 2);
-    // Both arguments come first, so that the amount may select the robot that the index names.
     const int index = script.Int(tail[0]);
     const HealInfo heal{script.Float(tail[1])};
     script.World().RequireBuffer<DeferredHealInfo>(script.RobotAt(index)).Push({heal});
@@ -88,12 +90,12 @@ Node Heal(ScriptContext& script, const Arguments& tail) {
 
 Node Damage(ScriptContext& script, const Arguments& tail) {
     script.ExpectAtLeast(tail, 2);
-    const auto robot = script.Robot(tail[0]);
+    const int robot = script.Int(tail[0]);
     DamageInfo damage{.Value = script.Float(tail[1])};
     if (tail.Length() > 2) {
         damage.Flags = script.FlagsOfDamageType(script.String(tail[2]).Text());
     }
-    script.World().RequireBuffer<DeferredDamageInfo>(robot).Push({damage});
+    script.World().RequireBuffer<DeferredDamageInfo>(script.RobotAt(robot)).Push({damage});
     return {};
 }
 

@@ -7,6 +7,8 @@
 namespace Korvath::Battle {
 namespace {
 
+using Bindings::Scripting::NodeType;
+
 /// The last ring of the search for a free spot.
 constexpr int MaxFreeSpotStepIndex = 5;
 /// So heavy that robots give way and it all but stays.
@@ -56,7 +58,10 @@ Vector3 FindFreeSpot(const Engine::IPhysicsQueries& physics, Vector3 center, flo
 Node GetFreeCoords(ScriptContext& script, const Arguments& tail) {
     script.ExpectCount(tail, 2);
     const auto center = script.Coords(tail[0]);
-    return script.CreateCoordsNode(FindFreeSpot(script.Physics(), center, script.Float(tail[1])));
+    // The radius is taken as it stands: any other kind of number, a whole one too, searches with radius 0.
+    const auto radius = script.Evaluate(tail[1]);
+    return script.CreateCoordsNode(
+        FindFreeSpot(script.Physics(), center, radius.Type == NodeType::Float ? radius.Value.Float : 0));
 }
 
 Entity CreateSphere(Ecs::World& world, Vector3 position, float radius) {
