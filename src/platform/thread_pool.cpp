@@ -19,16 +19,43 @@ void ThreadPool::Post(std::function<void()> job) {
     _wake.notify_one();
 }
 
+void ThreadPool::StartThread(std::function<void()> job) {
+    auto isDone = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([job = std::move(job), isDone]() mutable {
+        RunGuarded(job);
+        job = nullptr;
+        *isDone = true;
+    });
+    const std::lock_guard lock(_mutex);
+    JoinFinishedOwnThreads();
+    _ownThreads.push_back({std::move(thread), std::move(isDone)});
+}
+
+void ThreadPool::JoinFinishedOwnThreads() {
+    // A finished thread has only its return left, so joining it under the lock is brief.
+    std::erase_if(_ownThreads, [](OwnThread& own) {
+        if (!*own.IsDone) {
+            return false;
+        }
+        own.Thread.join();
+        return true;
+    });
+}
+
 void ThreadPool::Drain() {
     const std::lock_guard onlyDrainer(_drainMutex);
     std::unique_lock lock(_mutex);
     _isDraining = true;
     _wake.notify_all();
-    while (!_threads.empty()) {
+    while (!_threads.empty() || !_ownThreads.empty()) {
         auto threads = std::exchange(_threads, {});
+        auto ownThreads = std::exchange(_ownThreads, {});
         lock.unlock();
         for (auto& thread : threads) {
             thread.join();
+        }
+        for (auto& own : ownThreads) {
+            own.Thread.join();
         }
         lock.lock();
     }

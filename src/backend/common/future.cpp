@@ -1,12 +1,9 @@
 #include "backend/common/future.h"
 
-#include <thread>
-
 #include <fmt/core.h>
 
 #include "platform/immortal.h"
 #include "platform/thread_pool.h"
-#include "platform/unhandled.h"
 
 namespace Korvath::Backend {
 
@@ -23,10 +20,7 @@ void Execute::Action(std::function<void()> action) const {
     switch (_place) {
         case Place::LastThread: return action();
         case Place::Pool: return SystemThreadPool::Instance().Schedule(std::move(action));
-        case Place::NewThread:
-            // The pool job is the owner that joins the thread.
-            return SystemThreadPool::Instance().Schedule(
-                [action = std::move(action)] { std::thread([&] { RunGuarded(action); }).join(); });
+        case Place::NewThread: return ThreadPool::Shared().StartThread(std::move(action));
     }
 }
 

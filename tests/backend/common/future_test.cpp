@@ -7,6 +7,7 @@
 
 #include "backend/common/support/failures.h"
 #include "platform/thread_pool.h"
+#include "support/waiting.h"
 
 namespace Korvath::Backend {
 namespace {
@@ -81,6 +82,20 @@ TEST(Future, BackgroundPoliciesLeaveTheCallingThread) {
         ThreadPool::Shared().Drain();
         EXPECT_NE(OutcomeOf(thread).Value(), std::this_thread::get_id());
     }
+}
+
+TEST(Future, NewThreadPolicyRunsWhileEveryPoolWorkerIsBusy) {
+    std::atomic<bool> released = false;
+    for (std::size_t i = 0; i < ThreadPool::DefaultMaxThreads; ++i) {
+        ThreadPool::Shared().Post([&] { released.wait(false); });
+    }
+    std::atomic<bool> ran = false;
+    Future<int>::Success(1).OnComplete(Execute::OnNewThread, [&](const Try<int>&) { ran = true; });
+
+    EXPECT_TRUE(Testing::Eventually([&] { return ran.load(); }));
+    released = true;
+    released.notify_all();
+    ThreadPool::Shared().Drain();
 }
 
 }  // namespace
