@@ -8,7 +8,9 @@ KvtContext KvtContext::Bind(const ModelBindingContext& context) {
     const auto catalog = KvtCatalog::Create(context.Catalog);
     const KvtProfile profile{ProfileUnion(context.Profile)};
     const KvtInventory inventory(InventoryUnion(context.Inventory), catalog, profile);
-    return {catalog, {profile, inventory, WalletUnion(context.Wallet), catalog, context.Experiments.CreateSnapshot()}};
+    return {catalog,
+            {profile, inventory, WalletUnion(context.Wallet), catalog, context.Experiments.CreateSnapshot()},
+            profile};
 }
 
 KvtAnalytics& KvtHandlerWithAnalytics::Analytics() {

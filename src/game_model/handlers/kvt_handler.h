@@ -10,8 +10,13 @@ namespace Korvath::GameModel {
 struct KvtContext {
     static constexpr std::string_view TypeName = "Korvath.Model.KvtContext";
 
+    KvtContext(KvtCatalogPtr catalog, KvtPlayer player, KvtProfile profile)
+        : Catalog(std::move(catalog)), Player(std::move(player)), Profile(std::move(profile)) {}
+
     KvtCatalogPtr Catalog;
     KvtPlayer Player;
+    /// A handle to the same live profile as the player's.
+    KvtProfile Profile;
 
     [[nodiscard]] static KvtContext Bind(const Backend::ModelBindingContext& context);
 };
@@ -24,7 +29,7 @@ public:
 protected:
     [[nodiscard]] const KvtCatalog& Catalog() const { return *_context->Catalog; }
     [[nodiscard]] KvtPlayer& Player() const { return _context->Player; }
-    [[nodiscard]] const KvtProfile& Profile() const { return Player().Profile; }
+    [[nodiscard]] const KvtProfile& Profile() const { return _context->Profile; }
     [[nodiscard]] const KvtWallet& Wallet() const { return Player().KvtWallet; }
     [[nodiscard]] const KvtInventory& Inventory() const { return Player().Inventory; }
 

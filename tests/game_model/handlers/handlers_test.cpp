@@ -229,6 +229,16 @@ TEST_F(Hangar, BotGetsOnlyTheModulesThatItsSlotsHold) {
               R"({"Id":"scout","Level":1,"Modules":[]}],"SpawnPointIndexes":[4,2]})");
 }
 
+TEST_F(Hangar, BoundContextChangesThePlayersOwnProfile) {
+    Change([&](const PlayerScope& scope) {
+        const auto context = KvtContext::Bind({scope, Repository.Catalog});
+        context.Profile.SetRating(7);
+        EXPECT_EQ(context.Player.Profile.Rating(), 7);
+    });
+
+    EXPECT_EQ(View().Profile.Rating(), 7);
+}
+
 TEST_F(Hangar, MatchmakingSeesTheRatingAndTheLevel) {
     Engine.SetMatchmakingInfoProvider([] { return std::make_unique<KvtMatchmakingInfoProvider>(); });
     const auto fresh = Engine.GetMatchmakingInfo(State).Data;
