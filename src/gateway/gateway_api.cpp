@@ -18,7 +18,7 @@ static const Success& SuccessOf(const Dto::Response& response, const RequestId& 
         std::rethrow_exception(ReconstructException(response.error()));
     }
     if (!response.has_success()) {
-        ThrowUnsupportedResponse();
+        ThrowUnsupportedResponse(response);
     }
     log.Message(LogLevel::Debug, fmt::format("Apply transform for success result (request_id={})", requestId.Value()));
     return response.success();

@@ -99,6 +99,21 @@ TEST_F(Operations, ServerErrorsBecomeExceptionsOfTheirKind) {
     EXPECT_THAT(failure("success {get_player {snapshot " + PlayerNamed("Ada") + "}}"), HasSubstr("'version'"));
 }
 
+TEST_F(Operations, OneBadByteInATextCostsOnlyThatCharacter) {
+    const auto player = Api.GetPlayerF([] { return RequestId("a"); });
+    const auto refusal = Api.GetPlayerF([] { return RequestId("b"); });
+    (void)NextRequest();
+    (void)NextRequest();
+
+    // Response "a": get_player { version { value: 1 } snapshot { data: a player named "A\xFF" } }.
+    Peer.WriteFrame(TryFromHex("0a230a0161121e0a1c1a1a0a02080112140a120a080a0241ff1200220012020a001a002a00").value());
+    // Response "b": error { code: 2 message: "m\xFF" }.
+    Peer.WriteFrame(TryFromHex("0a0d0a016212081206080212026dff").value());
+
+    EXPECT_EQ(Await(player).Snapshot->Profile.Name, "A\uFFFD");
+    EXPECT_EQ(Failure(refusal), "m\uFFFD");
+}
+
 TEST_F(Operations, RepeatedRequestIdFailsOnlyTheSecondCall) {
     const RequestIdSource same = [] { return RequestId("same"); };
     const auto first = Api.GetCurrentTimeF(same);

@@ -117,7 +117,7 @@ BundleValue ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPoo
         case kByteArray: return ToBytes(dto.byte_array());
         case VALUE_NOT_SET: break;
     }
-    throw ArgumentException("Unsupported bundle value (dto={ })");
+    throw ArgumentException(fmt::format("Unsupported bundle value (dto={})", TextForm(dto)));
 }
 
 static BundlePath ToPath(const Dto::Bundle::Entry& entry, const TextDirectory* stringsPool) {

@@ -1,8 +1,11 @@
 #include "backend/serialization/messages.h"
 
+#include <optional>
 #include <utility>
 
 #include <fmt/core.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -22,11 +25,181 @@ Bytes Write(const google::protobuf::MessageLite& message) {
     return bytes;
 }
 
-void ParseInto(google::protobuf::MessageLite& message, ByteView bytes) {
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
+
+constexpr std::string_view EncodedReplacement = "\xEF\xBF\xBD";
+constexpr int MaxDepth = 100;
+
+/// The text with each maximal ill-formed subpart replaced by U+FFFD; none when it is well formed.
+std::optional<std::string> MendUtf8(std::string_view text) {
+    std::optional<std::string> mended;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int trail = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t length = 1;
+        for (int matched = 0; matched < trail; ++matched, ++length, low = 0x80, high = 0xBF) {
+            if (at + length >= text.size()) {
+                break;
+            }
+            if (const auto next = static_cast<unsigned char>(text[at + length]); next < low || next > high) {
+                break;
+            }
+        }
+        if (trail > 0 && length == static_cast<std::size_t>(trail) + 1) {
+            at += length;
+            continue;
+        }
+        if (!mended) {
+            mended.emplace().reserve(text.size() + EncodedReplacement.size());
+        }
+        mended->append(text.substr(kept, at - kept)).append(EncodedReplacement);
+        at += length;
+        kept = at;
+    }
+    if (mended) {
+        mended->append(text.substr(kept));
+    }
+    return mended;
+}
+
+bool ReadVarint(std::string_view& input, std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 70 && !input.empty(); shift += 7) {
+        const auto byte = static_cast<unsigned char>(input.front());
+        input.remove_prefix(1);
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendVarint(std::string& output, std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) {
+        output += static_cast<char>((value & 0x7F) | 0x80);
+    }
+    output += static_cast<char>(value);
+}
+
+/// Copies the fields of one message's encoding (of an unknown type when `type` is null, or of a group ending in
+/// `endGroup`) with the texts mended. False when the input is no encoding.
+bool CopyMendingTexts(const Descriptor* type, std::string_view& input, std::string& output, bool& isMended, int depth,
+                      std::uint64_t endGroup = 0) {
+    if (depth > MaxDepth) {
+        return false;
+    }
+    while (!input.empty()) {
+        const auto* start = input.data();
+        std::uint64_t tag = 0;
+        std::uint64_t value = 0;
+        if (!ReadVarint(input, tag) || (tag >> 3) == 0 || (tag >> 3) > FieldDescriptor::kMaxNumber) {
+            return false;
+        }
+        const std::string_view key(start, input.data() - start);
+        switch (tag & 7) {
+            case 0:
+                if (!ReadVarint(input, value)) {
+                    return false;
+                }
+                break;
+            case 1:
+            case 5: {
+                const std::size_t width = (tag & 7) == 1 ? 8 : 4;
+                if (input.size() < width) {
+                    return false;
+                }
+                input.remove_prefix(width);
+                break;
+            }
+            case 2: {
+                if (!ReadVarint(input, value) || value > input.size()) {
+                    return false;
+                }
+                auto content = input.substr(0, value);
+                input.remove_prefix(value);
+                const auto* field = type ? type->FindFieldByNumber(static_cast<int>(tag >> 3)) : nullptr;
+                std::optional<std::string> mended;
+                if (field && field->type() == FieldDescriptor::TYPE_STRING) {
+                    mended = MendUtf8(content);
+                } else if (field && field->type() == FieldDescriptor::TYPE_MESSAGE) {
+                    std::string nested;
+                    bool isNestedMended = false;
+                    if (!CopyMendingTexts(field->message_type(), content, nested, isNestedMended, depth + 1)) {
+                        return false;
+                    }
+                    if (isNestedMended) {
+                        mended = std::move(nested);
+                    }
+                }
+                if (mended) {
+                    output.append(key);
+                    AppendVarint(output, mended->size());
+                    output.append(*mended);
+                    isMended = true;
+                    continue;
+                }
+                break;
+            }
+            case 3: {
+                // A group is unknown to these schemas and kept as it came.
+                std::string ignored;
+                bool isIgnoredMended = false;
+                if (!CopyMendingTexts(nullptr, input, ignored, isIgnoredMended, depth + 1, tag >> 3)) {
+                    return false;
+                }
+                break;
+            }
+            case 4:
+                if ((tag >> 3) != endGroup) {
+                    return false;
+                }
+                output.append(key);
+                return true;
+            default: return false;
+        }
+        output.append(start, input.data() - start);
+    }
+    return endGroup == 0;
+}
+
+}  // namespace
+
+void ParseInto(google::protobuf::Message& message, ByteView bytes) {
     if (bytes.empty()) {
         return;
     }
-    if (!std::in_range<int>(bytes.size()) || !message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    const auto fits = std::in_range<int>(bytes.size());
+    if (fits && message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+        return;
+    }
+    // The runtime refuses a text that is not UTF-8; only then is the input walked and its texts mended.
+    auto input = AsText(bytes);
+    std::string mended;
+    bool isMended = false;
+    if (!fits || !CopyMendingTexts(message.GetDescriptor(), input, mended, isMended, 0) || !isMended ||
+        !message.ParseFromString(mended)) {
         throw FormatException(
             fmt::format("{} bytes are not a valid {} message.", bytes.size(), ShortTypeName(message.GetTypeName())));
     }

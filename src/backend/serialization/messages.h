@@ -16,7 +16,12 @@ using google::protobuf::Duration;
 using google::protobuf::Timestamp;
 
 [[nodiscard]] Bytes Write(const google::protobuf::MessageLite& message);
-void ParseInto(google::protobuf::MessageLite& message, ByteView bytes);
+/// Each bad UTF-8 sequence of a text field reads as U+FFFD, so that one bad byte of a peer costs one character, not
+/// the message. Input that is no encoding of the message throws `FormatException`.
+void ParseInto(google::protobuf::Message& message, ByteView bytes);
+/// The message on one line, for logs and errors: `{ "localChanged": { } }`. Fields left at their default and unknown
+/// fields are not shown.
+[[nodiscard]] std::string TextForm(const google::protobuf::Message& message);
 
 template <typename TMessage>
 [[nodiscard]] const TMessage& Parse(google::protobuf::Arena& arena, ByteView bytes) {
@@ -45,7 +50,7 @@ template <typename Range, typename Convert>
     return result;
 }
 
-/// The reader refuses a whole message for one text that is not UTF-8.
+/// A peer may refuse a whole message for one text that is not UTF-8.
 [[nodiscard]] std::string WireText(std::string_view text);
 
 [[nodiscard]] Timestamp ToDto(DateTime time);

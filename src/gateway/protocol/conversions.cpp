@@ -1,5 +1,7 @@
 #include "gateway/protocol/conversions.h"
 
+#include <fmt/core.h>
+
 #include "backend/model/records/purchase.h"
 #include "backend/serialization/serializer.h"
 
@@ -95,7 +97,7 @@ GameMember ToModel(const Dto::Member& dto) {
         case Dto::Member::kBot: return read(dto.bot(), GameMemberBot);
         case Dto::Member::MEMBER_NOT_SET: break;
     }
-    throw ArgumentException("Unsupported member: { }");
+    throw ArgumentException("Unsupported member: " + Serializer::TextForm(dto));
 }
 
 Team ToModel(const Dto::Team& dto) {
@@ -149,7 +151,7 @@ IAuthResult ToModel(const Dto::AuthResponse& dto, const Factors& presented) {
                                           ToModel(REQUIRED(dto.bad_factors(), expired), presented)};
         case Dto::AuthResponse::RESULT_NOT_SET: break;
     }
-    ThrowUnsupportedResponse();
+    ThrowUnsupportedResponse(dto);
 }
 
 PlayerSnapshotVersioned ToModel(const Dto::GetPlayerResponse& dto) {
@@ -173,7 +175,7 @@ IFindGameResult ToModel(const Dto::FindGameResponse& dto) {
         }
         case Dto::FindGameResponse::RESPONSE_NOT_SET: break;
     }
-    throw ArgumentException("Unsupported response: { }");
+    throw ArgumentException("Unsupported response: " + Serializer::TextForm(dto));
 }
 
 std::vector<CatalogPart> ToModel(const Dto::GetCatalogPartsResponse& dto) {
@@ -210,8 +212,8 @@ std::exception_ptr ReconstructException(const Dto::Response::Error& error) {
     }
 }
 
-void ThrowUnsupportedResponse() {
-    throw ArgumentException("Unsupported response (response={ })");
+void ThrowUnsupportedResponse(const google::protobuf::Message& response) {
+    throw ArgumentException(fmt::format("Unsupported response (response={})", Serializer::TextForm(response)));
 }
 
 }  // namespace Korvath::Gateway

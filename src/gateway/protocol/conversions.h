@@ -49,6 +49,6 @@ inline HostAndPort ToModel(const Dto::HostAndPort& dto) { return {dto.host(), dt
 
 [[nodiscard]] std::exception_ptr ReconstructException(const Dto::Response::Error& error);
 /// For a union that has no case set.
-[[noreturn]] void ThrowUnsupportedResponse();
+[[noreturn]] void ThrowUnsupportedResponse(const google::protobuf::Message& response);
 
 }  // namespace Korvath::Gateway

@@ -194,6 +194,51 @@ TEST(Serializer, BadBundlesAreRefused) {
     EXPECT_THROW(std::ignore = BundleFromBytes(Bytes{0x0A, 0x7F}), FormatException);
 }
 
+TEST(Serializer, EachBadUtf8SequenceOfATextReadsAsOneReplacement) {
+    const std::pair<std::string, std::string> texts[] = {
+        {"Ad\xFF", "Ad\uFFFD"},
+        {"\xE2\x82", "\uFFFD"},
+        {"\xE2\x82!", "\uFFFD!"},
+        {"\xF0\x9F\x98!\xF0\x9F\x98\x80", "\uFFFD!\U0001F600"},
+        {"\xC0\xAF", "\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    for (const auto& [sent, read] : texts) {
+        const auto entry = Field("0a", Field("12", Field("0a", Utf8(sent))) + Field("22", Utf8("P\x80")));
+        EXPECT_EQ(BundleFromBytes(Hex(entry)), (ReadonlyBundle{{"p\uFFFD", read}})) << Utf8(sent);
+    }
+    EXPECT_THROW(std::ignore = BundleFromBytes(Hex("0a04120222ff")), FormatException);
+}
+
+TEST(Serializer, MessagesReadOnOneLineForLogs) {
+    const auto text = [](auto message, const std::string& fields) {
+        EXPECT_TRUE(google::protobuf::TextFormat::MergeFromString(fields, &message)) << fields;
+        return TextForm(message);
+    };
+    EXPECT_EQ(text(Dto::LocaleChanged(), "newValue: 'en'"), R"({ "newValue": "en" })");
+    EXPECT_EQ(text(Dto::Event(), "local_changed {}"), R"({ "localChanged": { } })");
+    EXPECT_EQ(text(Dto::Event(), ""), "{ }");
+    EXPECT_EQ(text(Dto::BundleValue(), "long: 0"), R"({ "long": "0" })");
+    EXPECT_EQ(text(Dto::BundleValue(), "double: 0.1"), R"({ "double": 0.1 })");
+    EXPECT_EQ(text(Dto::BundleValue(), "double: -inf"), R"({ "double": "-Infinity" })");
+    EXPECT_EQ(text(Dto::BundleValue(), R"(byte_array: "\000\377")"), R"({ "byteArray": "AP8=" })");
+    EXPECT_EQ(text(Dto::BundleValue(), "duration { seconds: -1 nanos: -500000000 }"), R"({ "duration": "-1.500s" })");
+    EXPECT_EQ(text(Dto::NewLogin(), "timestamp { seconds: 1735732800 nanos: 120000 }"),
+              R"({ "timestamp": "2025-01-01T12:00:00.000120Z" })");
+    EXPECT_EQ(text(Dto::Bundle(), R"(entries { path_string: "a\"b\n" value { bool: true } }
+                                     entries { path_string_idx: 0 value { long_array { value: [1, -2] } } })"),
+              R"({ "entries": [ { "value": { "bool": true }, "pathString": "a\"b\n" }, )"
+              R"({ "value": { "longArray": { "value": [ "1", "-2" ] } }, "pathStringIdx": 0 } ] })");
+    Dto::EventEnvelope withUnknownField;
+    ASSERT_TRUE(withUnknownField.ParseFromString(std::string(AsText(Hex("9806050a050a03696e76180b")))));
+    EXPECT_EQ(text(withUnknownField, ""), R"({ "path": { "value": "inv" }, "stage": 11 })");
+    EXPECT_EQ(text(Dto::EventEnvelope(), "stage: HandleCommand"), R"({ "stage": "HandleCommand" })");
+    EXPECT_EQ(text(Dto::PushNotificationMessage::Text(), "localized_value { key: 'en' value: 'Hi' }"),
+              R"({ "localizedValue": { "en": "Hi" } })");
+}
+
 TEST(Serializer, EveryEventSurvivesTheWire) {
     const IEvent kinds[] = {
         BundleValueChanged{"a", BundleValue(1), 2},
