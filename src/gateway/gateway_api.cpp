@@ -11,6 +11,7 @@ using namespace Backend;
 using Serializer::SetId;
 using Serializer::WireText;
 using Success = Dto::Response::Success;
+using namespace ToModelConversions;
 
 static const Success& SuccessOf(const Dto::Response& response, const RequestId& requestId, ILog& log) {
     if (response.has_error()) {
@@ -25,21 +26,46 @@ static const Success& SuccessOf(const Dto::Response& response, const RequestId& 
 }
 
 GatewayApi::GatewayApi(IGatewayClient& client, const IJsonSerializer& jsonSerializer)
-    : _log(LogManager::Create<GatewayApi>()), _client(client), _jsonSerializer(jsonSerializer) {}
+    : _log(LogManager::Create<GatewayApi>()),
+      _client(client),
+      _toDto(CustomCommandEncoder(jsonSerializer)),
+      _jsonSerializer(jsonSerializer) {}
 
 template <typename Build, typename Read>
-auto GatewayApi::Call(const RequestIdSource& nextId, Build build, Read read) {
+auto GatewayApi::Call(const RequestIdSource& nextId, Build build, Read read, std::string_view buildFailureLog) {
+    using Result = Future<std::invoke_result_t<Read, const Success&>>;
+    Dto::Request request;
+    Option<RequestId> requestId;
     try {
-        Dto::Request request;
         build(request);
-        const auto requestId = nextId ? nextId() : RequestId::Generate();
-        return DoRequest(requestId, request)
-            .MapR(Execute::OnSystemThreadPool, [requestId, log = _log, read](const ResponsePtr& response) {
+        requestId = Some(nextId ? nextId() : RequestId::Generate());
+    } catch (...) {
+        if (!buildFailureLog.empty()) {
+            LogBuildFailure(buildFailureLog, nextId);
+        }
+        return Result::Fail(std::current_exception());
+    }
+    try {
+        return DoRequest(*requestId, request)
+            .MapR(Execute::OnSystemThreadPool, [requestId = *requestId, log = _log, read](const ResponsePtr& response) {
                 return read(SuccessOf(*response, requestId, *log));
             });
     } catch (...) {
-        return Future<std::invoke_result_t<Read, const Success&>>::Fail(std::current_exception());
+        return Result::Fail(std::current_exception());
     }
+}
+
+void GatewayApi::LogBuildFailure(std::string_view operation, const RequestIdSource& nextId) const {
+    const auto error = std::current_exception();
+    std::string id = "(none)";
+    try {
+        if (nextId) {
+            id = nextId().Value();
+        }
+    } catch (...) {
+        // The id source that failed the request may fail again; the failure itself is what matters.
+    }
+    _log->Error(fmt::format("Error in {} (request_id={})\n{}", operation, id, Describe(error)));
 }
 
 Future<ResponsePtr> GatewayApi::DoRequest(const RequestId& requestId, const Dto::Request& request) {
@@ -58,7 +84,8 @@ Future<DateTimeOffset> GatewayApi::GetCurrentTimeF(const RequestIdSource& nextId
         [](const Success& success) {
             const auto& answer = REQUIRED(success, get_current_time);
             return DateTimeOffset{Serializer::ToModel(REQUIRED(answer, current_time))};
-        });
+        },
+        "GetCurrentTimeAsync");
 }
 
 Future<IAuthResult> GatewayApi::AuthF(const Factors& factors, const ReadonlyBundle& parameters,
@@ -66,11 +93,11 @@ Future<IAuthResult> GatewayApi::AuthF(const Factors& factors, const ReadonlyBund
                                       const RequestIdSource& nextId) {
     const auto build = [&](Dto::Request& request) {
         auto& auth = *request.mutable_auth();
-        *auth.mutable_factors() = ToDto(factors);
+        *auth.mutable_factors() = ToDtoConversions::ToDto(factors);
         auth.set_bind_disabled(bindDisabled);
-        *auth.mutable_parameters() = ToDto(parameters);
+        *auth.mutable_parameters() = ToDtoConversions::ToDto(parameters);
         if (profileAttributes) {
-            *auth.mutable_profile_attributes() = ToDto(*profileAttributes);
+            *auth.mutable_profile_attributes() = ToDtoConversions::ToDto(*profileAttributes);
         }
     };
     return Call(nextId, build, [factors](const Success& success) { return ToModel(REQUIRED(success, auth), factors); });
@@ -87,7 +114,7 @@ Future<std::vector<CatalogPart>> GatewayApi::GetCatalogPartsF(const Option<Catal
     const auto build = [&](Dto::Request& request) {
         auto& parts = *request.mutable_get_catalog_parts();
         if (version) {
-            SetId(parts.mutable_version(), *version);
+            *parts.mutable_version() = ToDtoConversions::ToDto(*version);
         }
         for (const auto& part : known) {
             auto& dto = *parts.add_known();
@@ -109,7 +136,7 @@ Future<Transaction> GatewayApi::ExecuteF(const ICommand& command, const Transact
     const auto build = [&](Dto::Request& request) {
         auto& execute = *request.mutable_execute_command();
         execute.set_transactionid(WireText(transactionId.Value()));
-        *execute.mutable_command() = ToDto(command, _jsonSerializer);
+        *execute.mutable_command() = _toDto.ToDto(command);
     };
     return Call(nextId, build, [](const Success& success) { return ToModel(REQUIRED(success, execute_command)); });
 }
@@ -154,8 +181,8 @@ Task<IFindGameResult> GatewayApi::FindGameAsync(const LobbyId& lobbyId, const Re
 Future<IFindGameResult> GatewayApi::FindGameF(const LobbyId& lobbyId, const ReadonlyBundle& attributes,
                                               const RequestIdSource& nextId) {
     const auto build = [&](Dto::Request& request) {
-        SetId(request.mutable_find_game()->mutable_lobby_id(), lobbyId);
-        *request.mutable_find_game()->mutable_attributes() = ToDto(attributes);
+        *request.mutable_find_game()->mutable_lobby_id() = ToDtoConversions::ToDto(lobbyId);
+        *request.mutable_find_game()->mutable_attributes() = ToDtoConversions::ToDto(attributes);
     };
     return Call(nextId, build, [](const Success& success) { return ToModel(REQUIRED(success, find_game)); });
 }

@@ -3,6 +3,7 @@
 #include "backend/model/catalog/catalog.h"
 #include "gateway/gateway_client.h"
 #include "gateway/models.h"
+#include "gateway/protocol/to_dto_conversions.h"
 
 namespace Korvath::Gateway {
 
@@ -80,14 +81,18 @@ public:
                                                              const RequestIdSource& nextId = {});
 
 private:
-    /// Sends the request that `build` fills, and gives what `read` makes of a successful answer.
+    /// Sends the request that `build` fills, and gives what `read` makes of a successful answer. A request that cannot
+    /// be made fails the future, and is logged under the operation's name when one is given.
     template <typename Build, typename Read>
-    auto Call(const RequestIdSource& nextId, Build build, Read read);
+    auto Call(const RequestIdSource& nextId, Build build, Read read, std::string_view buildFailureLog = {});
+    /// Within a handler of the failure.
+    void LogBuildFailure(std::string_view operation, const RequestIdSource& nextId) const;
     [[nodiscard]] Backend::Future<ResponsePtr> DoRequest(const Backend::RequestId& requestId,
                                                          const Dto::Request& request);
 
     const std::shared_ptr<Backend::ILog> _log;
     IGatewayClient& _client;
+    const ToDtoConversions _toDto;
     const IJsonSerializer& _jsonSerializer;
 };
 

@@ -123,6 +123,22 @@ TEST_F(Operations, RepeatedRequestIdFailsOnlyTheSecondCall) {
     EXPECT_EQ(Await(first).Utc().ToUnixMilliseconds(), 2000);
 }
 
+TEST_F(Operations, TimeRequestThatCannotBeMadeFailsAndIsLogged) {
+    int calls = 0;
+    const RequestIdSource brokenOnce = [&] {
+        if (++calls == 1) {
+            throw InvalidOperationException("no id");
+        }
+        return RequestId("x");
+    };
+    EXPECT_EQ(Failure(Api.GetCurrentTimeF(brokenOnce)), "no id");
+    EXPECT_THAT(LogText(), HasSubstr("Error in GetCurrentTimeAsync (request_id=x)\nInvalidOperationException: no id"));
+
+    calls = 0;
+    EXPECT_EQ(Failure(Api.GetPlayerF(brokenOnce)), "no id");
+    EXPECT_THAT(LogText(), Not(HasSubstr("GetPlayer")));
+}
+
 TEST_F(Operations, SearchGivesEachKindOfGame) {
     EXPECT_EQ(ToString(FindGame("in_progress {time_till_expiration {seconds:5}}")), "TimeTillExpiration=00:00:05");
     EXPECT_EQ(WireOf(Sent), "42150a060a046d61696e120b0a090a0712021000220161");

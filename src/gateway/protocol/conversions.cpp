@@ -10,6 +10,7 @@ namespace Korvath::Gateway {
 using namespace Backend;
 using Serializer::ToVector;
 using Serializer::WireText;
+using namespace ToModelConversions;
 
 template <typename TWrapper>
 static TWrapper Wrap(ByteView data) {
@@ -18,7 +19,14 @@ static TWrapper Wrap(ByteView data) {
     return wrapper;
 }
 
-Dto::Factors ToDto(const Factors& factors) {
+Dto::CustomCommand CustomCommandEncoder::ToMessage(const ICommand& command) const {
+    Dto::CustomCommand dto;
+    dto.set_type_full_name(WireText(command.TypeFullName()));
+    dto.set_json(WireText(_jsonSerializer->Serialize(command)));
+    return dto;
+}
+
+Dto::Factors ToDtoConversions::ToDto(const Factors& factors) {
     Dto::Factors dto;
     for (const auto& token : factors.InstallToken) {
         dto.mutable_install_token()->set_value(WireText(token.Value));
@@ -38,20 +46,33 @@ Dto::Factors ToDto(const Factors& factors) {
     return dto;
 }
 
-Dto::Bundle ToDto(const ReadonlyBundle& bundle) {
+Dto::Bundle ToDtoConversions::ToDto(const ReadonlyBundle& bundle) {
     return Wrap<Dto::Bundle>(Serializer::BundleToBytes(bundle));
 }
 
-Dto::ProfileAttributes ToDto(const ProfileAttributes& attributes) {
+Dto::ProfileAttributes ToDtoConversions::ToDto(const ProfileAttributes& attributes) {
     return Wrap<Dto::ProfileAttributes>(Serializer::ProfileAttributesToBytes(attributes));
 }
 
-Dto::Command ToDto(const ICommand& command, const IJsonSerializer& jsonSerializer) {
-    Dto::Command dto;
-    dto.mutable_custom()->set_type_full_name(WireText(command.TypeFullName()));
-    dto.mutable_custom()->set_json(WireText(jsonSerializer.Serialize(command)));
+Dto::LobbyId ToDtoConversions::ToDto(const LobbyId& id) {
+    Dto::LobbyId dto;
+    Serializer::SetId(&dto, id);
     return dto;
 }
+
+Dto::CatalogVersion ToDtoConversions::ToDto(const CatalogVersion& version) {
+    Dto::CatalogVersion dto;
+    Serializer::SetId(&dto, version);
+    return dto;
+}
+
+Dto::Command ToDtoConversions::ToDto(const ICommand& command) const {
+    Dto::Command dto;
+    *dto.mutable_custom() = _encoder.ToMessage(command);
+    return dto;
+}
+
+namespace ToModelConversions {
 
 PlayerSnapshot ToModel(const Dto::Player& dto) {
     return Serializer::PlayerFromBytes(AsBytes(dto.data()));
@@ -190,6 +211,8 @@ std::vector<CatalogPartExternal> ToModel(const Dto::GetCatalogUpdatesResponse& d
         return CatalogPartExternal{CatalogPartId(part.id()), CatalogVersion(part.version()), part.link()};
     });
 }
+
+}  // namespace ToModelConversions
 
 GameResultWithProcessingTransactionResults GameResultsFromResponse(const Dto::Response::Success& success) {
     const auto& dto = REQUIRED(success, get_game_result_for_post_combat);

@@ -2,6 +2,7 @@
 
 #include "backend/serialization/messages.h"
 #include "gateway/gateway_api.h"
+#include "gateway/protocol/to_dto_conversions.h"
 #include "proto/gateway/request.pb.h"
 
 // Between the gateway's messages and the model. Users link `gateway_proto` and `backend_serialization`.
@@ -10,10 +11,8 @@
 // versions are written with `Serializer::SetId`.
 namespace Korvath::Gateway {
 
-[[nodiscard]] Dto::Factors ToDto(const Factors& factors);
-[[nodiscard]] Dto::Bundle ToDto(const Backend::ReadonlyBundle& bundle);
-[[nodiscard]] Dto::ProfileAttributes ToDto(const Backend::ProfileAttributes& attributes);
-[[nodiscard]] Dto::Command ToDto(const Backend::ICommand& command, const IJsonSerializer& jsonSerializer);
+/// From the gateway's messages to the model.
+namespace ToModelConversions {
 
 // clang-format off
 inline Backend::PlayerId ToModel(const Dto::PlayerId& dto) { return Backend::PlayerId(dto.value()); }
@@ -43,6 +42,9 @@ inline HostAndPort ToModel(const Dto::HostAndPort& dto) { return {dto.host(), dt
 [[nodiscard]] IFindGameResult ToModel(const Dto::FindGameResponse& dto);
 [[nodiscard]] std::vector<Backend::CatalogPart> ToModel(const Dto::GetCatalogPartsResponse& dto);
 [[nodiscard]] std::vector<CatalogPartExternal> ToModel(const Dto::GetCatalogUpdatesResponse& dto);
+
+}  // namespace ToModelConversions
+
 /// A saved result is answered as a request for a stored one is.
 [[nodiscard]] Backend::GameResultWithProcessingTransactionResults GameResultsFromResponse(
     const Dto::Response::Success& success);

@@ -45,7 +45,7 @@ void SetData(auto* wrapper, const Bytes& data) {
 void WriteChanges(auto& dto, const Transaction& transaction) {
     SetData(dto.mutable_events(), Serializer::EventsToBytes(transaction.Events));
     *dto.mutable_executed_at() = Serializer::ToDto(transaction.CreatedAt);
-    *dto.mutable_attributes() = Gateway::ToDto(transaction.Attributes);
+    *dto.mutable_attributes() = Gateway::ToDtoConversions::ToDto(transaction.Attributes);
 }
 
 void WriteTransaction(auto& dto, const Transaction& transaction) {
@@ -56,7 +56,7 @@ void WriteTransaction(auto& dto, const Transaction& transaction) {
 
 void WriteMember(auto& dto, const GameMember& member) {
     SetId(dto.mutable_id(), member.Id);
-    *dto.mutable_attributes() = Gateway::ToDto(member.Attributes);
+    *dto.mutable_attributes() = Gateway::ToDtoConversions::ToDto(member.Attributes);
     SetData(dto.mutable_player(), Serializer::PlayerToBytes(member.Snapshot));
 }
 
@@ -141,10 +141,10 @@ private:
         }
 
         const auto id = known.GetOr([] { return PlayerId(Guid::NewGuid().ToDigits()); });
-        const auto [player, result] =
-            _game.LogIn(id, FromClient([&] { return Gateway::ToModel(request.parameters()); }), FromClient([&] {
-                            return Serializer::ProfileAttributesFromBytes(AsBytes(request.profile_attributes().data()));
-                        }));
+        const auto [player, result] = _game.LogIn(
+            id, FromClient([&] { return Gateway::ToModelConversions::ToModel(request.parameters()); }), FromClient([&] {
+                return Serializer::ProfileAttributesFromBytes(AsBytes(request.profile_attributes().data()));
+            }));
         auto& dto = *answer.mutable_authenticated();
         auto& used = *dto.mutable_used();
         auto& unused = *dto.mutable_unused();
@@ -198,7 +198,8 @@ private:
         };
         OrderedMap<CatalogPartId, CatalogVersion> held;
         for (const auto& part : request.known()) {
-            held.Set(FromClient([&] { return Gateway::ToModel(part.id()); }), Gateway::ToModel(part.version()));
+            held.Set(FromClient([&] { return Gateway::ToModelConversions::ToModel(part.id()); }),
+                     Gateway::ToModelConversions::ToModel(part.version()));
         }
         for (const auto& part : catalog.Parts()) {
             if (GetOptional(held, part.Id()) != Some(part.Version())) {
@@ -224,7 +225,8 @@ private:
     }
 
     void FindGame(const Dto::FindGameRequest& request, Dto::FindGameResponse& answer) const {
-        const int number = FromClient([&] { return Gateway::ToModel(request.attributes()).GetInt(GameModePath, 0); });
+        const int number = FromClient(
+            [&] { return Gateway::ToModelConversions::ToModel(request.attributes()).GetInt(GameModePath, 0); });
         const auto mode = static_cast<GameMode>(number);
         Require(mode == GameMode::Skirmish || mode == GameMode::Gauntlet,
                 "Unknown game mode: " + std::to_string(number));
@@ -233,7 +235,7 @@ private:
         auto& found = *answer.mutable_local_game_found();
         SetId(found.mutable_id(), game.Id);
         SetId(found.mutable_catalog_version(), _game.Catalog().Version());
-        *found.mutable_attributes() = Gateway::ToDto(ReadonlyBundle{{GameModePath, number}});
+        *found.mutable_attributes() = Gateway::ToDtoConversions::ToDto(ReadonlyBundle{{GameModePath, number}});
         for (const auto& team : game.Teams) {
             auto& dto = *found.add_teams();
             SetId(dto.mutable_id(), team.Id);
@@ -250,14 +252,15 @@ private:
         const auto& type = request.statistics_type_name();
         auto statistics = FromClient([&] { return GameModel::ReadGameStatistics(type, request.statistics_json()); });
         Require(statistics != nullptr, "Unknown game statistics: " + type);
-        const auto id = FromClient([&] { return Gateway::ToModel(request.game_id()); });
+        const auto id = FromClient([&] { return Gateway::ToModelConversions::ToModel(request.game_id()); });
 
         const auto result = _game.FinishGame(*_player, id, std::move(statistics));
         WriteTransaction(answer, result.Transaction);
         auto& dto = *answer.mutable_results()->add_participants();
         SetId(dto.mutable_player_id(), _player->PlayerId());
         SetData(dto.mutable_player_snapshot(), Serializer::PlayerToBytes(result.Snapshot));
-        *dto.mutable_player_scoreline()->mutable_data() = Gateway::ToDto(result.Scoreline.GetOrElse({}).Data);
+        *dto.mutable_player_scoreline()->mutable_data() =
+            Gateway::ToDtoConversions::ToDto(result.Scoreline.GetOrElse({}).Data);
     }
 
     GameService& _game;
