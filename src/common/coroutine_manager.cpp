@@ -24,6 +24,12 @@ struct Inbox {
         IsOpen = staysOpen;
         return std::exchange(Waiting, {});
     }
+
+    template <typename Callback>
+    std::vector<Callback> Take(std::vector<Callback> Work::* queue) {
+        const std::lock_guard lock(Mutex);
+        return std::exchange(Waiting.*queue, {});
+    }
 };
 
 Inbox& TheInbox() {
@@ -53,14 +59,34 @@ void CoroutineManager::StartCoroutineInMainThread(Routine routine) {
 }
 
 CoroutineManager::Handle CoroutineManager::StartCoroutineRequest(Task<> routine) {
+    return Start(std::move(routine), nullptr);
+}
+
+CoroutineManager::Handle CoroutineManager::StartCoroutineRequest(const Routine& routine) {
+    return Start(routine(), &routine);
+}
+
+CoroutineManager::Handle CoroutineManager::Start(Task<> routine, const Routine* madeBy) {
     const Handle handle{++_startedCount};
-    _routines.emplace(handle, ReportFailure(std::move(routine)));
+    _routines.emplace(handle, Running{ReportFailure(std::move(routine)), madeBy});
     return handle;
 }
 
 void CoroutineManager::StopCoroutineRequest(Handle handle) {
     // Taken out first, since the locals of a dropped routine may call back.
     const auto stopped = _routines.extract(handle);
+}
+
+void CoroutineManager::StopCoroutineRequest(const Routine& routine) {
+    std::vector<Running> stopped;
+    for (auto entry = _routines.begin(); entry != _routines.end();) {
+        if (entry->second.MadeBy == &routine) {
+            stopped.push_back(std::move(entry->second));
+            entry = _routines.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 void CoroutineManager::StopAllCoroutinesRequest() {
@@ -83,12 +109,12 @@ void CoroutineManager::OnDestroyed() {
 }
 
 void CoroutineManager::OnLateUpdate() {
-    std::erase_if(_routines, [](const auto& entry) { return entry.second.IsCompleted(); });
-    const auto work = TheInbox().TakeAll(true);
-    for (const auto& action : work.Actions) {
+    std::erase_if(_routines, [](const auto& entry) { return entry.second.Routine.IsCompleted(); });
+    // The routines are taken after the actions have run, so that those that an action hands over start now.
+    for (const auto& action : TheInbox().Take(&Work::Actions)) {
         RunGuarded(action);
     }
-    for (const auto& routine : work.Routines) {
+    for (const auto& routine : TheInbox().Take(&Work::Routines)) {
         RunGuarded([&] { StartCoroutineRequest(routine()); });
     }
 }

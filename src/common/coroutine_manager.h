@@ -22,7 +22,11 @@ public:
 
     // Main thread only.
     Handle StartCoroutineRequest(Task<> routine);
+    /// Runs what the routine makes. The routine is told apart by the object itself, as in `StopCoroutineRequest`.
+    Handle StartCoroutineRequest(const Routine& routine);
     void StopCoroutineRequest(Handle handle);
+    /// Stops all that were started from this very routine object.
+    void StopCoroutineRequest(const Routine& routine);
     void StopAllCoroutinesRequest();
 
     /// It always outlives scene loads.
@@ -33,7 +37,15 @@ private:
     void OnDestroyed() override;
     void OnLateUpdate() override;
 
-    std::map<Handle, Task<>> _routines;
+    struct Running {
+        Task<> Routine;
+        /// Null for a task handed over as it is.
+        const CoroutineManager::Routine* MadeBy;
+    };
+
+    Handle Start(Task<> routine, const Routine* madeBy);
+
+    std::map<Handle, Running> _routines;
     std::uint64_t _startedCount = 0;
 };
 

@@ -37,6 +37,7 @@ struct LoadOptions {
 class ExternalResourceProvider final : public ResourceProvider {
 public:
     static constexpr std::string_view TypeName = "ExternalResourceProvider";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
 
     ExternalResourceProvider(std::shared_ptr<IFileLoader> fileLoader, std::shared_ptr<IFileCache> fileCache,
                              std::shared_ptr<IFileCacheFileInfoProvider> fileInfoProvider)

@@ -99,13 +99,15 @@ void ResourceSystem::Dispose() {
     }
 }
 
-void ResourceSystem::Bind(TypeKey key, std::string_view name, std::shared_ptr<ResourceProvider> provider) {
+void ResourceSystem::Bind(std::shared_ptr<ResourceProvider> provider) {
     provider->SetSystem(this);
-    _providers.Set(key, {name, std::move(provider)});
+    const auto& bound = *provider;
+    const std::type_index type = typeid(bound);
+    _providers.Set(type, {provider->ProviderTypeName(), std::move(provider)});
 }
 
-ResourceProvider& ResourceSystem::Find(TypeKey key, std::string_view name) const {
-    const auto* binding = _providers.Find(key);
+ResourceProvider& ResourceSystem::Find(std::type_index type, std::string_view name) const {
+    const auto* binding = _providers.Find(type);
     if (!binding) {
         throw Exception(fmt::format("'{}' not binded to resource system", ShortTypeName(name)));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <thread>
+#include <typeindex>
 
 #include "platform/ordered_map.h"
 #include "platform/type_name.h"
@@ -14,6 +15,9 @@ class ResourceSystem;
 class ResourceProvider {
 public:
     virtual ~ResourceProvider() = default;
+
+    /// The `TypeName` of its own class, whatever it is held as.
+    [[nodiscard]] virtual std::string_view ProviderTypeName() const = 0;
 
     virtual void Dispose() {}
     [[nodiscard]] virtual std::string ToString() const = 0;
@@ -33,15 +37,14 @@ public:
     explicit ResourceSystem(std::uint32_t maxRequestsCount);
     ~ResourceSystem() override;
 
-    /// Under exactly the type `T`. Bind all providers before the first request.
-    template <NamedType T>
-    void Bind(std::shared_ptr<T> provider) {
-        Bind(KeyOf<T>(), T::TypeName, std::move(provider));
-    }
+    /// Under exactly the class that it is, in place of another of that class, however it is held. Bind all providers
+    /// before the first request.
+    void Bind(std::shared_ptr<ResourceProvider> provider);
 
+    /// The one bound under exactly `T`, not one of a class derived from it.
     template <NamedType T>
     [[nodiscard]] T& GetResourceProvider() const {
-        return static_cast<T&>(Find(KeyOf<T>(), T::TypeName));
+        return static_cast<T&>(Find(typeid(T), T::TypeName));
     }
 
     /// For providers.
@@ -70,12 +73,11 @@ private:
         std::shared_ptr<ResourceProvider> Provider;
     };
 
-    void Bind(TypeKey key, std::string_view name, std::shared_ptr<ResourceProvider> provider);
-    [[nodiscard]] ResourceProvider& Find(TypeKey key, std::string_view name) const;
+    [[nodiscard]] ResourceProvider& Find(std::type_index type, std::string_view name) const;
     void Work();
     void Start(const std::shared_ptr<ResourceRequest>& request);
 
-    OrderedMap<TypeKey, Binding> _providers;
+    OrderedMap<std::type_index, Binding> _providers;
     RequestQueue _queue;
     /// Shared with active requests, which may end after the system has.
     std::shared_ptr<Monitor> _monitor;

@@ -36,13 +36,14 @@ TEST_F(Runner, RunsActionsBeforeRoutinesAndSurvivesAFailure) {
         CoroutineManager::Dispatch([&] {
             order += 'a';
             CoroutineManager::Dispatch([&] { order += 'n'; });
+            CoroutineManager::StartCoroutineInMainThread([&] { return order += 'R', CompletedTask(); });
         });
     }).join();
 
     Step();
-    EXPECT_EQ(order, "ar");
+    EXPECT_EQ(order, "arR");
     Step();
-    EXPECT_EQ(order, "arn");
+    EXPECT_EQ(order, "arRn");
     EXPECT_EQ(Logged.TakeErrors().size(), 1u);
 }
 
@@ -51,11 +52,17 @@ TEST_F(Runner, IsOneObjectWhoseRoutinesCanBeStopped) {
     auto& runner = CoroutineManager::Instance();
     const auto handle = runner.StartCoroutineRequest(CountFrames(&frames));
     const Engine::Ref duplicate = Engine::SceneObject::Create("second").Add<CoroutineManager>();
+    int otherFrames = 0;
+    const CoroutineManager::Routine counting = [&] { return CountFrames(&otherFrames); };
+    runner.StartCoroutineRequest(counting);
+    runner.StartCoroutineRequest(counting);
     Step(2);
     runner.StopCoroutineRequest(handle);
+    runner.StopCoroutineRequest(counting);
     Step(2);
 
     EXPECT_EQ(frames, 2);
+    EXPECT_EQ(otherFrames, 4);
     EXPECT_FALSE(duplicate);
     EXPECT_EQ(runner.Owner().Name(), "_Persistent.CoroutineManager");
 }

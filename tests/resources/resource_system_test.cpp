@@ -70,6 +70,28 @@ TEST_F(Queueing, EachEndingLetsOneMoreStart) {
                 testing::ThrowsMessage<Exception>("'ExternalResourceProvider' not binded to resource system"));
 }
 
+struct Plain : ResourceProvider {
+    static constexpr std::string_view TypeName = "Tests.Plain";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
+    [[nodiscard]] std::string ToString() const override { return "plain"; }
+};
+
+struct Special final : Plain {
+    static constexpr std::string_view TypeName = "Tests.Special";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
+};
+
+TEST(Providers, AreBoundUnderTheClassTheyAreWhateverTheyAreHeldAs) {
+    ResourceSystem system(1);
+    const std::shared_ptr<Plain> special = std::make_shared<Special>();
+    system.Bind(special);
+
+    EXPECT_EQ(&system.GetResourceProvider<Special>(), special.get());
+    EXPECT_THAT([&] { (void)system.GetResourceProvider<Plain>(); },
+                testing::ThrowsMessage<Exception>("'Plain' not binded to resource system"));
+    EXPECT_THAT(system.DumpState(), testing::EndsWith("[Special]: plain\n"));
+}
+
 TEST(Requests, AreAnsweredOnceEvenIfAHandlerFails) {
     Testing::LogCapture log;
     const Testing::Answers<ObjectResponse<int>> answers;

@@ -9,6 +9,7 @@ namespace Korvath::Resources {
 class FallbackAssetProvider final : public AssetsProviderWithMemoryCache {
 public:
     static constexpr std::string_view TypeName = "FallbackAssetProvider";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
 
     FallbackAssetProvider(std::shared_ptr<AssetsProviderWithMemoryCache> mainProvider,
                           std::shared_ptr<AssetsProviderWithMemoryCache> defaultProvider)

@@ -188,8 +188,8 @@ SimpleResponse ResourceSystemLanguageProvider::Apply(LocalizationManifest manife
 void ResourceSystemLanguageProvider::LoadOrReuse(const LanguageInfo& info,
                                                  OnResponseOf<LocalizationTablePtr> response) {
     if (Localization) {
-        const auto& held = Localization->Language() == info.Language ? Localization->LanguageLocalizations()
-                                                                     : Localization->DefaultLocalizations();
+        const auto& held = Localization->CurrentLanguage() == info.Language ? Localization->LanguageLocalizations()
+                                                                            : Localization->DefaultLocalizations();
         const auto* table = dynamic_cast<const ResourceSystemLocalizationTable*>(held.get());
         if (table && table->Info.Language == info.Language && table->Info.HashCode() == info.HashCode()) {
             return response(held);

@@ -46,6 +46,8 @@ public:
     std::function<void(const std::string& language)> LanguageChanged;
 
     [[nodiscard]] std::string Language() const { return _current.Language.value_or(DefaultLanguage()); }
+    /// As stored: none before the first switch, and while a loaded one waits for an earlier switch.
+    [[nodiscard]] const std::optional<std::string>& CurrentLanguage() const { return _current.Language; }
     [[nodiscard]] std::string DefaultLanguage() const { return _default.Language.value_or(DefaultLanguageCode); }
     [[nodiscard]] const LocalizationTablePtr& LanguageLocalizations() const { return _current.Table; }
     [[nodiscard]] const LocalizationTablePtr& DefaultLocalizations() const { return _default.Table; }

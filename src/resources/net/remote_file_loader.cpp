@@ -99,8 +99,12 @@ void RemoteFileLoader::OnDownloadComplete(DownloadFileRequest& request, const Tr
     }
     std::error_code error;
     std::filesystem::rename(request.LocalTempPath(), request.LocalPath, error);
-    const IOException failure(fmt::format("Cannot replace '{}': {}", request.LocalPath, error.message()));
-    Finish(request, error ? std::make_exception_ptr(failure) : nullptr);
+    if (error) {
+        request.AttemptsLeft = 0;
+        return OnDownloadFailed(request, std::make_exception_ptr(IOException(fmt::format(
+                                             "Cannot replace '{}': {}", request.LocalPath, error.message()))));
+    }
+    Finish(request, nullptr);
 }
 
 void RemoteFileLoader::OnDownloadFailed(DownloadFileRequest& request, const std::exception_ptr& error) {

@@ -69,6 +69,13 @@ TEST_F(Languages, LoadOfflineFromThePackageAndFallBackToTheDefault) {
     EXPECT_EQ(Texts.GetLocalization("play"), "Играть");
 }
 
+TEST_F(Languages, ATableInUseIsNotLoadedAgain) {
+    Tables->Localization = &Texts;
+    EXPECT_EQ(ErrorOf([&](auto done) { Texts.SetDefaultLanguage("en", done); }), "");
+    EXPECT_EQ(ErrorOf([&](auto done) { Texts.SetLanguage("en", done, true); }), "");
+    EXPECT_EQ(Texts.LanguageLocalizations(), Texts.DefaultLocalizations());
+}
+
 TEST_F(Languages, TheManifestIsRebasedAndItsMemberOrderDecidesTheDigest) {
     const auto& manifest = *Tables->Manifest();
     EXPECT_EQ(manifest.At("en").DownloadUrl, "https://cdn.test/tables/en.json");

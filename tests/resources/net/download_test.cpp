@@ -85,6 +85,18 @@ TEST_F(Downloads, WhatCannotBeginIsAnsweredAndFreesItsSlot) {
     EXPECT_EQ(Fetch(Loader, server.Url(), Target), "");
 }
 
+TEST_F(Downloads, ATargetThatCannotBeReplacedEndsTheAttemptsAndAllowsAnotherConnection) {
+    const HttpServer server([&](const auto&) { return HttpServer::Reply{.Body = Content}; });
+    Files::Replace(Folder / "English.bytes/inside", "");
+    const int limit = ExtendedWebClient::ConnectionsLimit;
+
+    EXPECT_THAT(Fetch(Loader, server.Url(), Target), HasSubstr("Cannot replace"));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(ExtendedWebClient::ConnectionsLimit, limit + 1);
+    EXPECT_FALSE(std::filesystem::exists(Target + ".tmp"));
+    ExtendedWebClient::ConnectionsLimit = limit;
+}
+
 TEST_F(Downloads, ACancelledDownloadIsAFailure) {
     struct Cancelling final : RemoteFileLoader {
         Cancelling() : RemoteFileLoader(1, 2, 30'000) {}

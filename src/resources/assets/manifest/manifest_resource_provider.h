@@ -46,6 +46,7 @@ class ManifestResourceProvider final : public CachingAssetsProvider,
                                        public std::enable_shared_from_this<ManifestResourceProvider> {
 public:
     static constexpr std::string_view TypeName = "ManifestResourceProvider";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
 
     ManifestResourceProvider(std::shared_ptr<IFileLoader> fileLoader, std::shared_ptr<IFileCache> fileCache,
                              std::shared_ptr<IFileCacheFileInfoProvider> fileInfoProvider,

@@ -76,6 +76,7 @@ private:
 class ResourceFolderResourceProvider final : public PathResourceProvider {
 public:
     static constexpr std::string_view TypeName = "ResourceFolderResourceProvider";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
 
     ResourceFolderResourceProvider(int maxAssetsLoadingsCount, bool allowUsingAssetPaths)
         : PathResourceProvider(TypeName, std::make_shared<ResourceFolderAssetMemoryCache>(maxAssetsLoadingsCount),
@@ -86,6 +87,7 @@ public:
 class AssetDatabaseResourceProvider final : public PathResourceProvider {
 public:
     static constexpr std::string_view TypeName = "AssetDatabaseResourceProvider";
+    [[nodiscard]] std::string_view ProviderTypeName() const override { return TypeName; }
 
     AssetDatabaseResourceProvider(int maxAssetsLoadingsCount, bool allowUsingAssetPaths);
 };
