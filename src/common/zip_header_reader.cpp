@@ -1,6 +1,7 @@
 #include "common/zip_header_reader.h"
 
 #include <fstream>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -22,6 +23,7 @@ constexpr int NtfsHost = 10;
 constexpr int VolumeLabelAttribute = 8;
 constexpr int DirectoryAttribute = 16;
 constexpr int DataDescriptorFlag = 8;
+constexpr int LanguageEncodingFlag = 1 << 11;
 
 class Cursor {
 public:
@@ -94,33 +96,42 @@ ZipEntry ReadEntry(Cursor& cursor, std::int64_t index) {
     if (cursor.U32() != CentralSignature) {
         throw Exception("Wrong Central Directory signature");
     }
-    ZipEntry entry{.ZipFileIndex = index};
-    entry.VersionMadeBy = cursor.U16();
-    entry.VersionToExtract = cursor.U16();
-    entry.Flags = cursor.U16();
-    entry.Method = static_cast<CompressionMethod>(cursor.U16());
-    entry.DosTime = cursor.U32();
-    entry.Crc = cursor.U32();
-    entry.CompressedSize = cursor.U32();
-    entry.Size = cursor.U32();
+    const auto versionMadeBy = cursor.U16();
+    const auto versionToExtract = cursor.U16();
+    const auto flags = cursor.U16();
+    const auto method = static_cast<CompressionMethod>(cursor.U16());
+    const auto dosTime = cursor.U32();
+    const auto crc = cursor.U32();
+    const auto compressedSize = cursor.U32();
+    const auto size = cursor.U32();
     const auto nameLength = cursor.U16();
     const auto extraLength = cursor.U16();
     const auto commentLength = cursor.U16();
     cursor.U32();  // The first disk and the internal attributes.
-    entry.Attributes = static_cast<int>(cursor.U32());
-    entry.Offset = cursor.U32();
-    entry.CryptoCheckValue =
-        static_cast<std::uint8_t>(entry.Flags & DataDescriptorFlag ? entry.DosTime >> 8 : entry.Crc >> 24);
-    entry.Name = ZipConstants::ConvertToString(cursor.Take(nameLength));
+    const auto attributes = static_cast<int>(cursor.U32());
+    const auto offset = cursor.U32();
+
+    ZipEntry entry(ZipConstants::ConvertToStringExt(flags, cursor.Take(nameLength)), versionToExtract, versionMadeBy,
+                   method);
+    entry.SetCrc(crc);
+    entry.SetSize(size);
+    entry.SetCompressedSize(compressedSize);
+    entry.Flags = flags;
+    entry.SetDosTime(dosTime);
+    entry.ZipFileIndex = index;
+    entry.Offset = offset;
+    entry.SetExternalFileAttributes(attributes);
+    entry.CryptoCheckValue = static_cast<std::uint8_t>(flags & DataDescriptorFlag ? dosTime >> 8 : crc >> 24);
     entry.ExtraData = cursor.Take(extraLength);
-    entry.Comment = ZipConstants::ConvertToString(cursor.Take(commentLength));
+    entry.Comment = ZipConstants::ConvertToStringExt(flags, cursor.Take(commentLength));
     return entry;
 }
 
 }  // namespace
 
 bool ZipEntry::HasDosAttributes(int mask) const {
-    return Attributes && (HostSystem() == MsDosHost || HostSystem() == NtfsHost) && (*Attributes & mask) == mask;
+    return IsKnown(Known::ExternalAttributes) && (HostSystem() == MsDosHost || HostSystem() == NtfsHost) &&
+           (_attributes & mask) == mask;
 }
 
 bool ZipEntry::IsDirectory() const {
@@ -180,6 +191,21 @@ void ZipHeaderReader::ReadEntries(std::istream& stream) {
 
 std::string ZipConstants::ConvertToString(ByteView bytes) {
     return Text::ToValidUtf8(AsText(bytes));
+}
+
+std::string ZipConstants::ConvertToStringExt(int flags, ByteView bytes) {
+    // The default code page is UTF-8 as well, so both ways decode alike.
+    return flags & LanguageEncodingFlag ? Text::ToValidUtf8(AsText(bytes)) : ConvertToString(bytes);
+}
+
+void StreamUtils::ReadFully(std::istream& stream, std::span<std::uint8_t> buffer, int offset, int count) {
+    if (offset < 0 || std::cmp_greater(offset, buffer.size())) {
+        throw ArgumentOutOfRangeException("The offset is outside the buffer.", "offset");
+    }
+    if (count < 0 || std::cmp_greater(offset + std::int64_t(count), buffer.size())) {
+        throw ArgumentOutOfRangeException("The count runs past the buffer.", "count");
+    }
+    ReadFully(stream, buffer.subspan(offset, count));
 }
 
 void StreamUtils::ReadFully(std::istream& stream, std::span<std::uint8_t> buffer) {

@@ -131,7 +131,40 @@ TEST_F(Archive, IsListedAlsoBehindOtherData) {
     EXPECT_EQ(Read(Content).Comment().size(), 100u);
 
     std::istringstream stream(Content);
-    EXPECT_EQ(Content.substr(ZipHeaderReader::DataOffset(stream, entries[1]), entries[1].Size), "data");
+    EXPECT_EQ(Content.substr(ZipHeaderReader::DataOffset(stream, entries[1]), entries[1].Size()), "data");
+}
+
+TEST_F(Archive, EntriesTellWhichOfTheirValuesAreKnown) {
+    const ZipEntry made("assets/", 20, 10 << 8, CompressionMethod::Deflated);
+    EXPECT_EQ(made.ExternalFileAttributes(), -1);
+    EXPECT_FALSE(made.IsKnown(ZipEntry::Known::Size));
+    EXPECT_TRUE(made.IsDirectory());
+
+    const auto read = Read(Content).Entries()[1];
+    for (const auto known : {ZipEntry::Known::Size, ZipEntry::Known::CompressedSize, ZipEntry::Known::Crc,
+                             ZipEntry::Known::Time, ZipEntry::Known::ExternalAttributes}) {
+        EXPECT_TRUE(read.IsKnown(known));
+    }
+    EXPECT_NE(read.ExternalFileAttributes(), -1);
+}
+
+TEST(Streams, AreReadFullyIntoAPartOfABufferThatLiesInsideIt) {
+    std::uint8_t buffer[6] = {};
+    std::istringstream stream("abcdef");
+    StreamUtils::ReadFully(stream, buffer, 2, 3);
+    StreamUtils::ReadFully(stream, buffer, 6, 0);
+    EXPECT_EQ(AsText(ByteView(buffer)), std::string_view("\0\0abc\0", 6));
+
+    const std::pair<int, int> outside[] = {{-1, 1}, {7, 0}, {0, -1}, {4, 3}};
+    for (const auto [offset, count] : outside) {
+        try {
+            StreamUtils::ReadFully(stream, buffer, offset, count);
+            ADD_FAILURE() << offset << " " << count;
+        } catch (const ArgumentOutOfRangeException& error) {
+            EXPECT_EQ(error.ParamName(), offset < 0 || offset > 6 ? "offset" : "count");
+        }
+    }
+    EXPECT_THROW(StreamUtils::ReadFully(stream, buffer, 0, 6), EndOfStreamException);
 }
 
 TEST_F(Archive, IsRefusedWhereverItIsCutOrWhateverCountItClaims) {
