@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/errors.h"
 
@@ -41,6 +42,29 @@ using OnProgress = std::function<void(float)>;
 using OnResponse = std::function<void(const SimpleResponse&)>;
 template <typename T>
 using OnResponseOf = std::function<void(const ObjectResponse<T>&)>;
+
+/// Builds the record and answers the callback with it. The callback must be set.
+namespace ResponseExtensions {
+
+inline void Call(const OnResponse& response) {
+    response(SimpleResponse());
+}
+
+inline void Call(const OnResponse& response, std::exception_ptr error) {
+    response(SimpleResponse(std::move(error)));
+}
+
+template <typename T>
+void Call(const OnResponseOf<T>& response, std::type_identity_t<T> object) {
+    response(ObjectResponse<T>(std::move(object)));
+}
+
+template <typename T>
+void Call(const OnResponseOf<T>& response, std::exception_ptr error) {
+    response(ObjectResponse<T>(std::move(error)));
+}
+
+}  // namespace ResponseExtensions
 
 /// A general error, to answer with.
 [[nodiscard]] inline std::exception_ptr Failure(const std::string& message, std::exception_ptr inner = nullptr) {

@@ -119,4 +119,38 @@ private:
     return system.GetResourceProvider<ExternalResourceProvider>();
 }
 
+/// The provider's loads, through the system that it is bound to. Each throws when none is bound.
+namespace ExternalResourceProviderExtensions {
+
+template <NamedType T>
+std::shared_ptr<LoadExternalResourceRequest<T>> LoadExternal(const ResourceSystem& system, const std::string& url,
+                                                             OnResponseOf<std::shared_ptr<T>> response,
+                                                             LoadOptions options = {}) {
+    return External(system).LoadExternal<T>(url, std::move(response), std::move(options));
+}
+
+template <NamedType T>
+std::shared_ptr<LoadContentRequest<T>> LoadExternal(const ResourceSystem& system, const ContentPtr& content,
+                                                    OnResponseOf<std::shared_ptr<T>> response,
+                                                    LoadOptions options = {}) {
+    return External(system).LoadExternal<T>(content, std::move(response), std::move(options));
+}
+
+/// Reads on this thread.
+template <NamedType T>
+[[nodiscard]] std::shared_ptr<T> LoadExternal(const ResourceSystem& system, const LoadableContent& content,
+                                              const IResourceCreator* creator = nullptr) {
+    return External(system).LoadExternalNow<T>(content, creator);
+}
+
+[[nodiscard]] inline bool IsInCache(const ResourceSystem& system, const std::string& url) {
+    return External(system).IsInCache(url);
+}
+
+[[nodiscard]] inline bool IsInCache(const ResourceSystem& system, const LoadableContent& content) {
+    return External(system).IsInCache(content);
+}
+
+}  // namespace ExternalResourceProviderExtensions
+
 }  // namespace Korvath::Resources

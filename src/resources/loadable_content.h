@@ -38,6 +38,8 @@ public:
     bool operator==(const LoadableContent& other) const { return Identity() == other.Identity(); }
     /// A text that equal contents share, to key maps by.
     [[nodiscard]] std::string Identity() const;
+    /// Of the URL, the version, the digest and the key, so two equal contents may differ in it by their digests.
+    [[nodiscard]] std::int32_t GetHashCode() const;
 
 private:
     std::string _hashCode;

@@ -17,6 +17,11 @@ using Common::OnResponse;
 using Common::OnResponseOf;
 using Common::SimpleResponse;
 
+/// The answers of requests are built the same way as any other.
+namespace RequestExtensions {
+using Common::ResponseExtensions::Call;
+}
+
 KORVATH_ENUM(RequestPriority, Low, Medium, High, Critical);
 
 /// `Default` is the provider's own mode; `Offline` never downloads.

@@ -10,6 +10,7 @@ namespace Korvath::Resources {
 namespace {
 
 using Common::Uri;
+using Common::ResponseExtensions::Call;
 using Json = nlohmann::ordered_json;
 
 std::string Normalized(const std::string& languageKey) {
@@ -126,7 +127,7 @@ void ResourceSystemLanguageProvider::Initialize(const std::string& manifestUrl, 
 void ResourceSystemLanguageProvider::Initialize(ManifestContent content, OnResponse response) {
     if (!content) {
         Reset();
-        response({});
+        Call(response);
     } else if (IsInitialized() && _manifestContent->HashCode() == content->HashCode()) {
         response(Apply(*_manifest, content));
     } else {
@@ -145,12 +146,13 @@ void ResourceSystemLanguageProvider::Reset() {
 void ResourceSystemLanguageProvider::LoadLocalization(const std::string& languageKey,
                                                       OnResponseOf<LocalizationTablePtr> response) {
     if (!IsInitialized()) {
-        return response(Failure("Language provider is not initialized"));
+        return Call(response, Failure("Language provider is not initialized"));
     }
     const auto* language = _languageKeys.Find(Normalized(languageKey));
     const auto* info = language ? _manifest->Find(*language) : nullptr;
     if (!info) {
-        return response(Failure(fmt::format("Language with key '{}' doesn't exist in language manifest", languageKey)));
+        return Call(response,
+                    Failure(fmt::format("Language with key '{}' doesn't exist in language manifest", languageKey)));
     }
     LoadOrReuse(*info, [this, info = *info, response](const ObjectResponse<LocalizationTablePtr>& wanted) {
         const auto older = wanted.HasErrors() && TryToLoadOldVersionOnError ? CachedVersionOf(info) : std::nullopt;
@@ -197,9 +199,9 @@ void ResourceSystemLanguageProvider::LoadOrReuse(const LanguageInfo& info,
     }
     LoadDocument<LocalizationTable>(std::make_shared<LanguageInfo>(info), [=](const auto& loaded) {
         if (loaded.HasErrors()) {
-            return response(loaded.Error());
+            return Call(response, loaded.Error());
         }
-        response(LocalizationTablePtr(std::make_shared<ResourceSystemLocalizationTable>(*loaded.Object(), info)));
+        Call<LocalizationTablePtr>(response, std::make_shared<ResourceSystemLocalizationTable>(*loaded.Object(), info));
     });
 }
 

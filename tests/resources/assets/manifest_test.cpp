@@ -54,6 +54,24 @@ TEST(Manifest, SurvivesTheTrimmedFormWhoseIndexesAreChecked) {
     }
 }
 
+TEST(Manifest, IsStoredWithoutEmptyListsAndMapsAndReadWithThemBack) {
+    ResourceSystemManifest manifest;
+    manifest.AssetInfos.Add("a", {.Name = "a", .GameAssetTypeTag = "T"});
+    manifest.BundleInfos.Add("b", std::make_shared<BundleInfo>("b", Keys{"a"}));
+    auto stored = manifest.ToJson();
+    EXPECT_EQ(stored.dump(), R"({"AssetInfos":{"a":{"Name":"a","GameAssetTypeTag":"T"}},)"
+                             R"("BundleInfos":{"b":{"Name":"b","AssetInfos":["a"],"Size":0,"DownloadUrl":"",)"
+                             R"("HashCode":"","MD5":""}}})");
+
+    ResourceSystemManifest::Untrim(stored);
+    EXPECT_EQ(stored["SceneInfos"], Json::object());
+    EXPECT_EQ(stored["AssetInfos"]["a"]["Dependencies"], Json::array());
+    EXPECT_EQ(stored["AssetInfos"]["a"]["CustomInfo"], Json::object());
+    EXPECT_EQ(stored["BundleInfos"]["b"]["CustomInfo"], Json::object());
+    ResourceSystemManifest::Trim(stored);
+    EXPECT_EQ(stored, manifest.ToJson());
+}
+
 TEST(Manifest, RefusesSizesAndIndexesThatAreNoWholeNumbers) {
     for (const auto* bundle :
          {R"({"N": "b", "AI": [0.5]})", R"({"N": "b", "AI": [1e300]})", R"({"N": "b", "AI": [0], "S": 2.5})",

@@ -101,6 +101,22 @@ TEST_F(Providers, TwoCallersShareOneLoadAndTheBundlesStayUntilTheLastRelease) {
     EXPECT_FALSE(sign->Text->IsAlive());
 }
 
+TEST_F(Providers, ASceneObjectHoldsWhatItLoadsThroughTheSystemUntilItGoes) {
+    namespace Through = ManifestResourceProviderExtensions;
+    auto& shelf = SceneObject::Create("Shelf");
+    const AssetAnswers<TextAsset> answers;
+    Through::LoadAsset<TextAsset>(*System, "greeting", Engine::Ref(shelf), answers.Callback());
+    EXPECT_EQ(Wait(answers).Object()->Text(), "hello");
+
+    Through::UnloadUnused(*System);
+    EXPECT_EQ(LoadedBundles(), "words");
+    shelf.Destroy();
+    Through::UnloadUnused(*System);
+    EXPECT_EQ(LoadedBundles(), "");
+    EXPECT_THAT([&] { Through::LoadAsset<TextAsset>(*System, "greeting", Engine::Ref(shelf), answers.Callback()); },
+                testing::Throws<ArgumentNullException>());
+}
+
 TEST_F(Providers, ADiamondWithACycleLoadsEachBundleOnceAndKeepsWhatIsStillHeld) {
     Site.Publish({.Name = "top", .Texts = {{"crown", "c"}}}, {{"crown", {"left", "right"}}});
     Site.Publish({.Name = "left", .Texts = {{"left", "l"}}}, {{"left", {"base"}}});
@@ -160,7 +176,8 @@ TEST_F(Providers, PreloadedBundlesServeSynchronousLoadsUntilTheyAreRemoved) {
     const auto& loader = Remote->Loader();
     FileCacheUtils::RemoveOldBundles(loader.FileCache(), loader.FileCacheFileInfoProvider(), *Site.Manifest, newer,
                                      true);
-    EXPECT_EQ(Text::Join(Remote->GetUncachedBundleInfos(), " ", &BundleInfo::Name), "sky towns farms");
+    EXPECT_EQ(Text::Join(ManifestResourceProviderExtensions::GetUncachedBundleInfos(*Remote), " ", &BundleInfo::Name),
+              "sky towns farms");
 }
 
 TEST_F(Providers, BundlesShippedInThePackageAndItsExpansionAreReadInPlace) {

@@ -173,6 +173,9 @@ TEST_F(Loading, EqualContentsShareOneDownloadAndVersionsTakeTurns) {
     std::vector<float> progress;
     auto withDigest = std::make_shared<CustomLoadableContent>("a", "http://cdn.test/1", "1");
     withDigest->SetMD5("ff");
+    EXPECT_TRUE(*withDigest == *Content("a", "1"));
+    EXPECT_NE(withDigest->GetHashCode(), Content("a", "1")->GetHashCode());
+    EXPECT_EQ(Content("a", "1")->GetHashCode(), Content("a", "1")->GetHashCode());
     Loader.LoadData(Content("a", "1"), LoadMode::Online, [&](float at) { progress.push_back(at); }, Answers.Callback());
     Loader.LoadData(withDigest, LoadMode::Online, nullptr, Answers.Callback());
     Loader.LoadData(Content("a", "2"), LoadMode::Online, nullptr, Answers.Callback());

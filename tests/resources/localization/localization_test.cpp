@@ -111,9 +111,13 @@ TEST_F(Languages, TheDefaultProviderStandsInForAMainOneThatFails) {
 TEST_F(Languages, ACreatorOfTheWrongTypeIsAnAnswerNotACrash) {
     External(System).SetResourceCreator<LocalizationManifest>(TableCreator);
     const ContentPtr table = std::make_shared<LanguageInfo>("en", "", "5");
-    EXPECT_THAT(ErrorOf([&](auto done) { External(System).LoadExternal<LocalizationManifest>(table, done); }),
+    EXPECT_THAT(ErrorOf([&](auto done) {
+                    ExternalResourceProviderExtensions::LoadExternal<LocalizationManifest>(System, table, done);
+                }),
                 HasSubstr("Can't cast resource of type 'LocalizationManifest' to 'LocalizationTable'"));
-    EXPECT_THROW(External(System).LoadExternal<LocalizationTable>("no url"s, {}), Exception);
+    EXPECT_THROW(ExternalResourceProviderExtensions::LoadExternal<LocalizationTable>(System, "no url"s, {}), Exception);
+    EXPECT_TRUE(ExternalResourceProviderExtensions::IsInCache(System, *table));
+    EXPECT_FALSE(ExternalResourceProviderExtensions::IsInCache(System, "https://cdn.test/languages/en?hashCode=5"));
 }
 
 TEST(LanguageSwitches, TakeEffectInTheOrderAskedFor) {

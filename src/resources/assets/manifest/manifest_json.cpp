@@ -93,10 +93,33 @@ Json WithSource(Json record, const LoadableContent& content) {
     return WithCustomInfo(std::move(record), "CustomInfo", content.CustomInfo);
 }
 
+/// In full; `Trim` leaves out what is empty.
 template <typename Info>
 Json WriteInfo(const Info& info) {
-    return WithCustomInfo(WithList({{"Name", info.Name}}, "Dependencies", info.Dependencies), "CustomInfo",
-                          info.CustomInfo);
+    return WithCustomInfo({{"Name", info.Name}, {"Dependencies", info.Dependencies}, {"CustomInfo", Json::object()}},
+                          "CustomInfo", info.CustomInfo);
+}
+
+/// Calls `change` with each record of that map of the stored form, if it has the map.
+template <typename Change>
+void ForEachRecord(Json& stored, const char* map, Change change) {
+    if (stored.contains(map)) {
+        for (auto& [key, record] : stored[map].items()) {
+            change(record);
+        }
+    }
+}
+
+void LeaveOutIfEmpty(Json& record, const char* name) {
+    if (record.contains(name) && record[name].empty()) {
+        record.erase(name);
+    }
+}
+
+void PutBackIfAbsent(Json& record, const char* name, Json empty) {
+    if (!record.contains(name) || record[name].is_null()) {
+        record[name] = std::move(empty);
+    }
 }
 
 Json WriteTrimmedAssets(const std::vector<Trimmed::TrimmedAssetInfo>& assets) {
@@ -109,22 +132,49 @@ Json WriteTrimmedAssets(const std::vector<Trimmed::TrimmedAssetInfo>& assets) {
 
 }  // namespace
 
+void ResourceSystemManifest::Trim(Json& stored) {
+    ForEachRecord(stored, "BundleInfos", [](Json& bundle) { LeaveOutIfEmpty(bundle, "CustomInfo"); });
+    for (const auto* map : {"AssetInfos", "SceneInfos"}) {
+        ForEachRecord(stored, map, [](Json& info) {
+            LeaveOutIfEmpty(info, "CustomInfo");
+            LeaveOutIfEmpty(info, "Dependencies");
+        });
+    }
+    LeaveOutIfEmpty(stored, "SceneInfos");
+}
+
+void ResourceSystemManifest::Untrim(Json& stored) {
+    ForEachRecord(stored, "BundleInfos", [](Json& bundle) { PutBackIfAbsent(bundle, "CustomInfo", Json::object()); });
+    PutBackIfAbsent(stored, "SceneInfos", Json::object());
+    for (const auto* map : {"AssetInfos", "SceneInfos"}) {
+        ForEachRecord(stored, map, [](Json& info) {
+            PutBackIfAbsent(info, "CustomInfo", Json::object());
+            PutBackIfAbsent(info, "Dependencies", Json::array());
+        });
+    }
+}
+
 Json ResourceSystemManifest::ToJson() const {
     Json json{{"AssetInfos", Json::object()}, {"BundleInfos", Json::object()}};
     for (const auto& [key, asset] : AssetInfos) {
         (json["AssetInfos"][key] = WriteInfo(asset))["GameAssetTypeTag"] = asset.GameAssetTypeTag;
     }
     for (const auto& [key, bundle] : BundleInfos) {
-        json["BundleInfos"][key] =
+        auto& record = json["BundleInfos"][key] =
             WithSource({{"Name", bundle->Name}, {"AssetInfos", bundle->AssetInfos}, {"Size", bundle->Size}}, *bundle);
+        record.emplace("CustomInfo", Json::object());
     }
+    json["SceneInfos"] = Json::object();
     for (const auto& [key, scene] : SceneInfos) {
         json["SceneInfos"][key] = WriteInfo(scene);
     }
+    Trim(json);
     return json;
 }
 
-ResourceSystemManifest ResourceSystemManifest::FromJson(const Json& json) {
+ResourceSystemManifest ResourceSystemManifest::FromJson(const Json& stored) {
+    auto json = stored;
+    Untrim(json);
     ResourceSystemManifest manifest;
     for (const auto& [key, record] : json.at("AssetInfos").items()) {
         manifest.AssetInfos.Add(key, {Read<std::string>(record, "Name"), Read<std::string>(record, "GameAssetTypeTag"),

@@ -364,6 +364,10 @@ ScenePtr ManifestResourceProvider::LoadSceneNow(const std::string& sceneKey, Loa
 }
 
 void ManifestResourceProvider::UnloadScene(ScenePtr scene) {
+    UnloadSceneNow(std::move(scene));
+}
+
+void ManifestResourceProvider::UnloadSceneNow(ScenePtr scene) {
     if (scene) {
         TryUnloadSceneBundle(*scene);
         Scenes().UnloadScene(std::move(scene));
@@ -441,7 +445,7 @@ std::optional<ManifestResourceProvider::Handover> ManifestResourceProvider::Prep
         Unload(released, handover->PreviousReference);
     }
     for (const auto& scene : others) {
-        UnloadScene(scene);
+        UnloadSceneNow(scene);
     }
     if (handover && previousKey != request.SceneKey) {
         UnloadSceneBundle(previousKey);
@@ -469,4 +473,54 @@ void ManifestResourceProvider::UnloadSceneBundle(const std::string& sceneKey) {
     UnloadBundles({Manifest().GetBundleByAssetName(sceneKey)});
 }
 
+namespace ManifestResourceProviderExtensions {
+
+std::shared_ptr<LoadBundlesRequest> LoadBundles(const ResourceSystem& system, BundleList bundles, OnResponse response,
+                                                BundleLoadOptions options) {
+    return ManifestProvider(system).LoadBundles(std::move(bundles), std::move(response), std::move(options));
+}
+
+std::shared_ptr<LoadBundlesRequest> PreLoadAssets(const ResourceSystem& system, const Keys& assetKeys,
+                                                  OnResponse response, OnProgress progress, RequestPriority priority) {
+    return ManifestProvider(system).PreLoadAssets(assetKeys, std::move(response), std::move(progress), priority);
+}
+
+SceneRequestPtr LoadScene(const ResourceSystem& system, const std::string& sceneKey, OnResponseOf<ScenePtr> response,
+                          SceneLoadOptions options) {
+    return ManifestProvider(system).LoadScene(sceneKey, std::move(response), std::move(options));
+}
+
+void Unload(const ResourceSystem& system, const std::string& assetKey, const ReferrerPtr& referrer) {
+    ManifestProvider(system).Unload(assetKey, referrer);
+}
+
+void Unload(const ResourceSystem& system, const std::string& assetKey, const ReferenceInfo& reference) {
+    ManifestProvider(system).Unload(assetKey, reference);
+}
+
+void Unload(const ResourceSystem& system, const Keys& assetKeys, const ReferenceInfo& reference) {
+    ManifestProvider(system).Unload(assetKeys, reference);
+}
+
+void UnloadWithDependencies(const ResourceSystem& system, const std::string& assetKey, const ReferrerPtr& referrer) {
+    ManifestProvider(system).UnloadWithDependencies(assetKey, referrer);
+}
+
+void UnloadWithDependencies(const ResourceSystem& system, const std::string& assetKey, const ReferenceInfo& reference) {
+    ManifestProvider(system).UnloadWithDependencies(assetKey, reference);
+}
+
+void UnloadUnused(const ResourceSystem& system) {
+    ManifestProvider(system).UnloadUnused();
+}
+
+bool IsInCache(const ManifestResourceProvider& provider, const BundleInfo& bundle) {
+    return provider.IsInCache(bundle);
+}
+
+BundleList GetUncachedBundleInfos(const ManifestResourceProvider& provider) {
+    return provider.GetUncachedBundleInfos();
+}
+
+}  // namespace ManifestResourceProviderExtensions
 }  // namespace Korvath::Resources

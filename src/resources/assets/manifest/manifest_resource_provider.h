@@ -79,7 +79,7 @@ public:
                               SceneLoadOptions options = {}) override;
     ScenePtr LoadSceneNow(const std::string& sceneKey,
                           Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) override;
-    void UnloadScene(ScenePtr scene) override;
+    [[deprecated("Use UnloadSceneAsync")]] void UnloadScene(ScenePtr scene) override;
     void UnloadSceneAsync(ScenePtr scene, OnResponse response) override;
 
     using AssetsProvider::Unload;
@@ -131,6 +131,7 @@ private:
     void LoadSceneBundle(const SceneRequestPtr& request);
     [[nodiscard]] std::optional<Handover> PrepareSceneBundles(const LoadSceneRequest& request);
     void FinishHandover(const std::optional<Handover>& handover);
+    void UnloadSceneNow(ScenePtr scene);
     void TryUnloadSceneBundle(const LoadedScene& scene);
     void UnloadSceneBundle(const std::string& sceneKey);
 
@@ -152,5 +153,59 @@ private:
 [[nodiscard]] inline ManifestResourceProvider& ManifestProvider(const ResourceSystem& system) {
     return system.GetResourceProvider<ManifestResourceProvider>();
 }
+
+/// The provider's operations, through the system that it is bound to. Each throws when none is bound. A scene object
+/// holds what it loads for as long as it exists.
+namespace ManifestResourceProviderExtensions {
+
+using SceneObjectRef = Engine::Ref<Engine::SceneObject>;
+
+template <typename T>
+AssetRequestPtr LoadAsset(const ResourceSystem& system, const std::string& assetKey, const ReferrerPtr& referrer,
+                          OnResponseOf<std::shared_ptr<T>> response, const AssetLoadOptions& options = {}) {
+    return ManifestProvider(system).LoadAsset<T>(assetKey, referrer, std::move(response), options);
+}
+
+template <typename T>
+AssetRequestPtr LoadAsset(const ResourceSystem& system, const std::string& assetKey, SceneObjectRef sceneObject,
+                          OnResponseOf<std::shared_ptr<T>> response, const AssetLoadOptions& options = {}) {
+    return LoadAsset<T>(system, assetKey, SceneObjectReferrer::Create(std::move(sceneObject)), std::move(response),
+                        options);
+}
+
+template <typename T>
+AssetRequests LoadAssets(const ResourceSystem& system, const Keys& assetKeys, const ReferrerPtr& referrer,
+                         OnResponse response, const AssetLoadOptions& options = {}) {
+    return ManifestProvider(system).LoadAssets<T>(assetKeys, referrer, std::move(response), options);
+}
+
+template <typename T>
+AssetRequests LoadAssets(const ResourceSystem& system, const Keys& assetKeys, SceneObjectRef sceneObject,
+                         OnResponse response, const AssetLoadOptions& options = {}) {
+    return LoadAssets<T>(system, assetKeys, SceneObjectReferrer::Create(std::move(sceneObject)), std::move(response),
+                         options);
+}
+
+std::shared_ptr<LoadBundlesRequest> LoadBundles(const ResourceSystem& system, BundleList bundles, OnResponse response,
+                                                BundleLoadOptions options = {});
+std::shared_ptr<LoadBundlesRequest> PreLoadAssets(const ResourceSystem& system, const Keys& assetKeys,
+                                                  OnResponse response, OnProgress progress = {},
+                                                  RequestPriority priority = RequestPriority::Medium);
+SceneRequestPtr LoadScene(const ResourceSystem& system, const std::string& sceneKey, OnResponseOf<ScenePtr> response,
+                          SceneLoadOptions options = {});
+
+void Unload(const ResourceSystem& system, const std::string& assetKey, const ReferrerPtr& referrer);
+void Unload(const ResourceSystem& system, const std::string& assetKey, const ReferenceInfo& reference);
+void Unload(const ResourceSystem& system, const Keys& assetKeys, const ReferenceInfo& reference);
+void UnloadWithDependencies(const ResourceSystem& system, const std::string& assetKey, const ReferrerPtr& referrer);
+void UnloadWithDependencies(const ResourceSystem& system, const std::string& assetKey, const ReferenceInfo& reference);
+void UnloadUnused(const ResourceSystem& system);
+
+/// Whether its file is in the provider's file cache.
+[[nodiscard]] bool IsInCache(const ManifestResourceProvider& provider, const BundleInfo& bundle);
+/// The manifest's bundles whose files are not, in its order.
+[[nodiscard]] BundleList GetUncachedBundleInfos(const ManifestResourceProvider& provider);
+
+}  // namespace ManifestResourceProviderExtensions
 
 }  // namespace Korvath::Resources

@@ -75,7 +75,13 @@ public:
     /// Trimmed: empty lists and maps are left out.
     [[nodiscard]] nlohmann::ordered_json ToJson() const;
     /// Ready for use: what was left out is empty, and it is initialised.
-    [[nodiscard]] static ResourceSystemManifest FromJson(const nlohmann::ordered_json& json);
+    [[nodiscard]] static ResourceSystemManifest FromJson(const nlohmann::ordered_json& stored);
+
+    // Only the stored form can lack a list or a map.
+    /// Leaves out the lists and maps that are empty, as a writer does.
+    static void Trim(nlohmann::ordered_json& stored);
+    /// Puts back as empty whatever a writer left out, as a reader does first.
+    static void Untrim(nlohmann::ordered_json& stored);
 
 private:
     OrderedMap<std::string, BundleInfoPtr> _infoIndex;
