@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/kernel/functional_extensions.h"
 #include "app/kernel/registration.h"
 #include "app/kernel/storey.h"
 #include "app/meta/splash_loading_service.h"
@@ -57,6 +58,25 @@ protected:
     std::vector<std::string> Journal;
     std::shared_ptr<Kernel> Stack = std::make_shared<Kernel>();
 };
+
+struct Shape {
+    virtual ~Shape() = default;
+};
+struct Circle final : Shape {};
+
+TEST(FunctionalExtensions, AssignInsideAnExpressionAndRefuseTheWrongType) {
+    const std::shared_ptr<Shape> circle = std::make_shared<Circle>();
+    std::shared_ptr<Circle> asCircle;
+    EXPECT_EQ(FunctionalExtensions::AssignTo(circle, asCircle), circle);
+    EXPECT_EQ(asCircle, circle);
+    EXPECT_FALSE(FunctionalExtensions::AssignTo(std::shared_ptr<Shape>(), asCircle) || asCircle);
+    EXPECT_THROW(FunctionalExtensions::AssignTo(std::make_shared<Shape>(), asCircle), InvalidCastException);
+
+    int count = 0;
+    EXPECT_EQ(FunctionalExtensions::AssignTo(3, count), 3);
+    EXPECT_EQ(FunctionalExtensions::Let(std::string("kept"), count, 5), "kept");
+    EXPECT_EQ(count, 5);
+}
 
 TEST_F(KernelTest, FindsStoreysFromTheBottomAndPropertiesFromTheTop) {
     EXPECT_THAT([&] { (void)Stack->Locate<Floor>(); },
