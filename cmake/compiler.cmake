@@ -8,7 +8,9 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 # type-based aliasing. Records are filled with designated initialisers that leave the rest at its default.
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-designated-field-initializers -ffp-contract=off
                     -fno-strict-aliasing)
-add_link_options(-fuse-ld=mold)
+# Each segment starts on a page of its own: otherwise this mold can let the read-only part after relocation begin
+# inside a page that nothing maps, and the program then fails to load.
+add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
 
 # Paths are hashed relative to the checkout, so that all checkouts share one cache.
 find_program(CCACHE ccache)
