@@ -21,30 +21,37 @@ namespace Korvath::App {
 using Bindings::IViewModel;
 using GameModel::GameMode;
 
-KORVATH_ENUM(BattleRewardType, Silver, Experience, Rating, Module);
-
-namespace {
-
-constexpr const char* GoHomeKey = "go-home";
-constexpr const char* BusyKey = "busy";
-
-}  // namespace
-
 void SelectModeScreen::OnAttached() {
-    On(CommonProperties::GoBackId, [this] { Forget(Screens().ShowPrevious()); });
-    On(GoHomeKey, [this] { Forget(Screens().ShowDefault()); });
-    On("on-info-click", [this] {
-        Kernel().Locate<IPopupService>().ShowUniversalDescriptionPopup("skirmish/text/battlemodes",
-                                                                       "skirmish/text/battlemodes/info", true);
-    });
-    ItemList(Model(), "modes", Lifetime()).ShowShared(_modes, [this](GameMode mode, std::shared_ptr<IViewModel> item) {
-        GetString(*item, "mode/id")->SetValue(Text::ToLower(NameOf(mode)));
-        Lifetime().Retain(GetEvent(*item, "mode/on-click"), [=, this] { Tasks().Run(OnElementClick(mode, item)); });
-    });
+    On(Properties::GoBackProperty, [this] { GoBack(); });
+    On(Properties::GoHomeProperty, [this] { GoHome(); });
+    On(Properties::OnInfoClickProperty, [this] { OnInfoClick(); });
+    Fill();
+}
+
+void SelectModeScreen::Fill() {
+    ItemList(Model(), Properties::ModesProperty, Lifetime())
+        .ShowShared(_modes, [this](GameMode mode, std::shared_ptr<IViewModel> item) {
+            GetString(*item, Properties::ModeIdProperty)->SetValue(Text::ToLower(NameOf(mode)));
+            Lifetime().Retain(GetEvent(*item, Properties::ModeOnClickProperty),
+                              [=, this] { Tasks().Run(OnElementClick(mode, item)); });
+        });
+}
+
+void SelectModeScreen::GoBack() {
+    Forget(Screens().ShowPrevious());
+}
+
+void SelectModeScreen::GoHome() {
+    Forget(Screens().ShowDefault());
+}
+
+void SelectModeScreen::OnInfoClick() {
+    Kernel().Locate<IPopupService>().ShowUniversalDescriptionPopup(ModesInfoHeaderLocKey, ModesInfoMainTextLocKey,
+                                                                   true);
 }
 
 Task<> SelectModeScreen::OnElementClick(GameMode mode, std::shared_ptr<IViewModel> item) {
-    if (GetBoolean(Model(), BusyKey)->Value()) {
+    if (GetBoolean(Model(), Properties::Busy)->Value()) {
         co_return;
     }
     SetItemIsDisabled(*item, true);
@@ -72,8 +79,8 @@ Task<> SelectModeScreen::GotoBattle(GameMode mode) {
 }
 
 void SelectModeScreen::SetItemIsDisabled(const IViewModel& item, bool isDisabled) {
-    GetBoolean(item, "mode/is-disabled")->SetValue(isDisabled);
-    GetBoolean(Model(), BusyKey)->SetValue(isDisabled);
+    GetBoolean(item, Properties::ModeIsDisabledProperty)->SetValue(isDisabled);
+    GetBoolean(Model(), Properties::Busy)->SetValue(isDisabled);
 }
 
 void MatchSelectRobotsScreen::OnAttached() {
@@ -87,12 +94,13 @@ void MatchSelectRobotsScreen::OnAttached() {
     auto& funnel = Kernel().Locate<AnalyticsFunnelService>().CreateFunnel(Funnels::PlayerBattle, "01_go_to_enemy_view");
     funnel.AddCustomProperty("battle_id", std::string(game->GameId));
 
-    On(CommonProperties::GoBackId, [this] { Forget(Screens().ShowPrevious()); });
-    On(GoHomeKey, [this] { Forget(Screens().ShowDefault()); });
-    On("go-battle", [this] { HangarUtils::RunCommand(Kernel(), GoBattle(&Kernel(), Engine::Ref(this))); });
-    On("on-enemy-info-click", [this] { SetEnemyIsVisible(true); });
-    On("on-mode-info-click", [this] { OnModeInfoClick(); });
-    On("on-hide-enemy-click", [this] { SetEnemyIsVisible(false); });
+    On(Properties::GoBackProperty, [this] { GoBack(); });
+    On(Properties::GoHomeProperty, [this] { GoHome(); });
+    On(Properties::GoBattleProperty,
+       [this] { HangarUtils::RunCommand(Kernel(), GoBattle(&Kernel(), Engine::Ref(this))); });
+    On(Properties::OnEnemyInfoClickProperty, [this] { OnEnemyClick(); });
+    On(Properties::OnModeInfoClickProperty, [this] { OnModeInfoClick(); });
+    On(Properties::OnHideEnemyClickProperty, [this] { OnHideEnemyClick(); });
 
     Present<MatchSelectRobotsScreenPresenter>(Kernel(), Model(), 0);
     Present<MatchEnemyScreenPresenter>(Model(), parameters.BattleDefinition().enemyWaves.at(0),
@@ -100,8 +108,16 @@ void MatchSelectRobotsScreen::OnAttached() {
     SetEnemyIsVisible(true);
 }
 
+void MatchSelectRobotsScreen::GoBack() {
+    Forget(Screens().ShowPrevious());
+}
+
+void MatchSelectRobotsScreen::GoHome() {
+    Forget(Screens().ShowDefault());
+}
+
 void MatchSelectRobotsScreen::SetEnemyIsVisible(bool isVisible) {
-    GetBoolean(Model(), "show-enemy")->SetValue(isVisible);
+    GetBoolean(Model(), Properties::ShowEnemyProperty)->SetValue(isVisible);
     if (!isVisible && std::exchange(_robotFirstLookAnalytics, false)) {
         Kernel().Locate<AnalyticsFunnelService>().SendIfOpen(Funnels::PlayerBattle, "02_go_to_choose-squad");
     }
@@ -109,7 +125,8 @@ void MatchSelectRobotsScreen::SetEnemyIsVisible(bool isVisible) {
 
 void MatchSelectRobotsScreen::OnModeInfoClick() {
     const auto mode = Text::ToLower(NameOf(_mode));
-    Kernel().Locate<IPopupService>().ShowUniversalDescriptionPopup("lobby/text/" + mode, mode + "/text/info", true);
+    Kernel().Locate<IPopupService>().ShowUniversalDescriptionPopup(fmt::format(ModeNamePattern, mode),
+                                                                   fmt::format(ModeDescPattern, mode), true);
 }
 
 Task<> MatchSelectRobotsScreen::GoBattle(IKernel* kernel, Engine::Ref<MatchSelectRobotsScreen> screen) {
@@ -138,15 +155,24 @@ void SelectRobotScreen::OnAttached() {
 void BattleEnemyScreen::OnAttached() {
     const auto& wave = Kernel().Locate<IBattleParametersService>().BattleDefinition().enemyWaves.at(0);
     if (const auto* game = Kernel().FindProperty<GameModel::KvtBattleDefinition>()) {
-        GetString(Model(), "mode")->SetValue(Text::ToLower(NameOf(static_cast<GameMode>(game->GameMode))));
+        GetString(Model(), Properties::ModeProperty)
+            ->SetValue(Text::ToLower(NameOf(static_cast<GameMode>(game->GameMode))));
     }
-    On("on-ok-click", [this] { Forget(Screens().ShowPrevious()); });
-    On(GoHomeKey, [this] { Kernel().Locate<IPopupService>().Show(PopupDefinition::LeaveBattle); });
+    On(Properties::GoNextProperty, [this] { OnOkClick(); });
+    On(Properties::GoHomeProperty, [this] { GoHome(); });
     Present<MatchEnemyScreenPresenter>(Model(), wave, Kernel().Locate<IBattleCatalogService>());
 }
 
+void BattleEnemyScreen::OnOkClick() {
+    Forget(Screens().ShowPrevious());
+}
+
+void BattleEnemyScreen::GoHome() {
+    Kernel().Locate<IPopupService>().Show(PopupDefinition::LeaveBattle);
+}
+
 void PostCombatScreen::OnAttached() {
-    On(GoHomeKey, [this] { Forget(Screens().ShowPrevious()); });
+    On(Properties::GoHomeProperty, [this] { GoHome(); });
     Present<PlayerInfoPresenter>(Model()).Fill(Kernel().RequireProperty<ReactiveCatalog>()->Catalog(),
                                                *Kernel().RequireProperty<ReactivePlayer>());
     auto& results = Kernel().Locate<GameResultsService>();
@@ -154,18 +180,26 @@ void PostCombatScreen::OnAttached() {
     results.ClearSummary();
 }
 
-void PostCombatScreen::FillRewards(const GameModel::GameResultSummary& summary) {
-    using enum BattleRewardType;
-    GetBoolean(Model(), "result/is-victory")->SetValue(summary.IsVictory);
+void PostCombatScreen::GoHome() {
+    Forget(Screens().ShowPrevious());
+}
 
-    std::vector<std::pair<BattleRewardType, int>> rewards{{Rating, summary.Rating}, {Experience, summary.Experience}};
+void PostCombatScreen::FillRewards(const GameModel::GameResultSummary& summary) {
+    GetBoolean(Model(), Properties::IsVictoryProperty)->SetValue(summary.IsVictory);
+    const ItemList rewards(Model(), Properties::RewardsProperty, Lifetime());
     if (summary.Silver >= 1) {
-        rewards.emplace(rewards.begin(), Silver, summary.Silver);
+        AddReward(*rewards, RewardType::Silver, summary.Silver);
     }
-    ItemList(Model(), "rewards", Lifetime()).Show(rewards, [](const auto& reward, IViewModel& item) {
-        GetString(item, "reward/type")->SetValue(Text::ToLower(NameOf(reward.first)));
-        GetInteger(item, "reward/type-int")->SetValue(static_cast<int>(reward.first));
-        GetInteger(item, "reward/amount")->SetValue(reward.second);
+    AddReward(*rewards, RewardType::Rating, summary.Rating);
+    AddReward(*rewards, RewardType::Experience, summary.Experience);
+    rewards->Notify();
+}
+
+void PostCombatScreen::AddReward(Bindings::IMutableCollection& collection, RewardType type, int amount) {
+    Append(collection, amount, [type](int reward, IViewModel& item) {
+        GetString(item, Properties::RewardTypeProperty)->SetValue(Text::ToLower(NameOf(type)));
+        GetInteger(item, Properties::RewardTypeIntegerProperty)->SetValue(static_cast<int>(type));
+        GetInteger(item, Properties::RewardAmountProperty)->SetValue(reward);
     });
 }
 

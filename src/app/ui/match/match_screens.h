@@ -11,7 +11,27 @@ struct GameResultSummary;
 namespace Korvath::App {
 
 class SelectModeScreen final : public AbstractScreen {
+public:
+    static constexpr const char* ModesInfoHeaderLocKey = "skirmish/text/battlemodes";
+    static constexpr const char* ModesInfoMainTextLocKey = "skirmish/text/battlemodes/info";
+
+    struct Properties {
+        static inline const Bindings::NameId GoBackProperty{CommonProperties::GoBackId};
+        static inline const Bindings::NameId GoHomeProperty{"go-home"};
+        static inline const Bindings::NameId OnInfoClickProperty{"on-info-click"};
+        static inline const Bindings::NameId Busy{"busy"};
+        static inline const Bindings::NameId ModesProperty{"modes"};
+        static inline const Bindings::NameId ModeIdProperty{"mode/id"};
+        static inline const Bindings::NameId ModeOnClickProperty{"mode/on-click"};
+        static inline const Bindings::NameId ModeIsDisabledProperty{"mode/is-disabled"};
+    };
+
+private:
     void OnAttached() override;
+    void Fill();
+    void GoBack();
+    void GoHome();
+    void OnInfoClick();
     Task<> OnElementClick(GameModel::GameMode mode, std::shared_ptr<Bindings::IViewModel> item);
     Task<> GotoBattle(GameModel::GameMode mode);
     void SetItemIsDisabled(const Bindings::IViewModel& item, bool isDisabled);
@@ -21,7 +41,26 @@ class SelectModeScreen final : public AbstractScreen {
 
 /// Before a Skirmish. It opens on the enemy's squad.
 class MatchSelectRobotsScreen final : public AbstractScreen {
+public:
+    static constexpr const char* ModeNamePattern = "lobby/text/{0}";
+    static constexpr const char* ModeDescPattern = "{0}/text/info";
+
+    struct Properties {
+        static inline const Bindings::NameId GoBackProperty{CommonProperties::GoBackId};
+        static inline const Bindings::NameId GoHomeProperty{"go-home"};
+        static inline const Bindings::NameId GoBattleProperty{"go-battle"};
+        static inline const Bindings::NameId OnEnemyInfoClickProperty{"on-enemy-info-click"};
+        static inline const Bindings::NameId OnModeInfoClickProperty{"on-mode-info-click"};
+        static inline const Bindings::NameId OnHideEnemyClickProperty{"on-hide-enemy-click"};
+        static inline const Bindings::NameId ShowEnemyProperty{"show-enemy"};
+    };
+
+private:
     void OnAttached() override;
+    void GoBack();
+    void GoHome();
+    void OnEnemyClick() { SetEnemyIsVisible(true); }
+    void OnHideEnemyClick() { SetEnemyIsVisible(false); }
     void SetEnemyIsVisible(bool isVisible);
     void OnModeInfoClick();
     /// The squad is sent even if the screen is left meanwhile, but then the battle does not start.
@@ -44,13 +83,42 @@ private:
 
 /// The enemy's first wave, seen from inside the battle.
 class BattleEnemyScreen final : public AbstractScreen {
+public:
+    struct Properties {
+        static inline const Bindings::NameId GoHomeProperty{"go-home"};
+        static inline const Bindings::NameId GoNextProperty{"on-ok-click"};
+        /// Beside the enemy's own keys, the title's.
+        static inline const Bindings::NameId ModeProperty{"mode"};
+    };
+
+private:
     void OnAttached() override;
+    void OnOkClick();
+    /// Asks first, as leaving ends the battle.
+    void GoHome();
 };
 
 /// Shows the summary of the last accepted result, and uses it up.
 class PostCombatScreen final : public AbstractScreen {
+public:
+    /// `Module` is not shown.
+    enum class RewardType { Silver, Experience, Rating, Module };
+    friend constexpr std::string_view EnumDeclaration(RewardType) { return "Silver, Experience, Rating, Module"; }
+
+    struct Properties {
+        static inline const Bindings::NameId GoHomeProperty{"go-home"};
+        static inline const Bindings::NameId IsVictoryProperty{"result/is-victory"};
+        static inline const Bindings::NameId RewardsProperty{"rewards"};
+        static inline const Bindings::NameId RewardTypeProperty{"reward/type"};
+        static inline const Bindings::NameId RewardTypeIntegerProperty{"reward/type-int"};
+        static inline const Bindings::NameId RewardAmountProperty{"reward/amount"};
+    };
+
+private:
     void OnAttached() override;
+    void GoHome();
     void FillRewards(const GameModel::GameResultSummary& summary);
+    static void AddReward(Bindings::IMutableCollection& collection, RewardType type, int amount);
 };
 
 }  // namespace Korvath::App

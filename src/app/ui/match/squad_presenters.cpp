@@ -6,6 +6,7 @@
 #include "app/match/matchmaking_service.h"
 #include "app/match/meta_battle_service.h"
 #include "app/ui/base/popups.h"
+#include "app/ui/popups/info_popups.h"
 #include "platform/text.h"
 
 namespace Korvath::App {
@@ -18,10 +19,10 @@ SquadPresenter::SquadPresenter(IKernel& kernel, IViewModel& viewModel, int waveN
       _battleParametersService(kernel.Locate<BattleParametersService>()),
       _hangarStorage(kernel.Locate<HangarStorage>()),
       _powerKey(std::move(powerKey)),
-      _allRobots(viewModel, "all-robots", Lifetime()),
-      _selectedRobots(viewModel, "selected-robots", Lifetime()) {
+      _allRobots(viewModel, Properties::AllRobotsProperty, Lifetime()),
+      _selectedRobots(viewModel, Properties::SelectedRobotsProperty, Lifetime()) {
     Lifetime().Retain(_hangarStorage, [this] { RefreshRobotsInfo(); });
-    GetInteger(viewModel, "wave-number")->SetValue(waveNumber + 1);
+    GetInteger(viewModel, Properties::WaveNumberProperty)->SetValue(waveNumber + 1);
 }
 
 void SquadPresenter::FillAll(const std::function<void(const HangarRobotModel&)>& onLongTap) {
@@ -49,7 +50,7 @@ void SquadPresenter::Refresh() {
     RefreshAllRobots();
     const auto& slots = _battleParametersService.BattleDefinition().playerRobots;
     GetInteger(_viewModel, _powerKey)->SetValue(_kernel.Locate<IBattleCatalogService>().GetTotalPower(slots));
-    GetBoolean(_viewModel, "is-ready")->SetValue(_battleParametersService.IsPlayerRobotsListReady());
+    GetBoolean(_viewModel, Properties::IsReadyProperty)->SetValue(_battleParametersService.IsPlayerRobotsListReady());
 }
 
 void SquadPresenter::OnSelect(const HangarRobotModel& robot) {
@@ -86,9 +87,10 @@ void SquadPresenter::RefreshRobotsInfo() {
 
 MatchSelectRobotsScreenPresenter::MatchSelectRobotsScreenPresenter(IKernel& kernel, IViewModel& viewModel,
                                                                    int waveNumber)
-    : SquadPresenter(kernel, viewModel, waveNumber, "player/power") {
+    : SquadPresenter(kernel, viewModel, waveNumber, Properties::PlayerPowerProperty) {
     if (const auto* game = kernel.FindProperty<GameModel::KvtBattleDefinition>()) {
-        GetString(viewModel, "mode")->SetValue(Text::ToLower(NameOf(static_cast<GameModel::GameMode>(game->GameMode))));
+        GetString(viewModel, Properties::ModeProperty)
+            ->SetValue(Text::ToLower(NameOf(static_cast<GameModel::GameMode>(game->GameMode))));
     }
     FillOpponentsData(waveNumber);
     FillAll();
@@ -99,33 +101,34 @@ MatchSelectRobotsScreenPresenter::MatchSelectRobotsScreenPresenter(IKernel& kern
 
 void MatchSelectRobotsScreenPresenter::FillOpponentsData(int waveNumber) {
     const auto& player = *_kernel.RequireProperty<ReactivePlayer>();
-    GetString(_viewModel, "player/name")->SetValue(player.Name());
-    GetInteger(_viewModel, "player/level")->SetValue(player.Level());
+    GetString(_viewModel, Properties::PlayerNameProperty)->SetValue(player.Name());
+    GetInteger(_viewModel, Properties::PlayerLevelProperty)->SetValue(player.Level());
 
     const auto& wave = _battleParametersService.BattleDefinition().enemyWaves.at(waveNumber);
-    GetString(_viewModel, "enemy/name")->SetValue(wave.enemyName);
-    GetInteger(_viewModel, "enemy/level")->SetValue(wave.enemyLevel);
-    GetInteger(_viewModel, "enemy/power")
+    GetString(_viewModel, Properties::EnemyNameProperty)->SetValue(wave.enemyName);
+    GetInteger(_viewModel, Properties::EnemyLevelProperty)->SetValue(wave.enemyLevel);
+    GetInteger(_viewModel, Properties::EnemyPowerProperty)
         ->SetValue(_kernel.Locate<IBattleCatalogService>().GetTotalPower(wave.enemyRobots));
 }
 
 SelectRobotScreenPresenter::SelectRobotScreenPresenter(IKernel& kernel, IViewModel& viewModel, int waveNumber)
-    : SquadPresenter(kernel, viewModel, waveNumber, "total-power") {
-    const auto enemyPanel = GetBoolean(viewModel, "open-enemy-panel");
+    : SquadPresenter(kernel, viewModel, waveNumber, Properties::TotalPowerProperty) {
+    const auto enemyPanel = GetBoolean(viewModel, Properties::OpenEnemyPanelProperty);
     Lifetime()
-        .Retain(GetEvent(viewModel, "on-leave"), [this] { LeaveBattle(); })
-        .Retain(GetEvent(viewModel, "on-show-enemy"), [enemyPanel] { enemyPanel->SetValue(true); })
-        .Retain(GetEvent(viewModel, "on-hide-enemy"), [enemyPanel] { enemyPanel->SetValue(false); })
-        .Retain(GetEvent(viewModel, "on-fight"), [this] { GoFight(); })
-        .Retain(GetEvent(viewModel, "on-show-tech-info"), [this] { ShowTechInfo(); });
+        .Retain(GetEvent(viewModel, Properties::OnLeaveProperty), [this] { LeaveBattle(); })
+        .Retain(GetEvent(viewModel, Properties::OnShowEnemyProperty), [enemyPanel] { enemyPanel->SetValue(true); })
+        .Retain(GetEvent(viewModel, Properties::OnHideEnemyProperty), [enemyPanel] { enemyPanel->SetValue(false); })
+        .Retain(GetEvent(viewModel, Properties::OnFightProperty), [this] { GoFight(); })
+        .Retain(GetEvent(viewModel, Properties::OnShowTechInfoProperty), [this] { ShowTechInfo(); });
     FillAll([this](const HangarRobotModel& robot) { OnShowRobotInfo(robot); });
     FillSelected();
 }
 
 void SelectRobotScreenPresenter::OnShowRobotInfo(const HangarRobotModel& robot) {
-    _kernel.Locate<IPopupService>().Show(
-        {PopupDefinition::RobotInfo,
-         {{"robot-blueprint-id", robot.BlueprintId()}, {"robot-level", robot.Level()}, {"is-hangar-robot", true}}});
+    _kernel.Locate<IPopupService>().Show({PopupDefinition::RobotInfo,
+                                          {{RobotInfoPopup::RobotBlueprintIdParamName, robot.BlueprintId()},
+                                           {RobotInfoPopup::RobotLevelParamName, robot.Level()},
+                                           {RobotInfoPopup::IsHangarRobotParamName, true}}});
 }
 
 void SelectRobotScreenPresenter::LeaveBattle() {

@@ -9,6 +9,14 @@ class BattleParametersService;
 /// The hangar's robots beside the squad's slots: a tap on a tile puts its robot into the first empty slot, and a tap on
 /// a slot empties it. The squad itself is kept by the battle parameters.
 class SquadPresenter : public ReactivePresenter {
+public:
+    struct Properties {
+        static inline const Bindings::NameId AllRobotsProperty{"all-robots"};
+        static inline const Bindings::NameId SelectedRobotsProperty{"selected-robots"};
+        static inline const Bindings::NameId IsReadyProperty{"is-ready"};
+        static inline const Bindings::NameId WaveNumberProperty{"wave-number"};
+    };
+
 protected:
     /// `powerKey` receives the squad's total power at each `Refresh`.
     SquadPresenter(IKernel& kernel, Bindings::IViewModel& viewModel, int waveNumber, Bindings::NameId powerKey);
@@ -40,6 +48,16 @@ private:
 /// The squad for a Skirmish, which starts as it was last time, and who fights whom.
 class MatchSelectRobotsScreenPresenter final : public SquadPresenter {
 public:
+    struct Properties : SquadPresenter::Properties {
+        static inline const Bindings::NameId PlayerPowerProperty{"player/power"};
+        static inline const Bindings::NameId PlayerLevelProperty{"player/level"};
+        static inline const Bindings::NameId PlayerNameProperty{"player/name"};
+        static inline const Bindings::NameId EnemyPowerProperty{"enemy/power"};
+        static inline const Bindings::NameId EnemyNameProperty{"enemy/name"};
+        static inline const Bindings::NameId EnemyLevelProperty{"enemy/level"};
+        static inline const Bindings::NameId ModeProperty{"mode"};
+    };
+
     MatchSelectRobotsScreenPresenter(IKernel& kernel, Bindings::IViewModel& viewModel, int waveNumber);
 
 private:
@@ -49,6 +67,16 @@ private:
 /// The squad for any other mode, which starts empty.
 class SelectRobotScreenPresenter final : public SquadPresenter {
 public:
+    struct Properties : SquadPresenter::Properties {
+        static inline const Bindings::NameId TotalPowerProperty{"total-power"};
+        static inline const Bindings::NameId OpenEnemyPanelProperty{"open-enemy-panel"};
+        static inline const Bindings::NameId OnLeaveProperty{"on-leave"};
+        static inline const Bindings::NameId OnShowEnemyProperty{"on-show-enemy"};
+        static inline const Bindings::NameId OnHideEnemyProperty{"on-hide-enemy"};
+        static inline const Bindings::NameId OnFightProperty{"on-fight"};
+        static inline const Bindings::NameId OnShowTechInfoProperty{"on-show-tech-info"};
+    };
+
     SelectRobotScreenPresenter(IKernel& kernel, Bindings::IViewModel& viewModel, int waveNumber);
 
 private:
