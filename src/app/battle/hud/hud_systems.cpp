@@ -22,18 +22,18 @@ constexpr const char* InfluenceNames[] = {"Negative", "Positive", "Neutral"};
 
 }  // namespace
 
-RobotStatsViewModel::RobotStatsViewModel(Entity robot, std::shared_ptr<IViewModel> item)
-    : Lockable(std::dynamic_pointer_cast<Bindings::ILockableViewModel>(item)),
-      Team(GetInteger(*item, "robot/team")),
-      Durability(GetFloat(*item, "robot/durability")),
-      MaxDurability(GetFloat(*item, "robot/max-durability")),
-      Shield(GetFloat(*item, "robot/shield")),
-      MaxShield(GetFloat(*item, "robot/max-shield")),
-      Anchor(*item),
-      StatusEffects(GetMutableCollection(*item, "robots/status-effects")),
-      StatusEffectsMaxAmount(GetInteger(*item, "robots/status-effects-max-amount")),
-      StatusEffectsOverflow(GetBoolean(*item, "robots/status-effects-overflow")) {
-    GetInteger(*item, "robot/id")->SetValue(robot.Index());
+RobotStatsSystem::RobotStatsViewModel::RobotStatsViewModel(Entity robot, std::shared_ptr<IViewModel> item)
+    : RobotAnchor(*item),
+      Lockable(std::dynamic_pointer_cast<Bindings::ILockableViewModel>(item)),
+      Team(GetInteger(*item, RobotTeamId)),
+      Durability(GetFloat(*item, RobotDurabilityId)),
+      MaxDurability(GetFloat(*item, RobotMaxDurabilityId)),
+      Shield(GetFloat(*item, RobotShieldId)),
+      MaxShield(GetFloat(*item, RobotMaxShieldId)),
+      StatusEffects(GetMutableCollection(*item, RobotStatusEffectsId)),
+      StatusEffectsMaxAmount(GetInteger(*item, RobotStatusEffectsMaxAmountId)),
+      StatusEffectsOverflow(GetBoolean(*item, RobotStatusEffectsOverflowId)) {
+    GetInteger(*item, RobotId)->SetValue(robot.Index());
 }
 
 void RobotStatsSystem::Initialize() {
@@ -63,7 +63,7 @@ void RobotStatsSystem::Execute() {
             item.MaxDurability->SetValue(maxDurabilities[i].Value);
             item.Shield->SetValue(shields[i].Value);
             item.MaxShield->SetValue(maxShields[i].Value);
-            item.Anchor.SetPosition(TryGetAnchorProjection(*_camera, *references[i]));
+            item.SetPosition(TryGetAnchorProjection(*_camera, *references[i]));
             haveEffectsChanged = ShowStatusEffects(item, _group->Entities()[i]);
         }
         // A list frees the icons it lost as soon as it has told its views. Told under the lock, they would hear of it
@@ -78,7 +78,7 @@ void RobotStatsSystem::Execute() {
 // events.
 bool RobotStatsSystem::ShowStatusEffects(RobotStatsViewModel& item, Entity robot) const {
     const auto carried = World().GetBuffer<StatusEffectItem>(robot).Items();
-    auto& listed = item.EffectTypes;
+    auto& listed = item.EffectsMap;
     bool hasChanged = false;
 
     for (int i = static_cast<int>(listed.size()) - 1; i >= 0; --i) {
@@ -95,8 +95,8 @@ bool RobotStatsSystem::ShowStatusEffects(RobotStatsViewModel& item, Entity robot
         }
         listed.push_back(effect.EffectType);
         Append(*item.StatusEffects, effect.EffectType, [this](ComponentType type, IViewModel& icon) {
-            GetString(icon, "status-effect/id")->SetValue(std::string(StatusEffects::GetEffectName(World(), type)));
-            GetString(icon, "status-effect/influence-type")
+            GetString(icon, StatusEffectId)->SetValue(std::string(StatusEffects::GetEffectName(World(), type)));
+            GetString(icon, StatusEffectInfluenceTypeId)
                 ->SetValue(InfluenceNames[static_cast<int>(StatusEffects::GetInfluenceType(World(), type))]);
         });
         hasChanged = true;
@@ -129,12 +129,12 @@ void PerkViewSystem::Execute() {
 PerkViewSystem::Perk PerkViewSystem::MakePerk(Entity robot, const IViewModel& item) {
     const auto& definition =
         _catalogService.GetRobotByIndex(World().GetComponentOrDefault<RobotDefinitionId>(robot).DefinitionIndex);
-    GetInteger(item, "perk/entity-id")->SetValue(static_cast<int>(robot.Id));
-    GetString(item, "perk/robot-id")->SetValue(definition.id);
-    GetString(item, "perk/perk-id")->SetValue(Text::ToLower(definition.perk));
-    return {.Progress = GetFloat(item, "perk/progress"),
-            .IsReady = GetBoolean(item, "perk/is-ready"),
-            .Click = GetEvent(item, "perk/on-click")->Subscribe([this, robot] { OnPerkClick(robot); })};
+    GetInteger(item, Properties::EntityIdProperty)->SetValue(static_cast<int>(robot.Id));
+    GetString(item, Properties::RobotIdProperty)->SetValue(definition.id);
+    GetString(item, Properties::PerkIdProperty)->SetValue(Text::ToLower(definition.perk));
+    return {.Progress = GetFloat(item, Properties::ProgressProperty),
+            .IsReady = GetBoolean(item, Properties::IsReadyProperty),
+            .Click = GetEvent(item, Properties::OnClickProperty)->Subscribe([this, robot] { OnPerkClick(robot); })};
 }
 
 void PerkViewSystem::OnPerkClick(Entity robot) {

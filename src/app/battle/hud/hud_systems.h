@@ -57,30 +57,45 @@ private:
     std::vector<Entry> _rows;
 };
 
-/// The properties of one item of "battle/robots".
-struct RobotStatsViewModel {
-    RobotStatsViewModel(Ecs::Entity robot, std::shared_ptr<Bindings::IViewModel> item);
-
-    /// Null for an item that cannot be locked.
-    std::shared_ptr<Bindings::ILockableViewModel> Lockable;
-    Bindings::IntegerProperty Team;
-    Bindings::FloatProperty Durability;
-    Bindings::FloatProperty MaxDurability;
-    Bindings::FloatProperty Shield;
-    Bindings::FloatProperty MaxShield;
-    RobotAnchor Anchor;
-    Bindings::CollectionProperty StatusEffects;
-    Bindings::IntegerProperty StatusEffectsMaxAmount;
-    Bindings::BooleanProperty StatusEffectsOverflow;
-    /// Parallel to `StatusEffects`.
-    std::vector<Ecs::ComponentType> EffectTypes;
-};
-
 /// Keeps a health bar, with the visible status effects, over every robot that has a view.
 class RobotStatsSystem final : public PresentationSystem {
 public:
+    static inline const Bindings::NameId RobotsCollectionId{"battle/robots"};
+    static inline const Bindings::NameId RobotId{"robot/id"};
+    static inline const Bindings::NameId RobotTeamId{"robot/team"};
+    static inline const Bindings::NameId RobotDurabilityId{"robot/durability"};
+    static inline const Bindings::NameId RobotMaxDurabilityId{"robot/max-durability"};
+    static inline const Bindings::NameId RobotShieldId{"robot/shield"};
+    static inline const Bindings::NameId RobotMaxShieldId{"robot/max-shield"};
+    static inline const Bindings::NameId& RobotAnchorIsVisibleId = RobotAnchor::RobotAnchorIsVisibleId;
+    static inline const Bindings::NameId& RobotAnchorVerticalId = RobotAnchor::RobotAnchorVerticalId;
+    static inline const Bindings::NameId& RobotAnchorHorizontalId = RobotAnchor::RobotAnchorHorizontalId;
+    static inline const Bindings::NameId RobotStatusEffectsId{"robots/status-effects"};
+    static inline const Bindings::NameId RobotStatusEffectsOverflowId{"robots/status-effects-overflow"};
+    static inline const Bindings::NameId RobotStatusEffectsMaxAmountId{"robots/status-effects-max-amount"};
+    static inline const Bindings::NameId StatusEffectId{"status-effect/id"};
+    static inline const Bindings::NameId StatusEffectInfluenceTypeId{"status-effect/influence-type"};
+
+    /// The properties of one item of "battle/robots".
+    struct RobotStatsViewModel : RobotAnchor {
+        RobotStatsViewModel(Ecs::Entity robot, std::shared_ptr<Bindings::IViewModel> item);
+
+        /// Null for an item that cannot be locked.
+        std::shared_ptr<Bindings::ILockableViewModel> Lockable;
+        Bindings::IntegerProperty Team;
+        Bindings::FloatProperty Durability;
+        Bindings::FloatProperty MaxDurability;
+        Bindings::FloatProperty Shield;
+        Bindings::FloatProperty MaxShield;
+        Bindings::CollectionProperty StatusEffects;
+        Bindings::IntegerProperty StatusEffectsMaxAmount;
+        Bindings::BooleanProperty StatusEffectsOverflow;
+        /// The effects listed, parallel to `StatusEffects`.
+        std::vector<Ecs::ComponentType> EffectsMap;
+    };
+
     RobotStatsSystem(Engine::Ref<Engine::Camera> camera, const Bindings::IViewModel& viewModel)
-        : _camera(std::move(camera)), _items(GetMutableCollection(viewModel, "battle/robots")) {}
+        : _camera(std::move(camera)), _items(GetMutableCollection(viewModel, RobotsCollectionId)) {}
 
 private:
     void Initialize() override;
@@ -96,8 +111,18 @@ private:
 /// Keeps a perk button for each of the player's robots that has a view.
 class PerkViewSystem final : public PresentationSystem {
 public:
+    struct Properties {
+        static inline const Bindings::NameId PerksProperty{"perks"};
+        static inline const Bindings::NameId RobotIdProperty{"perk/robot-id"};
+        static inline const Bindings::NameId PerkIdProperty{"perk/perk-id"};
+        static inline const Bindings::NameId ProgressProperty{"perk/progress"};
+        static inline const Bindings::NameId IsReadyProperty{"perk/is-ready"};
+        static inline const Bindings::NameId OnClickProperty{"perk/on-click"};
+        static inline const Bindings::NameId EntityIdProperty{"perk/entity-id"};
+    };
+
     PerkViewSystem(const Bindings::IViewModel& viewModel, const IBattleCatalogService& catalogService)
-        : _catalogService(catalogService), _perks(GetMutableCollection(viewModel, "perks")) {}
+        : _catalogService(catalogService), _perks(GetMutableCollection(viewModel, Properties::PerksProperty)) {}
 
 private:
     struct Perk {

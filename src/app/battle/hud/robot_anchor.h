@@ -18,23 +18,25 @@ namespace Korvath::App {
 }
 
 /// The properties by which an item of the HUD follows a robot over the screen.
-class RobotAnchor {
-public:
+struct RobotAnchor {
+    static inline const Bindings::NameId RobotAnchorIsVisibleId{"robot/anchor-is-visible"};
+    static inline const Bindings::NameId RobotAnchorVerticalId{"robot/anchor-vertical"};
+    static inline const Bindings::NameId RobotAnchorHorizontalId{"robot/anchor-horizontal"};
+
     explicit RobotAnchor(const Bindings::IViewModel& item)
-        : _isVisible(GetBoolean(item, "robot/anchor-is-visible")),
-          _vertical(GetFloat(item, "robot/anchor-vertical")),
-          _horizontal(GetFloat(item, "robot/anchor-horizontal")) {}
+        : AnchorIsVisible(GetBoolean(item, RobotAnchorIsVisibleId)),
+          AnchorVertical(GetFloat(item, RobotAnchorVerticalId)),
+          AnchorHorizontal(GetFloat(item, RobotAnchorHorizontalId)) {}
 
     void SetPosition(std::optional<Engine::Vector2> projection) const {
-        _isVisible->SetValue(projection.has_value());
-        _vertical->SetValue(projection ? projection->y : 0);
-        _horizontal->SetValue(projection ? projection->x : 0);
+        AnchorIsVisible->SetValue(projection.has_value());
+        AnchorVertical->SetValue(projection ? projection->y : 0);
+        AnchorHorizontal->SetValue(projection ? projection->x : 0);
     }
 
-private:
-    Bindings::BooleanProperty _isVisible;
-    Bindings::FloatProperty _vertical;
-    Bindings::FloatProperty _horizontal;
+    Bindings::BooleanProperty AnchorIsVisible;
+    Bindings::FloatProperty AnchorVertical;
+    Bindings::FloatProperty AnchorHorizontal;
 };
 
 }  // namespace Korvath::App

@@ -11,17 +11,12 @@
 #include "app/ui/base/item_list.h"
 #include "app/ui/base/popups.h"
 #include "app/ui/match/enemy_presenters.h"
+#include "app/ui/popups/info_popups.h"
 #include "app/ui/robots/robot_tiles.h"
 
 namespace Korvath::App {
 
-namespace {
-
 using Bindings::IViewModel;
-
-constexpr const char* EnemyOnShowKey = "enemy/on-show";
-
-}  // namespace
 
 SelectRobotPopupItemPresenter::SelectRobotPopupItemPresenter(std::shared_ptr<IViewModel> item, HangarRobotPtr robot)
     : _viewModel(std::move(item)) {
@@ -29,18 +24,18 @@ SelectRobotPopupItemPresenter::SelectRobotPopupItemPresenter(std::shared_ptr<IVi
 }
 
 void SelectRobotPopupItemPresenter::SetDurability(float current, float max) {
-    GetFloat(*_viewModel, "item/durability-current")->SetValue(current);
-    GetFloat(*_viewModel, "item/durability-max")->SetValue(max);
-    GetFloat(*_viewModel, "item/durability-ratio")->SetValue(max > 0 ? current / max : 0);
+    GetFloat(*_viewModel, DurabilityCurrentId)->SetValue(current);
+    GetFloat(*_viewModel, DurabilityMaxId)->SetValue(max);
+    GetFloat(*_viewModel, DurabilityRationId)->SetValue(max > 0 ? current / max : 0);
     SetIsDead(current <= 0);
 }
 
 void SelectRobotPopupItemPresenter::SetIsSelected(bool isSelected) {
-    GetBoolean(*_viewModel, "item/is-selected")->SetValue(isSelected);
+    GetBoolean(*_viewModel, IsSelectedId)->SetValue(isSelected);
 }
 
 void SelectRobotPopupItemPresenter::SetIsDead(bool isDead) {
-    GetBoolean(*_viewModel, "item/is-dead")->SetValue(isDead);
+    GetBoolean(*_viewModel, IsDeadId)->SetValue(isDead);
 }
 
 void SelectRobotBattleScreen::Read(Engine::Field& data) {
@@ -49,25 +44,28 @@ void SelectRobotBattleScreen::Read(Engine::Field& data) {
 }
 
 void SelectRobotBattleScreen::OnAttached() {
-    On("on-close", [this] { Close(); });
-    On("on-select", [this] { FillRobotsToSpawn(); });
-    On(EnemyOnShowKey, [this] { ToggleEnemyPanel(); });
+    On(Properties::CloseId, [this] { Close(); });
+    On(Properties::SelectId, [this] { FillRobotsToSpawn(); });
+    On(Properties::EnemyOnShowId, [this] { ToggleEnemyPanel(); });
     Present<EnemyBlockPresenter>(Kernel(), *_enemyPanelViewModel, Kernel().Locate<IBattleParametersService>().Wave());
     ShowReadiness();
-    ItemList(Model(), "items", Lifetime()).ShowShared(CreateList(), [this](const auto& candidate, const auto& item) {
-        FillItem(candidate, item);
-    });
+    Fill();
 }
 
-std::vector<SelectRobotBattleScreen::Candidate> SelectRobotBattleScreen::CreateList() const {
+void SelectRobotBattleScreen::Fill() {
+    CreateList();
+    ItemList(Model(), Properties::ItemsId, Lifetime())
+        .ShowShared(_robotModels, [this](const auto& candidate, const auto& item) { FillItem(candidate, item); });
+}
+
+void SelectRobotBattleScreen::CreateList() {
     const auto& squad = Kernel().Locate<BattleParametersService>().BattleDefinition().playerRobots;
-    std::vector<Candidate> candidates;
+    _robotModels.clear();
     for (int slot = 0; slot < std::ssize(squad); ++slot) {
         if (auto robot = Kernel().Locate<HangarStorage>().FindRobot(squad[slot].id)) {
-            candidates.push_back({slot, squad[slot].level, std::move(robot)});
+            _robotModels.push_back({slot, squad[slot].level, std::move(robot)});
         }
     }
-    return candidates;
 }
 
 void SelectRobotBattleScreen::FillItem(const Candidate& candidate, const std::shared_ptr<IViewModel>& item) {
@@ -82,15 +80,20 @@ void SelectRobotBattleScreen::FillItem(const Candidate& candidate, const std::sh
     const float full = Kernel().Locate<IBattleCatalogService>().GetRobotDefinition(id).GetDurability(candidate.Level);
     const auto left = Kernel().Locate<BattleService>().BattleRobotStateStorage().GetDurability(id);
     presenter.SetDurability(left.value_or(full), full);
+    _itemPresenters.push_back(&presenter);
 }
 
 int SelectRobotBattleScreen::RobotsMaxAmount() const {
     return static_cast<int>(Kernel().Locate<BattleParametersService>().BattleDefinition().robotsToSpawn.size());
 }
 
-void SelectRobotBattleScreen::ShowReadiness() {
+bool SelectRobotBattleScreen::SelectionIsReady() const {
     const auto chosen = std::ssize(_selectedIndexes);
-    GetBoolean(Model(), "is-ready")->SetValue(chosen >= RobotsMinAmount && chosen <= RobotsMaxAmount());
+    return chosen >= RobotsMinAmount && chosen <= RobotsMaxAmount();
+}
+
+void SelectRobotBattleScreen::ShowReadiness() {
+    GetBoolean(Model(), Properties::IsReadyId)->SetValue(SelectionIsReady());
 }
 
 void SelectRobotBattleScreen::OnElementClick(int slot, SelectRobotPopupItemPresenter& item) {
@@ -105,11 +108,12 @@ void SelectRobotBattleScreen::OnElementClick(int slot, SelectRobotPopupItemPrese
 
 void SelectRobotBattleScreen::OnShowRobotInfo(const std::string& robotId, int level) {
     Kernel().Locate<IPopupService>().Show(
-        {PopupDefinition::RobotInfo, {{"robot-blueprint-id", robotId}, {"robot-level", level}}});
+        {PopupDefinition::RobotInfo,
+         {{RobotInfoPopup::RobotBlueprintIdParamName, robotId}, {RobotInfoPopup::RobotLevelParamName, level}}});
 }
 
 void SelectRobotBattleScreen::ToggleEnemyPanel() {
-    const auto isOpened = GetBoolean(Model(), "enemy/is-opened");
+    const auto isOpened = GetBoolean(Model(), Properties::EnemyIsOpenedId);
     isOpened->SetValue(!isOpened->Value());
 }
 
@@ -119,14 +123,18 @@ void SelectRobotBattleScreen::FillRobotsToSpawn() {
 }
 
 void BattleFormationScreen::OnAttached() {
-    On("go-to-battle", [this] {
+    On(Properties::GoToBattleId, [this] {
         // A second press while the server is still answering would send everything again.
         if (!std::exchange(_isStarting, true)) {
             Tasks().Run(GoToBattle());
         }
     });
-    On(EnemyOnShowKey, [this] { Forget(Screens().ShowScreen(ScreenDefinition::BattleEnemy)); });
+    On(Properties::EnemyOnShowId, [this] { OnShowEnemy(); });
     FillOpponentsData();
+}
+
+void BattleFormationScreen::OnShowEnemy() {
+    Forget(Screens().ShowScreen(ScreenDefinition::BattleEnemy));
 }
 
 void BattleFormationScreen::FillOpponentsData() {
@@ -134,14 +142,14 @@ void BattleFormationScreen::FillOpponentsData() {
     const auto& catalog = Kernel().Locate<IBattleCatalogService>();
     const auto& battle = parameters.BattleDefinition();
     if (const auto* player = Kernel().FindProperty<ReactivePlayer>()) {
-        GetString(Model(), "player/name")->SetValue(player->Name());
-        GetInteger(Model(), "player/level")->SetValue(player->Level());
-        GetInteger(Model(), "player/power")->SetValue(catalog.GetTotalPower(battle.robotsToSpawn));
+        GetString(Model(), Properties::PlayerNameProperty)->SetValue(player->Name());
+        GetInteger(Model(), Properties::PlayerLevelProperty)->SetValue(player->Level());
+        GetInteger(Model(), Properties::PlayerPowerProperty)->SetValue(catalog.GetTotalPower(battle.robotsToSpawn));
     }
     const auto& enemy = battle.enemyWaves.at(parameters.Wave());
-    GetString(Model(), "enemy/name")->SetValue(enemy.enemyName);
-    GetInteger(Model(), "enemy/level")->SetValue(enemy.enemyLevel);
-    GetInteger(Model(), "enemy/power")->SetValue(catalog.GetTotalPower(enemy.enemyRobots));
+    GetString(Model(), Properties::EnemyNameProperty)->SetValue(enemy.enemyName);
+    GetInteger(Model(), Properties::EnemyLevelProperty)->SetValue(enemy.enemyLevel);
+    GetInteger(Model(), Properties::EnemyPowerProperty)->SetValue(catalog.GetTotalPower(enemy.enemyRobots));
 }
 
 Task<> BattleFormationScreen::GoToBattle() {

@@ -12,6 +12,12 @@ namespace Korvath::App {
 /// A robot's tile, with what the earlier waves have left of it.
 class SelectRobotPopupItemPresenter final : public ReactivePresenter {
 public:
+    static inline const Bindings::NameId IsSelectedId{"item/is-selected"};
+    static inline const Bindings::NameId IsDeadId{"item/is-dead"};
+    static inline const Bindings::NameId DurabilityCurrentId{"item/durability-current"};
+    static inline const Bindings::NameId DurabilityMaxId{"item/durability-max"};
+    static inline const Bindings::NameId DurabilityRationId{"item/durability-ratio"};
+
     SelectRobotPopupItemPresenter(std::shared_ptr<Bindings::IViewModel> item, HangarRobotPtr robot);
 
     void SetDurability(float current, float max);
@@ -27,6 +33,15 @@ class SelectRobotBattleScreen final : public AbstractScreen {
 public:
     static constexpr int RobotsMinAmount = 1;
 
+    struct Properties {
+        static inline const Bindings::NameId CloseId{"on-close"};
+        static inline const Bindings::NameId SelectId{"on-select"};
+        static inline const Bindings::NameId ItemsId{"items"};
+        static inline const Bindings::NameId IsReadyId{"is-ready"};
+        static inline const Bindings::NameId EnemyOnShowId{"enemy/on-show"};
+        static inline const Bindings::NameId EnemyIsOpenedId{"enemy/is-opened"};
+    };
+
     void Read(Engine::Field& data) override;
 
 private:
@@ -38,10 +53,12 @@ private:
     };
 
     void OnAttached() override;
-    [[nodiscard]] std::vector<Candidate> CreateList() const;
+    void Fill();
+    void CreateList();
     void FillItem(const Candidate& candidate, const std::shared_ptr<Bindings::IViewModel>& item);
 
     [[nodiscard]] int RobotsMaxAmount() const;
+    [[nodiscard]] bool SelectionIsReady() const;
     void ShowReadiness();
     void OnElementClick(int slot, SelectRobotPopupItemPresenter& item);
     void OnShowRobotInfo(const std::string& robotId, int level);
@@ -52,12 +69,28 @@ private:
     Engine::Ref<Bindings::ViewModel> _enemyPanelViewModel;
     /// Slots of the squad, in the order in which they were chosen.
     std::vector<int> _selectedIndexes;
+    std::vector<Candidate> _robotModels;
+    std::vector<SelectRobotPopupItemPresenter*> _itemPresenters;
 };
 
 /// Shows both sides while the player arranges the robots. Its button tells the server, and then starts the wave.
 class BattleFormationScreen final : public AbstractScreen {
+public:
+    struct Properties {
+        static inline const Bindings::NameId GoToBattleId{"go-to-battle"};
+        static inline const Bindings::NameId EnemyOnShowId{"enemy/on-show"};
+        static inline const Bindings::NameId PlayerPowerProperty{"player/power"};
+        static inline const Bindings::NameId PlayerLevelProperty{"player/level"};
+        static inline const Bindings::NameId PlayerNameProperty{"player/name"};
+        static inline const Bindings::NameId EnemyPowerProperty{"enemy/power"};
+        static inline const Bindings::NameId EnemyNameProperty{"enemy/name"};
+        static inline const Bindings::NameId EnemyLevelProperty{"enemy/level"};
+    };
+
+private:
     void OnAttached() override;
     void FillOpponentsData();
+    void OnShowEnemy();
     Task<> GoToBattle();
 
     bool _isStarting = false;
