@@ -1,5 +1,7 @@
 #include "app/ui/hangar/robot_presenters.h"
 
+#include <fmt/format.h>
+
 #include "app/content/localization_service.h"
 #include "app/hangar/hangar_services.h"
 #include "app/ui/hangar/hangar_utils.h"
@@ -69,48 +71,69 @@ RobotModuleDetailPresenter::RobotModuleDetailPresenter(IViewModel& viewModel, IK
       _hintContent(std::move(hintContent)),
       _slots(viewModel, "robot/module-slots", Lifetime()) {}
 
-void RobotModuleDetailPresenter::FillRobotData(const HangarRobotViewDataModel& robot) {
+void RobotModuleDetailPresenter::FillAbilitiesList(const HangarRobotViewDataModel& robot) {
     _items.Release();
-    FillPerk(robot.RobotDefinition, LevelOf(robot));
-    int index = 0;
-    _slots.Show(robot.ModuleSlots, [&](const auto&, IViewModel& item) { FillSlot(item, robot, index++); });
+    const int level = LevelOf(robot);
+    FillPerk(robot.RobotDefinition, level);
+    FillModules(robot, level);
 }
 
 void RobotModuleDetailPresenter::FillPerk(const Battle::RobotDefinition& definition, int level) {
-    const auto description = DescribeAbility(_kernel, definition.perk, level);
-    GetString(_viewModel, "robot/perk-id")->SetValue(Text::ToLower(definition.perk));
-    GetString(_viewModel, "robot/perk-desc")->SetValue(description);
-    ExplainOn(GetEvent(_viewModel, "robot/perk-on-info-click"), description);
+    const auto description = FillAbilityDescription(definition.perk, level);
+    GetString(_viewModel, Properties::PerkIdProperty)->SetValue(Text::ToLower(definition.perk));
+    GetString(_viewModel, Properties::PerkDescProperty)->SetValue(description);
+    _items.Retain(GetEvent(_viewModel, Properties::PerkOnInfoClickProperty),
+                  [this, description] { FillHintContent(description); });
 }
 
-void RobotModuleDetailPresenter::FillSlot(IViewModel& item, const HangarRobotViewDataModel& robot, int index) {
+void RobotModuleDetailPresenter::FillModules(const HangarRobotViewDataModel& robot, int level) {
+    int index = 0;
+    _slots.Show(robot.ModuleSlots, [&](const auto&, IViewModel& item) { FillSlot(item, robot, index++, level); });
+}
+
+void RobotModuleDetailPresenter::FillSlot(IViewModel& item, const HangarRobotViewDataModel& robot, int index,
+                                          int level) {
     const auto& slot = robot.ModuleSlots[index];
     const auto& model = robot.RobotModel;
     const bool isFitted = !slot.AbilityId.empty();
     // The fitted module is one of those on offer. In a battle there is no hangar, and nothing is offered.
     const auto* hangar = _kernel.TryLocate<HangarViewDataService>();
     const auto offered = hangar && model ? std::ssize(hangar->GetAvailableModules(model->ItemId(), index).Modules) : 0;
-    const auto description = DescribeAbility(_kernel, slot.AbilityId, LevelOf(robot));
+    const auto description = FillAbilityDescription(slot.AbilityId, level);
 
-    GetString(item, "robot/slot/ability-id")->SetValue(Text::ToLower(slot.AbilityId));
-    GetBoolean(item, "robot/slot/is-locked")->SetValue(slot.IsLocked);
-    GetInteger(item, "robot/slot/lock-level")->SetValue(slot.LockLevel);
-    GetBoolean(item, "robot/slot/is-empty")->SetValue(!isFitted && !slot.IsLocked);
-    GetBoolean(item, "robot/slot/has-modules")->SetValue(offered > (isFitted ? 1 : 0));
-    GetString(item, "robot/slot/ability-desc")->SetValue(description);
-    ExplainOn(GetEvent(item, "robot/slot/on-info-click"), description);
-    if (model) {
-        _items.Retain(GetEvent(item, "robot/slot/on-change-click"),
-                      [this, model, index] { SelectModulePopup::Open(_kernel, *model, index); });
-        _items.Retain(GetEvent(item, "robot/slot/on-clear-click"), [this, model, index] {
-            RunCommand(_kernel, _kernel.Locate<ModuleService>().UnInstallModule(model->ItemId(), index));
-        });
+    GetString(item, Properties::SlotAbilityIdProperty)->SetValue(Text::ToLower(slot.AbilityId));
+    GetBoolean(item, Properties::SlotIsLockedProperty)->SetValue(slot.IsLocked);
+    GetInteger(item, Properties::SlotLockLevelProperty)->SetValue(slot.LockLevel);
+    GetBoolean(item, Properties::SlotIsEmptyProperty)->SetValue(!isFitted && !slot.IsLocked);
+    GetBoolean(item, Properties::SlotHasModulesProperty)->SetValue(offered > (isFitted ? 1 : 0));
+    GetString(item, Properties::SlotAbilityDescProperty)->SetValue(description);
+    _items.Retain(GetEvent(item, Properties::SlotOnInfoClickProperty),
+                  [this, description] { FillHintContent(description); });
+    _items.Retain(GetEvent(item, Properties::SlotOnChangeClickProperty),
+                  [this, model, index] { OnChangeClick(model, index); });
+    _items.Retain(GetEvent(item, Properties::SlotOnClearClickProperty),
+                  [this, model, index] { OnClearClick(model, index); });
+}
+
+std::string RobotModuleDetailPresenter::FillAbilityDescription(const std::string& abilityId, int level) const {
+    return DescribeAbility(_kernel, abilityId, level);
+}
+
+void RobotModuleDetailPresenter::FillHintContent(const std::string& text) {
+    if (_hintContent) {
+        _hintContent->Show(_kernel, text, HintPosition::Right);
     }
 }
 
-void RobotModuleDetailPresenter::ExplainOn(const EventProperty& click, const std::string& description) {
-    if (_hintContent) {
-        _items.Retain(click, [this, description] { _hintContent->Show(_kernel, description, HintPosition::Right); });
+void RobotModuleDetailPresenter::OnChangeClick(const HangarRobotPtr& robot, int slotIndex) {
+    if (robot) {
+        SelectModulePopup::Open(_kernel, *robot, slotIndex);
+    }
+}
+
+void RobotModuleDetailPresenter::OnClearClick(const HangarRobotPtr& robot, int slotIndex) {
+    if (robot) {
+        RunCommand(_kernel, _kernel.Locate<ModuleService>().UnInstallModule(robot->ItemId(), slotIndex));
     }
 }
 
@@ -119,57 +142,72 @@ RobotUpgradePresenter::RobotUpgradePresenter(IViewModel& viewModel, IKernel& ker
     : _viewModel(viewModel),
       _kernel(kernel),
       _hintContent(std::move(hintContent)),
-      _stats(viewModel, "upgrade/scaled-stats", Lifetime()) {
-    Lifetime().Retain(GetEvent(viewModel, "upgrade/on-click"), [this] { Upgrade(); });
+      _stats(viewModel, Properties::ScaledStatsProperty, Lifetime()) {
+    Lifetime().Retain(GetEvent(viewModel, Properties::OnClickProperty), [this] { Upgrade(); });
     FillRobotData();
 }
 
 void RobotUpgradePresenter::FillRobotData() {
-    const auto& robot = _kernel.Locate<HangarViewDataService>().SelectedHangarRobot();
-    const auto& upgrades = _kernel.Locate<UpgradeService>();
-    _robotId = robot.RobotDefinition.id;
-    const auto price = upgrades.GetUpgradePrice(_robotId);
-    const bool isMaxLevel = upgrades.IsMaxLevel(_robotId);
-    const int level = LevelOf(robot);
-
-    GetInteger(_viewModel, "upgrade/price-amount")->SetValue(price ? price->Amount : 0);
-    GetInteger(_viewModel, "upgrade/lock-player-level")
-        ->SetValue(upgrades.IsNextLevelAvailable(_robotId) ? -1 : level + 1);
-    GetBoolean(_viewModel, "upgrade/is-max-level")->SetValue(isMaxLevel);
-    GetBoolean(_viewModel, "upgrade/is-locked")->SetValue(!robot.RobotModel);
-    if (!isMaxLevel) {
-        GetInteger(_viewModel, "upgrade/next-level")->SetValue(level + 1);
-        GetInteger(_viewModel, "upgrade/next-level-power")->SetValue(robot.RobotDefinition.GetPower(level + 1));
-    }
-    FillStats(robot.RobotDefinition, level, robot.RobotModel && !isMaxLevel ? level + 1 : level);
+    _robot = _kernel.Locate<HangarViewDataService>().SelectedHangarRobot();
+    Fill();
 }
 
-void RobotUpgradePresenter::FillStats(const Battle::RobotDefinition& definition, int level, int nextLevel) {
+void RobotUpgradePresenter::Fill() {
+    const auto& upgrades = _kernel.Locate<UpgradeService>();
+    const auto& id = _robot.RobotDefinition.id;
+    const auto price = upgrades.GetUpgradePrice(id);
+    const bool isMaxLevel = upgrades.IsMaxLevel(id);
+    const int nextLevel = LevelOf(_robot) + 1;
+
+    GetInteger(_viewModel, Properties::PriceAmountProperty)->SetValue(price ? price->Amount : 0);
+    GetInteger(_viewModel, Properties::LockPlayerLevelProperty)
+        ->SetValue(upgrades.IsNextLevelAvailable(id) ? -1 : nextLevel);
+    GetBoolean(_viewModel, Properties::IsMaxLevelProperty)->SetValue(isMaxLevel);
+    GetBoolean(_viewModel, Properties::IsLockedProperty)->SetValue(!_robot.RobotModel);
+    if (!isMaxLevel) {
+        GetInteger(_viewModel, Properties::NextLevelProperty)->SetValue(nextLevel);
+        GetInteger(_viewModel, Properties::NextLevelPowerProperty)
+            ->SetValue(_robot.RobotDefinition.GetPower(nextLevel));
+    }
+    FillStats(isMaxLevel);
+}
+
+void RobotUpgradePresenter::FillStats(bool isMaxLevel) {
     using enum RobotStatType;
+    const auto& definition = _robot.RobotDefinition;
+    const int level = LevelOf(_robot);
+    const int nextLevel = _robot.RobotModel && !isMaxLevel ? level + 1 : level;
     _items.Release();
     Clear(*_stats);
     for (const auto type : {AttackDamage, Durability, Armor, ArmorPiercing}) {
         const auto& row = RobotStat::AddScaledStat(*_stats, type, RobotStat::ValueOf(type, definition, level),
                                                    RobotStat::ValueOf(type, definition, nextLevel));
-        _items.Retain(GetEvent(row, "stat/on-info-click"),
-                      [this, id = *GetString(row, "stat/id")->Value()] { OnInfoClick(id); });
+        _items.Retain(GetEvent(row, Properties::StatOnInfoClickProperty),
+                      [this, id = *GetString(row, Properties::StatIdProperty)->Value()] { OnInfoClick(id); });
     }
     _stats->Notify();
 }
 
 void RobotUpgradePresenter::OnInfoClick(const std::string& statId) {
-    _hintContent->Show(_kernel, _kernel.Locate<LocalizationService>().Get("stat/" + statId + "/desc"),
+    _hintContent->Show(_kernel, _kernel.Locate<LocalizationService>().Get(fmt::format(StatDescPattern, statId)),
                        HintPosition::Right);
 }
 
 void RobotUpgradePresenter::Upgrade() {
-    const auto setBusy = [busy = GetBoolean(_viewModel, "upgrade/busy", false)](bool isBusy) {
-        if (busy) {
-            busy->SetValue(isBusy);
-        }
-    };
-    setBusy(true);
-    RunCommand(_kernel, _kernel.Locate<UpgradeService>().UpgradeRobot(_robotId), [setBusy] { setBusy(false); });
+    SetLockState(true);
+    RunCommand(_kernel, _kernel.Locate<UpgradeService>().UpgradeRobot(_robot.RobotDefinition.id),
+               [busy = GetBoolean(_viewModel, Properties::BusyProperty, false)] {
+                   // The presenter may be gone by now.
+                   if (busy) {
+                       busy->SetValue(false);
+                   }
+               });
+}
+
+void RobotUpgradePresenter::SetLockState(bool isLocked) {
+    if (const auto busy = GetBoolean(_viewModel, Properties::BusyProperty, false)) {
+        busy->SetValue(isLocked);
+    }
 }
 
 }  // namespace Korvath::App

@@ -45,17 +45,39 @@ private:
 /// A robot's perk and module slots.
 class RobotModuleDetailPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId PerkIdProperty{"robot/perk-id"};
+        static inline const Bindings::NameId PerkDescProperty{"robot/perk-desc"};
+        static inline const Bindings::NameId PerkOnInfoClickProperty{"robot/perk-on-info-click"};
+        static inline const Bindings::NameId ModuleSlotsProperty{"robot/module-slots"};
+        static inline const Bindings::NameId SlotAbilityIdProperty{"robot/slot/ability-id"};
+        static inline const Bindings::NameId SlotIsEmptyProperty{"robot/slot/is-empty"};
+        static inline const Bindings::NameId SlotIsLockedProperty{"robot/slot/is-locked"};
+        static inline const Bindings::NameId SlotAbilityDescProperty{"robot/slot/ability-desc"};
+        static inline const Bindings::NameId SlotLockLevelProperty{"robot/slot/lock-level"};
+        static inline const Bindings::NameId SlotOnInfoClickProperty{"robot/slot/on-info-click"};
+        static inline const Bindings::NameId SlotOnChangeClickProperty{"robot/slot/on-change-click"};
+        static inline const Bindings::NameId SlotOnClearClickProperty{"robot/slot/on-clear-click"};
+        static inline const Bindings::NameId SlotHasModulesProperty{"robot/slot/has-modules"};
+    };
+
     /// Without hint content, the info buttons do nothing.
     RobotModuleDetailPresenter(Bindings::IViewModel& viewModel, IKernel& kernel,
                                Engine::Ref<SimpleInfoHintContent> hintContent);
 
-    void FillRobotData(const HangarRobotViewDataModel& robot);
+    void FillAbilitiesList(const HangarRobotViewDataModel& robot);
+    void FillRobotData(const HangarRobotViewDataModel& robot) { FillAbilitiesList(robot); }
 
 private:
     void OnDisposed() override { _items.Release(); }
     void FillPerk(const Battle::RobotDefinition& definition, int level);
-    void FillSlot(Bindings::IViewModel& item, const HangarRobotViewDataModel& robot, int index);
-    void ExplainOn(const Bindings::EventProperty& click, const std::string& description);
+    void FillModules(const HangarRobotViewDataModel& robot, int level);
+    void FillSlot(Bindings::IViewModel& item, const HangarRobotViewDataModel& robot, int index, int level);
+    /// Empty for an empty id.
+    [[nodiscard]] std::string FillAbilityDescription(const std::string& abilityId, int level) const;
+    void FillHintContent(const std::string& text);
+    void OnChangeClick(const HangarRobotPtr& robot, int slotIndex);
+    void OnClearClick(const HangarRobotPtr& robot, int slotIndex);
 
     Bindings::IViewModel& _viewModel;
     IKernel& _kernel;
@@ -67,6 +89,23 @@ private:
 /// What the selected robot's next level costs and brings, and the button that buys it.
 class RobotUpgradePresenter final : public ReactivePresenter {
 public:
+    /// The localization key of a stat's description.
+    static constexpr const char* StatDescPattern = "stat/{0}/desc";
+
+    struct Properties {
+        static inline const Bindings::NameId PriceAmountProperty{"upgrade/price-amount"};
+        static inline const Bindings::NameId IsMaxLevelProperty{"upgrade/is-max-level"};
+        static inline const Bindings::NameId IsLockedProperty{"upgrade/is-locked"};
+        static inline const Bindings::NameId LockPlayerLevelProperty{"upgrade/lock-player-level"};
+        static inline const Bindings::NameId OnClickProperty{"upgrade/on-click"};
+        static inline const Bindings::NameId NextLevelProperty{"upgrade/next-level"};
+        static inline const Bindings::NameId NextLevelPowerProperty{"upgrade/next-level-power"};
+        static inline const Bindings::NameId ScaledStatsProperty{"upgrade/scaled-stats"};
+        static inline const Bindings::NameId StatOnInfoClickProperty{"stat/on-info-click"};
+        static inline const Bindings::NameId StatIdProperty{"stat/id"};
+        static inline const Bindings::NameId BusyProperty{"upgrade/busy"};
+    };
+
     RobotUpgradePresenter(Bindings::IViewModel& viewModel, IKernel& kernel,
                           Engine::Ref<SimpleInfoHintContent> hintContent);
 
@@ -74,14 +113,17 @@ public:
 
 private:
     void OnDisposed() override { _items.Release(); }
-    void FillStats(const Battle::RobotDefinition& definition, int level, int nextLevel);
+    void Fill();
+    void FillStats(bool isMaxLevel);
     void OnInfoClick(const std::string& statId);
     void Upgrade();
+    /// Keeps a second tap from buying twice, where the view has the flag.
+    void SetLockState(bool isLocked);
 
     Bindings::IViewModel& _viewModel;
     IKernel& _kernel;
     Engine::Ref<SimpleInfoHintContent> _hintContent;
-    std::string _robotId;
+    HangarRobotViewDataModel _robot;
     ItemList _stats;
     Bindings::DisposableCollection _items;
 };

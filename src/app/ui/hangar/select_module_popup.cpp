@@ -22,27 +22,37 @@ void SelectModulePopup::Read(Engine::Field& data) {
 }
 
 void SelectModulePopup::OnShown() {
-    On("on-close", [this] { Close(); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
     FillList();
 }
 
 void SelectModulePopup::FillList() {
     const auto offer = Kernel().Locate<HangarViewDataService>().GetAvailableModules(Parameter(RobotIdParamName),
                                                                                     Parameter(SlotIndexParamName));
-    ItemList(Model(), "modules", Lifetime()).Show(offer.Modules, [&](const auto& entry, IViewModel& item) {
-        const auto& [blueprintId, module] = entry;
-        const int itemId = module->Id().Value();
-        const auto description =
-            HangarUtils::DescribeAbility(Kernel(), module->AbilityId(), Parameter(RobotLevelParamName));
-        GetString(item, "module/id")->SetValue(Text::ToLower(blueprintId));
-        GetString(item, "module/ability-id")->SetValue(Text::ToLower(module->AbilityId()));
-        GetInteger(item, "module/amount")->SetValue(offer.AmountMap.At(blueprintId));
-        GetBoolean(item, "module/is-selected")->SetValue(itemId == offer.SelectedModuleId);
-        GetString(item, "module/ability-desc")->SetValue(description);
-        Lifetime().Retain(GetEvent(item, "module/on-click"), [this, itemId] { OnModuleClick(itemId); });
-        Lifetime().Retain(GetEvent(item, "module/on-info-click"),
-                          [this, description] { _hintContent->Show(Kernel(), description, HintPosition::Left); });
-    });
+    ItemList(Model(), Properties::ModulesProperty, Lifetime())
+        .Show(offer.Modules, [&](const auto& entry, IViewModel& item) {
+            const auto& [blueprintId, module] = entry;
+            FillModuleListElement(item, blueprintId, *module, module->Id().Value() == offer.SelectedModuleId,
+                                  offer.AmountMap.At(blueprintId));
+        });
+}
+
+void SelectModulePopup::FillModuleListElement(IViewModel& item, const std::string& blueprintId,
+                                              const HangarModuleModel& module, bool selected, int amount) {
+    const int itemId = module.Id().Value();
+    const auto description = HangarUtils::DescribeAbility(Kernel(), module.AbilityId(), Parameter(RobotLevelParamName));
+    GetString(item, Properties::ModuleIdProperty)->SetValue(Text::ToLower(blueprintId));
+    GetString(item, Properties::ModuleAbilityIdProperty)->SetValue(Text::ToLower(module.AbilityId()));
+    GetInteger(item, Properties::ModuleAmountProperty)->SetValue(amount);
+    GetBoolean(item, Properties::ModuleIsSelectedProperty)->SetValue(selected);
+    GetString(item, Properties::ModuleAbilityDescProperty)->SetValue(description);
+    Lifetime().Retain(GetEvent(item, Properties::ModuleOnClickProperty), [this, itemId] { OnModuleClick(itemId); });
+    Lifetime().Retain(GetEvent(item, Properties::ModuleOnInfoClickProperty),
+                      [this, description] { ShowHint(description); });
+}
+
+void SelectModulePopup::ShowHint(const std::string& text) {
+    _hintContent->Show(Kernel(), text, HintPosition::Left);
 }
 
 void SelectModulePopup::OnModuleClick(int moduleItemId) {
