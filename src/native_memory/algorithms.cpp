@@ -83,7 +83,7 @@ void Algorithms::Transfer(int itemSize, const void* source, Slice<const int> sou
 int CountTrue(Slice<const bool> filter) {
     int count = 0;
     for (const bool flag : filter) {
-        count += flag;
+        count += BoolToInt::Convert(flag);
     }
     return count;
 }

@@ -24,6 +24,19 @@ void Transfer(int itemSize, const void* source, Slice<const int> sources, void* 
 
 }  // namespace Algorithms
 
+/// A flag and the integer that holds it, at one address: a true flag in a zeroed record reads as 1.
+union BoolToInt {
+    int Int;
+    bool Bool;
+
+    /// 1 for true and 0 for false, without a comparison.
+    [[nodiscard]] static int Convert(bool value) {
+        BoolToInt cast{.Int = 0};
+        cast.Bool = value;
+        return cast.Int;
+    }
+};
+
 // A filter is a slice of flags parallel to some items: true keeps the item, false drops it.
 
 [[nodiscard]] int CountTrue(Slice<const bool> filter);

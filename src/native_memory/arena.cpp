@@ -5,6 +5,7 @@
 
 #include "native_memory/array.h"
 #include "platform/errors.h"
+#include "platform/unhandled.h"
 
 #if __has_feature(address_sanitizer)
 #include <sanitizer/asan_interface.h>
@@ -75,10 +76,23 @@ struct ArenaData {
     ArenaPosition Position;
 };
 
+namespace {
+
+constexpr const char* RollbackBehind = "Arena rollback position behind actual position";
+
+}  // namespace
+
 ArenaScope::~ArenaScope() {
-    if (_data != nullptr && !_isDisposed && _position < _data->Position) {
-        _data->Rollback(_position);
+    if (_data == nullptr || _isDisposed) {
+        return;
     }
+    if (_data->Position < _position) {
+        // A scope that ended out of order, or after a `Clear`: the blocks of the scopes around it are gone already.
+        assert(false && "Arena rollback position behind actual position");
+        ReportUnhandled(std::make_exception_ptr(InvalidOperationException(RollbackBehind)));
+        return;
+    }
+    _data->Rollback(_position);
 }
 
 void ArenaScope::Dispose() {
@@ -87,7 +101,7 @@ void ArenaScope::Dispose() {
         return;
     }
     if (_data->Position < _position) {
-        throw InvalidOperationException("Arena rollback position behind actual position");
+        throw InvalidOperationException(RollbackBehind);
     }
     _data->Rollback(_position);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <string>
 
 #include "native_memory/slice.h"
@@ -7,7 +8,16 @@
 
 namespace Korvath::NativeMemory {
 
-/// "[1, 2, 3]". A record without a text form of its own appears as its type name.
+/// A three-float vector, as both the maths and the engine code have them.
+template <typename T>
+concept ThreeFloats = sizeof(T) == 3 * sizeof(float) && requires(const T& value) {
+    { value.x } -> std::convertible_to<float>;
+    { value.y } -> std::convertible_to<float>;
+    { value.z } -> std::convertible_to<float>;
+};
+
+/// "[1, 2, 3]"; a three-float vector is "(1, 0.5, 0)". A record without a text form of its own appears as its type
+/// name.
 template <typename T>
 [[nodiscard]] std::string ToString(Slice<T> slice) {
     std::string text = "[";
@@ -19,6 +29,10 @@ template <typename T>
             text += std::to_string(slice[i]);
         } else if constexpr (std::is_floating_point_v<T>) {
             text += Numbers::ToText(slice[i]);
+        } else if constexpr (ThreeFloats<T>) {
+            const auto& v = slice[i];
+            text += "(" + Numbers::ToText(float{v.x}) + ", " + Numbers::ToText(float{v.y}) + ", " +
+                    Numbers::ToText(float{v.z}) + ")";
         } else if constexpr (requires { slice[i].ToString(); }) {
             text += slice[i].ToString();
         } else {

@@ -15,6 +15,8 @@ class BasicVector {
 public:
     [[nodiscard]] int Length() const { return Data().Length; }
     [[nodiscard]] int Capacity() const { return Data().Capacity; }
+    /// The kind that the storage is allocated, regrown and freed with. It never changes.
+    [[nodiscard]] NativeMemory::Allocator Allocator() const { return _allocator; }
     [[nodiscard]] T* GetPointer() const { return static_cast<T*>(Data().Buffer); }
     [[nodiscard]] T* begin() const { return GetPointer(); }
     [[nodiscard]] T* end() const { return GetPointer() + Length(); }
@@ -32,8 +34,12 @@ public:
     }
     /// Returns the copies.
     NativeMemory::Slice<T> Append(NativeMemory::Slice<const T> items) {
-        const auto copies = Append(items.Length());
-        copies.CopyFrom(items);
+        return {Append(items.GetPointer(), items.Length()), items.Length()};
+    }
+    /// Copies `count` elements from `items` and returns the first copy.
+    T* Append(const void* items, int count) {
+        T* copies = Append(count).GetPointer();
+        MemoryUtility::MemCpy(copies, items, LayoutOf<T>.Bytes(count));
         return copies;
     }
     void Insert(int index, T value) { InsertRange(index, 1)[0] = value; }
@@ -57,10 +63,10 @@ public:
 
 protected:
     BasicVector() = default;
-    BasicVector(Header header, Allocator allocator) : _header(header), _allocator(allocator) {}
+    BasicVector(Header header, NativeMemory::Allocator allocator) : _header(header), _allocator(allocator) {}
 
     Header _header{};
-    Allocator _allocator = Allocator::Invalid;
+    NativeMemory::Allocator _allocator = NativeMemory::Allocator::Invalid;
 
 private:
     const VectorData& Data() const { return const_cast<BasicVector*>(this)->Data(); }
@@ -124,6 +130,14 @@ public:
     void Dispose() { VectorData::FreeData(this->_header, this->_allocator); }
 };
 
+/// One vector of a `ChunkedVector`: the address of its header, which stays put while its storage moves.
+struct Chunk {
+    Chunk() = default;
+    explicit Chunk(VectorData* data) : Data(data) {}
+
+    VectorData* Data = nullptr;
+};
+
 /// A list of vectors that grow each on its own. A chunk's handle stays good while other chunks are added.
 template <Unmanaged T>
 class ChunkedVector {
@@ -135,30 +149,34 @@ public:
     ~ChunkedVector() { Dispose(); }
 
     Vector<T> AddChunk(int capacity) {
-        Vector<T> chunk(capacity, _allocator);
+        auto* data = VectorData::Allocate(LayoutOf<T>, capacity, _allocator);
         try {
-            _chunks.Push(chunk);
+            _chunks.Push(Chunk(data));
         } catch (...) {
-            chunk.Dispose();
+            VectorData::Free(data, _allocator);
             throw;
         }
-        return chunk;
+        return {data, _allocator};
     }
 
     [[nodiscard]] int Count() const { return _chunks.Length(); }
-    Vector<T> operator[](int index) const { return _chunks[index]; }
-    [[nodiscard]] Slice<T> GetChunkSlice(int index) const { return _chunks[index].Slice(); }
+    Vector<T> operator[](int index) const { return {_chunks[index].Data, _allocator}; }
+    [[nodiscard]] Slice<T> GetChunkSlice(int index) const {
+        const VectorData& data = *_chunks[index].Data;
+        return {static_cast<T*>(data.Buffer), data.Length};
+    }
 
+    /// First chunk first, then the list.
     void Dispose() {
-        for (auto& chunk : _chunks) {
-            chunk.Dispose();
+        for (const Chunk chunk : _chunks) {
+            VectorData::Free(chunk.Data, _allocator);
         }
         _chunks.Dispose();
     }
 
 private:
     Allocator _allocator;
-    FixedVector<Vector<T>> _chunks;
+    FixedVector<Chunk> _chunks;
 };
 
 }  // namespace Korvath::NativeMemory

@@ -1,10 +1,12 @@
 #include "native_memory/arena.h"
 
 #include <array>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/unhandled.h"
 
 namespace Korvath::NativeMemory {
 namespace {
@@ -54,6 +56,38 @@ TEST_F(ArenaTest, AScopeCannotMoveThePositionForward) {
     outer.Dispose();
     EXPECT_THROW(inner.Dispose(), InvalidOperationException);
     EXPECT_EQ(After(0), (Ints{0, 0, 1}));
+}
+
+TEST_F(ArenaTest, AScopeThatEndsOutOfOrderIsReportedAndLeavesThePosition) {
+    const auto endOutOfOrder = [this] {
+        std::unique_ptr<ArenaScope> inner;
+        {
+            const auto outer = arena.EnterScope();
+            After(10);
+            inner.reset(new ArenaScope(arena.EnterScope()));
+        }
+        inner.reset();
+    };
+#ifdef NDEBUG
+    std::vector<std::string> reported;
+    const auto listening = UnhandledErrors().Subscribe([&](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const InvalidOperationException& failure) {
+            reported.push_back(failure.Message());
+        }
+    });
+    endOutOfOrder();
+    After(5);
+    {
+        const auto scope = arena.EnterScope();
+        arena.Clear();
+    }
+    EXPECT_EQ(reported, (std::vector<std::string>(2, "Arena rollback position behind actual position")));
+    EXPECT_EQ(After(0), (Ints{0, 0, 1}));
+#else
+    EXPECT_DEATH(endOutOfOrder(), "Arena rollback position behind actual position");
+#endif
 }
 
 TEST_F(ArenaTest, TypedTakesAreAlignedPackedAndReusedAfterAScope) {

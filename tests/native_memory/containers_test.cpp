@@ -2,6 +2,7 @@
 #include <climits>
 #include <new>
 
+#include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
 #include "native_memory/algorithms.h"
@@ -47,6 +48,13 @@ TEST(Slice, EditsTheMemoryOfItsOwner) {
     EXPECT_FALSE(walk.MoveNext());
 }
 
+TEST(Slice, ShowsEachElementByItsOwnTextForm) {
+    const std::array<glm::vec3, 2> vectors{glm::vec3(1, 0.5F, -2), glm::vec3(0)};
+    EXPECT_EQ(ToString(Slice<const glm::vec3>(vectors)), "[(1, 0.5, -2), (0, 0, 0)]");
+    const std::array flags{true, false};
+    EXPECT_EQ(ToString(Slice<const bool>(flags)), "[True, False]");
+}
+
 TEST(Slice, BulkOperationsAcceptTheNullSlice) {
     const Slice<float> none;
     none.ClearMemory();
@@ -61,6 +69,7 @@ TEST(Filters, CompactByRunsAndKeepTheOrder) {
     std::array filter{true, false, false, true, true, false, true};
     EXPECT_EQ(Reduce<int>(items, filter).ToArray(), (Ints{1, 4, 5, 7}));
     EXPECT_EQ(CountTrue(And(filter, std::array{false, true, true, true, true, true, true})), 3);
+    EXPECT_EQ(BoolToInt::Convert(true) + BoolToInt::Convert(false), 1);
 
     Ints edges{INT_MIN, 5};
     Decrement(edges);
@@ -90,6 +99,23 @@ TEST(Vector, MergesInsertsAndRemovesInPlace) {
     vector.Reduce(std::array{true, true, false, true});
     const auto moved = std::move(vector);
     EXPECT_EQ(moved.Slice().ToArray(), (Ints{90, 5, 3}));
+}
+
+TEST(Vector, AppendsCopiesFromMemoryElsewhereAndKeepsItsAllocator) {
+    const Ints source{4, 5, 6};
+    FixedVector<int> fixed(0, Allocator::Temp);
+    OwnedVector<int> shared(1, Allocator::TempJob);
+    const Vector<int> copy = shared;
+    for (int round = 0; round < 2; ++round) {
+        int* first = fixed.Append(source.data(), 3);
+        EXPECT_EQ(first, fixed.GetPointer() + 3 * round);
+        EXPECT_EQ(shared.Append(source.data() + 1, 2), shared.GetPointer() + 2 * round);
+    }
+    EXPECT_EQ(fixed.Slice().ToArray(), (Ints{4, 5, 6, 4, 5, 6}));
+    EXPECT_EQ(copy.Slice().ToArray(), (Ints{5, 6, 5, 6}));
+    EXPECT_EQ(fixed.Append(nullptr, 0), fixed.end());
+    EXPECT_EQ(fixed.Allocator(), Allocator::Temp);
+    EXPECT_EQ(copy.Allocator(), Allocator::TempJob);
 }
 
 TEST(Vector, HandlesShareTheirChunkThroughAllGrowth) {
