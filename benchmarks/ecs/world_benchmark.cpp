@@ -109,7 +109,7 @@ public:
 private:
     void Initialize() override {
         _group = &CreateGroup().Require<Position>().RequireBuffer<Hit>();
-        _group->AddRequest(World().TableManager().GetType(_required), true, true);
+        _group->AddRequest(World().TableManager().GetType(_required), true);
     }
 
     void Execute() override {

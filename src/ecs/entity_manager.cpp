@@ -11,6 +11,12 @@ EntityManager::EntityManager() {
     _generations.Push(255);
 }
 
+void EntityManager::Dispose() {
+    _arena.Dispose();
+    _freeIndices = {};
+    _generations.Dispose();
+}
+
 void EntityManager::Create(Slice<Entity> entities, bool forceAscending) {
     const int reused =
         forceAscending ? 0 : std::clamp(_freeIndices.Length() - MinimumFreeIndices, 0, entities.Length());

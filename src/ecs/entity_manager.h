@@ -11,6 +11,9 @@ class EntityManager {
 public:
     EntityManager();
 
+    /// Frees the memory. Nothing but another `Dispose` may follow.
+    void Dispose();
+
     /// Fills the slice. Freed indexes come back oldest first, so the batch ascends only with `forceAscending`, which
     /// takes new ones. Throws `InvalidOperationException` when the 24 bits of indexes run out.
     void Create(Slice<Entity> entities, bool forceAscending = false);

@@ -5,26 +5,116 @@
 #include "ecs/world.h"
 
 namespace Korvath::Ecs {
+namespace {
+
+[[noreturn]] void ThrowMissingRow(const TableManager& tables, ComponentType type, Entity entity) {
+    throw InvalidOperationException(
+        fmt::format("Entity {} of the view has no row of {}", entity.ToString(), tables.GetName(type)));
+}
+
+/// Each entity's row, or `InvalidOperationException` for the first that has none.
+void ComputeIndirection(const TableManager& tables, ComponentType type, EntityBatch entities, Slice<int> indirection) {
+    if (const int matched = tables.GetUniqueIndirection(type, entities, indirection); matched != entities.Length()) {
+        ThrowMissingRow(tables, type, entities[matched]);
+    }
+}
+
+}  // namespace
+
+View::Cache::Cache(TableManager& tableManager)
+    : _tableManager(&tableManager),
+      _types(Allocator::Persistent),
+      _versions(Allocator::Persistent),
+      _indirection(Allocator::Persistent) {}
+
+View::Cache::Cache(Cache&& other) noexcept
+    : _tableManager(other._tableManager),
+      _types(std::exchange(other._types, {})),
+      _versions(std::exchange(other._versions, {})),
+      _indirection(std::exchange(other._indirection, {})) {}
+
+View::Cache& View::Cache::operator=(Cache&& other) noexcept {
+    std::swap(_tableManager, other._tableManager);
+    std::swap(_types, other._types);
+    std::swap(_versions, other._versions);
+    std::swap(_indirection, other._indirection);
+    return *this;
+}
+
+int View::Cache::AddEntry(ComponentType type, int indexLength) {
+    _types.Push(type);
+    _versions.Push(_tableManager->GetVersion(type) - 1);
+    (void)_indirection.Append(indexLength);
+    return _types.Length() - 1;
+}
+
+void View::Cache::Invalidate(int indexLength) {
+    _indirection.Resize(std::int64_t{indexLength} * _types.Length());
+    NativeMemory::Decrement(_versions.Slice());
+}
+
+Slice<const int> View::Cache::GetIndirection(int index, EntityBatch entities) {
+    const auto block = _indirection.Slice(index * entities.Length(), entities.Length());
+    const auto type = _types[index];
+    if (const int version = _tableManager->GetVersion(type); _versions[index] != version) {
+        ComputeIndirection(*_tableManager, type, entities, block);
+        _versions[index] = version;
+    }
+    return block;
+}
+
+void View::Cache::SelectRows(int index, EntityBatch entities, void* rows) {
+    _tableManager->RowsOf(_types[index]).Select(GetIndirection(index, entities), rows);
+}
+
+void View::Cache::UpdateRows(int index, EntityBatch entities, const void* rows) {
+    _tableManager->RowsOf(_types[index]).Update(GetIndirection(index, entities), rows);
+}
+
+void View::Cache::Dispose() {
+    _types.Dispose();
+    _versions.Dispose();
+    _indirection.Dispose();
+}
 
 View::View(World& world, Allocator allocator, ViewSettings settings)
     : _tables(&world.TableManager()),
       _entities(&world.EntityManager()),
-      _arena(world.ViewArena()),
+      _arena(&world.ViewArena()),
       _settings(settings),
-      _requestTypes(NativeMemory::CollectionUtility::GetDefaultCapacity(), allocator),
-      _requestVersions(NativeMemory::CollectionUtility::GetDefaultCapacity(), allocator) {}
-
-void View::AddRequest(ComponentType type, bool isRequired, bool useCache) {
-    if (useCache && _settings.UseCache) {
-        if (FindCacheEntry(type) >= 0) {
-            throw ArgumentException(fmt::format("The view already caches {}", _tables->GetName(type)), "type");
-        }
-        _indirection.Append(Length());
-        _cache.Push({type, Stale});
+      _requestTypes(2, allocator),
+      _requestVersions(NativeMemory::CollectionUtility::GetDefaultCapacity(), allocator) {
+    if (_settings.UseCache) {
+        _cache = Cache(*_tables);
     }
+}
+
+void View::AddRequest(ComponentType type, bool isRequired) {
     const int position = isRequired ? _requireCount++ : _requestTypes.Length();
     _requestTypes.Insert(position, type);
-    _requestVersions.Insert(position, Stale);
+    _requestVersions.Insert(position, _tables->GetVersion(type) - 1);
+}
+
+void View::AddRequest(ComponentInfo& info, ComponentType type, bool useCache) {
+    if (useCache && _settings.UseCache) {
+        const int typeIndex = TypeUtility::GetTypeIndex(info);
+        if (int entry = 0; TryGetCacheIndex(typeIndex, entry)) {
+            throw ArgumentException(fmt::format("The view already caches {}", info.Name), "type");
+        }
+        _cacheMap.Push({typeIndex, _cache.AddEntry(type, Length())});
+    }
+    AddRequest(type, true);
+}
+
+bool View::TryGetCacheIndex(int typeIndex, int& index) const {
+    for (const auto& key : _cacheMap) {
+        if (key.TypeIndex == typeIndex) {
+            index = key.Entry;
+            return true;
+        }
+    }
+    index = -1;
+    return false;
 }
 
 bool View::Update() {
@@ -53,90 +143,75 @@ bool View::HasDeadEntities() {
 }
 
 void View::Rebuild() {
-    const auto scope = _arena.EnterScope();
-    auto matches = _arena.TakeCopy(_tables->GetKeys(_requestTypes[0]));
+    const auto scope = _arena->EnterScope();
+    auto matches = _arena->TakeCopy(_tables->GetKeys(_requestTypes[0]));
     if (_settings.FilterAlive) {
-        const auto alive = _arena.Take<bool>(matches.Length());
+        const auto alive = _arena->Take<bool>(matches.Length());
         _entities->IsAlive(matches, alive);
         matches = NativeMemory::Reduce(matches, alive);
     }
     for (const auto excluded : _requestTypes.Slice(_requireCount)) {
         matches = Subtract(matches, _tables->GetKeys(excluded));
     }
-    for (const auto required : _requestTypes.Slice(1, _requireCount - 1)) {
-        matches = Intersect(matches, _tables->GetKeys(required));
+    // Up to three more tables at a time, in one walk.
+    const auto keysAt = [this](int entry) { return _tables->GetKeys(_requestTypes[entry]); };
+    for (int i = 1; i < _requireCount && !matches.IsEmpty();) {
+        const int count = std::min(_requireCount - i, 3);
+        switch (count) {
+            case 1: matches = Intersect(matches, keysAt(i)); break;
+            case 2: matches = Intersect(matches, keysAt(i), keysAt(i + 1)); break;
+            default: matches = Intersect(matches, keysAt(i), keysAt(i + 1), keysAt(i + 2)); break;
+        }
+        i += count;
     }
 
     _index.Clear();
     _index.Append(matches);
     _aliveAtDeathCount = _settings.FilterAlive ? _entities->DeathCount() : -1;
-
-    _indirection.Clear();
-    _indirection.Resize(std::int64_t{Length()} * _cache.Length());
-    for (auto& entry : _cache) {
-        entry.Version = Stale;
+    if (_settings.UseCache) {
+        _cache.Invalidate(Length());
     }
 }
 
-int View::FindCacheEntry(ComponentType type) const {
-    for (int i = 0; i < _cache.Length(); ++i) {
-        if (_cache[i].Type == type) {
-            return i;
-        }
+Slice<const int> View::GetIndirection(ComponentInfo& info, ComponentType type) {
+    if (int entry = 0; TryGetCacheIndex(TypeUtility::GetTypeIndex(info), entry)) {
+        return _cache.GetIndirection(entry, _index);
     }
-    return -1;
+    const auto indirection = _arena->Take<int>(Length());
+    ComputeIndirection(*_tables, type, _index, indirection);
+    return indirection;
 }
 
-Slice<const int> View::GetIndirection(ComponentType type) {
-    const int entry = FindCacheEntry(type);
-    if (entry < 0) {
-        const auto indirection = _arena.Take<int>(Length());
-        ComputeIndirection(type, indirection);
-        return indirection;
+void View::SelectRows(ComponentInfo& info, void* rows) {
+    if (int entry = 0; TryGetCacheIndex(TypeUtility::GetTypeIndex(info), entry)) {
+        _cache.SelectRows(entry, _index, rows);
+        return;
     }
-    const auto block = _indirection.Slice(entry * Length(), Length());
-    if (const int version = _tables->GetVersion(type); _cache[entry].Version != version) {
-        ComputeIndirection(type, block);
-        _cache[entry].Version = version;
-    }
-    return block;
-}
-
-void View::ComputeIndirection(ComponentType type, Slice<int> indirection) const {
-    if (const int matched = _tables->GetUniqueIndirection(type, _index, indirection); matched != Length()) {
-        ThrowMissingRow(type, _index[matched]);
-    }
-}
-
-void View::ThrowMissingRow(ComponentType type, Entity entity) const {
-    throw InvalidOperationException(
-        fmt::format("Entity {} of the view has no row of {}", entity.ToString(), _tables->GetName(type)));
-}
-
-void View::SelectRows(ComponentType type, void* rows) {
-    const auto scope = _arena.EnterScope();
-    _tables->RowsOf(type).Select(GetIndirection(type), rows);
+    const auto type = _tables->GetType(info);
+    const auto scope = _arena->EnterScope();
+    _tables->RowsOf(type).Select(GetIndirection(info, type), rows);
 }
 
 void* View::TakeRows(ComponentInfo& info) {
     const auto type = _tables->GetType(info);
-    void* rows = _arena.TakeBytes(_tables->RowsOf(type).Layout(), Length());
-    SelectRows(type, rows);
+    void* rows = _arena->TakeBytes(_tables->RowsOf(type).Layout(), Length());
+    SelectRows(info, rows);
     return rows;
 }
 
-BufferComponentData View::GetBufferRow(ComponentType type, int componentIndex) {
-    const Entity entity = _index[componentIndex];
-    const int position =
-        FindCacheEntry(type) >= 0 ? GetIndirection(type)[componentIndex] : IndexOf(_tables->GetKeys(type), entity);
+BufferComponentData View::GetBufferRow(ComponentInfo& info, ComponentType type, int componentIndex) {
+    if (int entry = 0; TryGetCacheIndex(TypeUtility::GetTypeIndex(info), entry)) {
+        return _tables->RowsOf(type).Rows<BufferComponentData>()[_cache.GetIndirection(entry, _index)[componentIndex]];
+    }
+    const int position = IndexOf(_tables->GetKeys(type), _index[componentIndex]);
     if (position < 0) {
-        ThrowMissingRow(type, entity);
+        ThrowMissingRow(*_tables, type, _index[componentIndex]);
     }
     return _tables->RowsOf(type).Rows<BufferComponentData>()[position];
 }
 
 Slice<bool> View::HasRows(ComponentType type) const {
-    const auto filter = _arena.Take<bool>(Length());
+    const auto filter = _arena->Take<bool>(Length());
     _tables->HasRows(type, _index, filter);
     return filter;
 }
@@ -149,9 +224,13 @@ void View::CheckLength(const ComponentInfo& info, int length) const {
 
 void View::UpdateRows(ComponentInfo& info, const void* rows, int length) {
     CheckLength(info, length);
+    if (int entry = 0; TryGetCacheIndex(TypeUtility::GetTypeIndex(info), entry)) {
+        _cache.UpdateRows(entry, _index, rows);
+        return;
+    }
     const auto type = _tables->GetType(info);
-    const auto scope = _arena.EnterScope();
-    _tables->RowsOf(type).Update(GetIndirection(type), rows);
+    const auto scope = _arena->EnterScope();
+    _tables->RowsOf(type).Update(GetIndirection(info, type), rows);
 }
 
 }  // namespace Korvath::Ecs

@@ -20,6 +20,69 @@ struct ViewSettings {
 /// with the running system, or else with the next step of any loop.
 class View {
 public:
+    /// The row positions of a view's entities in each table that it caches. An entry is computed at its first read
+    /// after its table's rows may have moved or the view's entities changed, and read as it stands until then.
+    ///
+    /// Every read passes the view's current entities, and the view calls `Invalidate` whenever they change.
+    class Cache {
+    public:
+        Cache() = default;
+        explicit Cache(TableManager& tableManager);
+        Cache(Cache&& other) noexcept;
+        Cache& operator=(Cache&& other) noexcept;
+        ~Cache() { Dispose(); }
+
+        /// Stale from the start. Returns the entry's number.
+        int AddEntry(ComponentType type, int indexLength);
+        template <IComponentData T>
+        int AddComponentsEntry(int indexLength) {
+            return AddEntry(_tableManager->GetComponentType<T>(), indexLength);
+        }
+        template <IBufferItemData T>
+        int AddBuffersEntry(int indexLength) {
+            return AddEntry(_tableManager->GetBufferComponentType<T>(), indexLength);
+        }
+
+        /// Lays the entries out for a new number of entities and makes every one stale.
+        void Invalidate(int indexLength);
+
+        /// The positions of entry `index` for the entities, computed first if stale. Throws `InvalidOperationException`
+        /// if an entity has no row, as after its row was flushed without a lock.
+        Slice<const int> GetIndirection(int index, EntityBatch entities);
+
+        template <IComponentData T>
+        void SelectRows(int index, EntityBatch entities, Slice<T> rows) {
+            SelectRows(index, entities, rows.GetPointer());
+        }
+        template <IBufferItemData T>
+        void SelectBufferRows(int index, EntityBatch entities, Slice<BufferComponentData> rows) {
+            SelectRows(index, entities, rows.GetPointer());
+        }
+        template <IComponentData T>
+        void UpdateRows(int index, EntityBatch entities, Slice<const T> components) {
+            UpdateRows(index, entities, components.GetPointer());
+        }
+        template <IBufferItemData T>
+        [[nodiscard]] BufferComponentData GetBufferRow(int index, EntityBatch entities, int componentIndex) {
+            return _tableManager->GetBufferRows<T>()[GetIndirection(index, entities)[componentIndex]];
+        }
+
+        void Dispose();
+
+    private:
+        friend class View;
+
+        void SelectRows(int index, EntityBatch entities, void* rows);
+        void UpdateRows(int index, EntityBatch entities, const void* rows);
+
+        TableManager* _tableManager = nullptr;
+        NativeMemory::Vector<ComponentType> _types;
+        /// The version of its table that each entry was computed at, or less when it is stale.
+        NativeMemory::Vector<int> _versions;
+        /// Entry k holds the k-th block of as many positions as there are entities.
+        NativeMemory::Vector<int> _indirection;
+    };
+
     /// Only to be assigned to.
     View() = default;
     View(World& world, Allocator allocator, ViewSettings settings);
@@ -34,12 +97,12 @@ public:
 
     template <IComponentData... Ts>
     View& Require(bool useCache = true) {
-        (AddRequest(_tables->GetComponentType<Ts>(), true, useCache), ...);
+        (AddRequest(InfoOf<Ts>, _tables->GetComponentType<Ts>(), useCache), ...);
         return *this;
     }
     template <IBufferItemData... Ts>
     View& RequireBuffer(bool useCache = true) {
-        (AddRequest(_tables->GetBufferComponentType<Ts>(), true, useCache), ...);
+        (AddRequest(InfoOf<Ts>, _tables->GetBufferComponentType<Ts>(), useCache), ...);
         return *this;
     }
     template <ITagComponent... Ts>
@@ -67,7 +130,8 @@ public:
         (AddRequest(_tables->GetManagedComponentType<Ts>(), false), ...);
         return *this;
     }
-    void AddRequest(ComponentType type, bool isRequired, bool useCache = false);
+    /// A request without a cache entry.
+    void AddRequest(ComponentType type, bool isRequired);
     /// The required tables.
     [[nodiscard]] Slice<const ComponentType> GetRequests() const { return _requestTypes.Slice(0, _requireCount); }
 
@@ -78,6 +142,12 @@ public:
     /// Good until the next update.
     [[nodiscard]] EntityBatch Entities() const { return _index; }
 
+    /// The number of the cache entry of `T`, or -1 and false if the view does not cache it.
+    template <typename T>
+    bool TryGetCacheIndex(int& index) const {
+        return TryGetCacheIndex(TypeUtility::GetTypeIndex<T>(), index);
+    }
+
     /// Copies of the rows; `UpdateComponents` writes them back.
     template <IComponentData T>
     [[nodiscard]] Slice<T> GetComponents() {
@@ -85,13 +155,13 @@ public:
     }
     template <IComponentData T>
     void GetComponents(Slice<T> components) {
-        SelectRows(_tables->GetComponentType<T>(), components.Take(Length()).GetPointer());
+        SelectRows(InfoOf<T>, components.Take(Length()).GetPointer());
     }
     /// The rows in place.
     template <IComponentData T>
     [[nodiscard]] ComponentAccess<T> GetComponentsAccess() {
         const auto type = _tables->GetComponentType<T>();
-        return {_tables->RowsOf(type).template Rows<T>(), GetIndirection(type)};
+        return {_tables->RowsOf(type).template Rows<T>(), GetIndirection(InfoOf<T>, type)};
     }
     template <IBufferItemData T>
     [[nodiscard]] ScopedBuffersIterator<T> GetBuffers() {
@@ -101,11 +171,12 @@ public:
     template <IBufferItemData T>
     [[nodiscard]] BufferAccess<T> GetBuffer(int componentIndex) {
         const auto type = _tables->GetBufferComponentType<T>();
-        return {GetBufferRow(type, componentIndex), _tables->PoolOf(type)};
+        return {GetBufferRow(InfoOf<T>, type, componentIndex), _tables->PoolOf(type)};
     }
     template <IManagedComponentData T>
     [[nodiscard]] ManagedComponentAccess<T> GetManagedComponents() {
-        return _tables->SelectManagedRows<T>(GetIndirection(_tables->GetManagedComponentType<T>()));
+        const auto type = _tables->GetManagedComponentType<T>();
+        return _tables->SelectManagedRows<T>(GetIndirection(InfoOf<T>, type));
     }
     /// The tag need not be requested.
     template <ITagComponent T>
@@ -135,34 +206,32 @@ protected:
     [[nodiscard]] TableManager& Tables() const { return *_tables; }
 
 private:
-    /// The row positions of one table, computed at their first use after a change. Entry k has the k-th block of
-    /// `Length` positions in `_indirection`.
-    struct CacheEntry {
-        ComponentType Type;
-        int Version;
+    /// Which cache entry holds a component type.
+    struct CacheKey {
+        int TypeIndex;
+        int Entry;
     };
-    /// No table ever has this version.
-    static constexpr int Stale = -1;
+
+    void AddRequest(ComponentInfo& info, ComponentType type, bool useCache);
+    bool TryGetCacheIndex(int typeIndex, int& index) const;
 
     int GetChangesCount();
     bool HasDeadEntities();
     void Rebuild();
 
-    [[nodiscard]] int FindCacheEntry(ComponentType type) const;
-    Slice<const int> GetIndirection(ComponentType type);
-    void ComputeIndirection(ComponentType type, Slice<int> indirection) const;
-    [[noreturn]] void ThrowMissingRow(ComponentType type, Entity entity) const;
+    /// From the cache, or computed in the arena.
+    Slice<const int> GetIndirection(ComponentInfo& info, ComponentType type);
 
-    void SelectRows(ComponentType type, void* rows);
+    void SelectRows(ComponentInfo& info, void* rows);
     void* TakeRows(ComponentInfo& info);
-    BufferComponentData GetBufferRow(ComponentType type, int componentIndex);
+    BufferComponentData GetBufferRow(ComponentInfo& info, ComponentType type, int componentIndex);
     Slice<bool> HasRows(ComponentType type) const;
     void CheckLength(const ComponentInfo& info, int length) const;
     void UpdateRows(ComponentInfo& info, const void* rows, int length);
 
     TableManager* _tables = nullptr;
     const EntityManager* _entities = nullptr;
-    Arena _arena;
+    const Arena* _arena = nullptr;
     ViewSettings _settings;
 
     /// The required tables, then the excluded ones, and the versions that they were last seen at.
@@ -174,8 +243,9 @@ private:
     /// The world's death count when the whole index was last known to be alive.
     std::int64_t _aliveAtDeathCount = -1;
 
-    NativeMemory::FixedVector<CacheEntry> _cache;
-    NativeMemory::FixedVector<int> _indirection;
+    /// Empty and unused without `ViewSettings::UseCache`.
+    NativeMemory::FixedVector<CacheKey> _cacheMap;
+    Cache _cache;
 };
 
 }  // namespace Korvath::Ecs

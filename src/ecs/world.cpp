@@ -3,8 +3,14 @@
 namespace Korvath::Ecs {
 
 void World::Dispose() {
+    if (_isDisposed) {
+        return;
+    }
+    _viewArena.Dispose();
     _loops.Dispose();
     _tables.Dispose();
+    _entities.Dispose();
+    _isDisposed = true;
 }
 
 Entity World::CreateEntity() {

@@ -18,14 +18,16 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// Terminates every system, then hands the managed objects to their factories. The destructor does what is left.
+    /// Frees the view arena, terminates every system, hands the managed objects to their factories and frees the
+    /// entities, in that order. A second call does nothing. A system that still reads through a view once the arena is
+    /// gone gets `MissingObjectException`.
     void Dispose();
 
     [[nodiscard]] Ecs::EntityManager& EntityManager() { return _entities; }
     [[nodiscard]] Ecs::TableManager& TableManager() { return _tables; }
     [[nodiscard]] Ecs::LoopManager& LoopManager() { return _loops; }
     /// Holds what views read. Loops reset it before each step and after each system.
-    [[nodiscard]] Arena ViewArena() const { return _viewArena; }
+    [[nodiscard]] const Arena& ViewArena() const { return _viewArena; }
 
     void Lock() { _tables.Lock(); }
     void Unlock() { _tables.Unlock(_entities); }
@@ -225,6 +227,7 @@ private:
     Ecs::EntityManager _entities;
     Ecs::TableManager _tables;
     Ecs::LoopManager _loops;
+    bool _isDisposed = false;
 };
 
 }  // namespace Korvath::Ecs

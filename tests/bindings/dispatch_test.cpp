@@ -203,5 +203,29 @@ TEST(Arrays, RangesSurviveGrowthAndPoolsHandBackClearedArrays) {
     EXPECT_THAT(reused, ElementsAre(0, 0, 0));
 }
 
+TEST(ArrayPools, OfARunTimeTypeGiveBackArraysClearedToThatTypesDefault) {
+    struct Reference {};
+    auto& floats = ArrayPools<>::GetShared<float>();
+    EXPECT_EQ(&ArrayPools<>::GetShared(KeyOf<float>(), 5.0F), &floats);
+    EXPECT_EQ(ArrayPools<>::SharedMap().at(KeyOf<float>()).get(), &floats);
+    EXPECT_EQ(floats.ElementType(), KeyOf<float>());
+    EXPECT_TRUE(floats.Retain(0).empty() && floats.EmptyArray().empty());
+
+    auto first = floats.Retain(2);
+    first[1] = 2.5F;
+    const auto* firstStorage = first.data();
+    auto second = floats.Retain(2);
+    const auto* secondStorage = second.data();
+    floats.Release(std::move(first));
+    floats.Release(std::move(second));
+    const auto again = floats.Retain(2);
+    EXPECT_EQ(again.data(), secondStorage);
+    EXPECT_EQ(floats.Retain(2).data(), firstStorage);
+    EXPECT_EQ(std::any_cast<float>(again[1]), 0.0F);
+
+    auto references = ArrayPools<>::GetShared<std::shared_ptr<Reference>>().Retain(1);
+    EXPECT_FALSE(references[0].has_value());
+}
+
 }  // namespace
 }  // namespace Korvath::Bindings

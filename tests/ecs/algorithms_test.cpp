@@ -163,7 +163,88 @@ TEST(EntityRuns, IntersectAndSubtractAsMultisets) {
         EXPECT_EQ(Intersect(std::vector(first), second).ToArray(), both);
         EXPECT_EQ(Subtract(std::vector(first), second).ToArray(), onlyFirst);
     }
-    EXPECT_EQ(Intersect(Ids({1, 2, 3, 4}), Ids({2, 3, 4}), Ids({0, 3, 4, 9}), Ids({1, 4})).ToArray(), Ids({4}));
+}
+
+TEST(EntityRuns, IntersectThreeOrFourRunsInOneWalkAsThePairsWould) {
+    const struct {
+        std::vector<Entity> Keys0, Keys1, Keys2, Keys3, All;
+    } cases[] = {
+        {Ids({1, 2, 3, 4}), Ids({2, 3, 4}), Ids({0, 3, 4, 9}), {}, Ids({3, 4})},
+        {Ids({1, 2, 3, 4}), Ids({2, 3, 4}), Ids({0, 3, 4, 9}), Ids({1, 4}), Ids({4})},
+        {Ids({3, 5}), Ids({5}), Ids({3, 5}), Ids({5}), Ids({5})},
+        {Ids({5, 5, 5}), Ids({5, 5}), Ids({1, 5, 5, 6}), Ids({5, 5, 5}), Ids({5, 5})},
+        {Ids({1, 0x80000001}), Ids({0x80000001}), Ids({1, 0x80000001}), Ids({0x80000001}), Ids({0x80000001})},
+    };
+    for (const auto& [keys0, keys1, keys2, keys3, all] : cases) {
+        auto walked = keys0;
+        const auto result = keys3.empty() ? Intersect(walked, keys1, keys2) : Intersect(walked, keys1, keys2, keys3);
+        EXPECT_EQ(result.ToArray(), all);
+        EXPECT_EQ(result.GetPointer(), walked.data());
+    }
+
+    // Walked against pairwise intersections, which are the rule.
+    std::mt19937 random(7);
+    const auto randomRun = [&] {
+        std::vector<Entity> run(std::uniform_int_distribution(0, 12)(random));
+        for (auto& entity : run) {
+            entity.Id = std::uniform_int_distribution(1U, 9U)(random);
+        }
+        std::ranges::sort(run, {}, &Entity::Id);
+        return run;
+    };
+    for (int round = 0; round < 500; ++round) {
+        const auto keys0 = randomRun(), keys1 = randomRun(), keys2 = randomRun(), keys3 = randomRun();
+        auto pairs = keys0;
+        auto three = Intersect(Intersect(pairs, keys1), keys2).ToArray();
+        auto walked = keys0;
+        ASSERT_EQ(Intersect(walked, keys1, keys2).ToArray(), three);
+        walked = keys0;
+        ASSERT_EQ(Intersect(walked, keys1, keys2, keys3).ToArray(), Intersect(three, keys3).ToArray());
+    }
+}
+
+TEST(EntityRuns, AnEmptyRunLeavesTheFirstAsItWas) {
+    const auto keys = Ids({2, 4, 6});
+    for (int empty = 1; empty < 4; ++empty) {
+        std::vector<std::vector<Entity>> runs(4, Ids({2, 6}));
+        runs[0] = keys;
+        runs[empty].clear();
+        EXPECT_TRUE(Intersect(runs[0], runs[1], runs[2], runs[3]).IsEmpty());
+        if (empty < 3) {
+            EXPECT_TRUE(Intersect(runs[0], runs[1], runs[2]).IsEmpty());
+        }
+        EXPECT_EQ(runs[0], keys) << "empty run " << empty;
+    }
+}
+
+TEST(TableManager, GivesEachEntityTheRowThatItsWalkOverTheKeysFinds) {
+    TableManager tables;
+    tables.FillRows(InfoOf<Health>, Ids({3, 5, 7, 9}), nullptr, true);
+    const auto type = tables.GetComponentType<Health>();
+    const auto indirectionOf = [&](bool unique, const std::vector<Entity>& entities) {
+        Ints indirection(entities.size(), -1);
+        if (unique) {
+            (void)tables.GetUniqueIndirection(type, entities, indirection);
+        } else {
+            tables.GetIndirection(type, entities, indirection);
+        }
+        return indirection;
+    };
+    const struct {
+        bool Unique;
+        std::vector<Entity> Entities;
+        Ints Indirection;
+    } cases[] = {
+        {false, Ids({5, 9}), {1, 3}},          {false, Ids({5, 5}), {1, 1}},
+        {false, Ids({4, 5, 8}), {1, 1, 3}},    {false, Ids({2, 3}), {0, 0}},
+        {false, Ids({9, 10, 11}), {3, 3, -1}}, {false, Ids({10, 11}), {-1, -1}},
+        {true, Ids({5, 9}), {1, 3}},           {true, Ids({3, 5, 7, 9}), {0, 1, 2, 3}},
+        {true, Ids({5, 5}), {1, 3}},           {true, Ids({5, 6, 9}), {1, 3, -1}},
+        {true, Ids({4, 5}), {3, -1}},          {true, {}, {}},
+    };
+    for (const auto& [unique, entities, indirection] : cases) {
+        EXPECT_EQ(indirectionOf(unique, entities), indirection) << (unique ? "unique " : "") << entities.size();
+    }
 }
 
 TEST(EntityManager, ReusesTheOldestIndicesWhileMoreThanFiveWait) {

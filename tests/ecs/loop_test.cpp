@@ -18,10 +18,14 @@ public:
     using ComponentSystem::TimeDelta;
 
     std::function<void(Group&)> Script = [](Group&) {};
+    std::function<void()> AtEnd = [] {};
 
 private:
     void Initialize() override { _group = &CreateGroup().Require<Health>().RequireTag<Marked>(); }
-    void Terminate() override { _log.push_back("end " + _name); }
+    void Terminate() override {
+        AtEnd();
+        _log.push_back("end " + _name);
+    }
     void Execute() override {
         _log.push_back(_name);
         Script(*_group);
@@ -159,6 +163,28 @@ TEST(World, EndsItsSystemsOnceAndThenItsObjects) {
         }
         EXPECT_EQ(log, (Log{"end a", "end b", "objects"}));
     }
+}
+
+TEST(World, FreesItsViewArenaThenEndsItsSystemsThenHandsOverItsObjectsAndForgetsItsEntitiesLast) {
+    Log log;
+    World world;
+    const auto robot = world.CreateEntity();
+    auto factory = std::make_shared<PuppetFactory>();
+    factory->AfterDestroy = [&] { log.push_back(world.IsAlive(robot) ? "objects, entities known" : "objects"); };
+    world.SetupManagedFactory<Puppet>(std::move(factory));
+    world.AddManagedComponents<Puppet>(AsSlice(robot), true);
+    world.GetOrCreateLoop<Loop>().AddSystem<Scripted>(log, "a").AtEnd = [&] {
+        try {
+            (void)world.ViewArena().Take<int>(1);
+        } catch (const MissingObjectException&) {
+            log.push_back("arena gone");
+        }
+    };
+
+    world.Dispose();
+    world.Dispose();
+    EXPECT_EQ(log, (Log{"arena gone", "end a", "objects, entities known"}));
+    EXPECT_FALSE(world.IsAlive(robot));
 }
 
 }  // namespace

@@ -300,6 +300,60 @@ TEST_F(WorldTest, AViewFollowsRowsThatMoveAndRefusesRowsThatAreGone) {
     }
 }
 
+TEST(ViewCache, RecomputesAnEntryOnlyWhenItsRowsMayHaveMovedOrTheEntitiesChanged) {
+    TableManager tables;
+    tables.FillRows(InfoOf<Health>, Ids({5, 9, 12, 20}), nullptr, true);
+    View::Cache cache(tables);
+    const auto entities = Ids({9, 20});
+    const int health = cache.AddComponentsEntry<Health>(2);
+    const int hits = cache.AddBuffersEntry<Hit>(2);
+    EXPECT_EQ(hits, health + 1);
+    EXPECT_EQ(cache.GetIndirection(health, entities).ToArray(), (Ints{1, 3}));
+
+    tables.FillRows(InfoOf<Health>, Ids({7}), nullptr, true);
+    EXPECT_EQ(cache.GetIndirection(health, entities).ToArray(), (Ints{2, 4}));
+    cache.UpdateRows<Health>(health, entities, Healths{{90}, {200}});
+    Healths rows(3, {-1});
+    cache.SelectRows<Health>(health, entities, rows);
+    EXPECT_EQ(ValuesOf(Slice<Health>(rows)), (Ints{90, 200, -1}));
+    EXPECT_EQ(ValuesOf(tables.GetRows<Health>()), (Ints{0, 0, 90, 0, 200}));
+
+    std::vector<BufferComponentData> handles(2);
+    tables.RequireBuffers<Hit>(entities, handles, true);
+    std::vector<BufferComponentData> selected(2);
+    cache.SelectBufferRows<Hit>(hits, entities, selected);
+    EXPECT_EQ(selected, handles);
+    EXPECT_EQ(cache.GetBufferRow<Hit>(hits, entities, 1), handles[1]);
+
+    cache.Invalidate(1);
+    EXPECT_EQ(cache.GetIndirection(health, Ids({12})).ToArray(), Ints{3});
+    EXPECT_EQ(cache.GetIndirection(hits, Ids({20})).ToArray(), Ints{1});
+    cache.Invalidate(0);
+    EXPECT_TRUE(cache.GetIndirection(health, {}).IsEmpty());
+    EXPECT_THROW((void)cache.GetIndirection(hits, Ids({12})), InvalidOperationException);
+}
+
+TEST(ViewCache, AnswersOnlyForTheTypesThatAViewCaches) {
+    World world;
+    auto cached = world.CreateView();
+    cached.Require<OldHealth>(false).RequireBuffer<Hit>().Require<Health>().RequireManaged<Puppet>();
+    const View uncached = std::move(world.CreateView(Allocator::Temp, false).Require<Health>());
+    const struct {
+        bool Cached;
+        int Entry;
+    } expected[] = {{false, -1}, {true, 0}, {true, 1}, {false, -1}};
+    int entries[4] = {7, 7, 7, 7};
+    const bool answers[4] = {cached.TryGetCacheIndex<OldHealth>(entries[0]), cached.TryGetCacheIndex<Hit>(entries[1]),
+                             cached.TryGetCacheIndex<Health>(entries[2]), cached.TryGetCacheIndex<Puppet>(entries[3])};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(answers[i], expected[i].Cached) << i;
+        EXPECT_EQ(entries[i], expected[i].Entry) << i;
+    }
+    int entry = 7;
+    EXPECT_FALSE(uncached.TryGetCacheIndex<Health>(entry));
+    EXPECT_EQ(entry, -1);
+}
+
 struct Unseen {
     static constexpr ComponentName TypeName = "Samples.Unseen";
     int Value = 0;

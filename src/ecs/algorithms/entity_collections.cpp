@@ -112,6 +112,43 @@ Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1) {
     return keys0.Take(kept);
 }
 
+Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2) {
+    int kept = 0;
+    for (int i = 0, j = 0, k = 0; i < keys0.Length() && j < keys1.Length() && k < keys2.Length();) {
+        const auto x = keys0[i].Id;
+        const auto y = keys1[j].Id;
+        const auto z = keys2[k].Id;
+        keys0[kept].Id = x;
+        // Unless all agree, exactly one run holds a smallest id whose successor in the cycle is larger.
+        const bool all = x == y && y == z;
+        kept += all;
+        i += all || (x < y && x <= z);
+        j += all || (y < z && y <= x);
+        k += all || (z < x && z <= y);
+    }
+    return keys0.Take(kept);
+}
+
+Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2, EntityBatch keys3) {
+    int kept = 0;
+    for (int i = 0, j = 0, k = 0, l = 0;
+         i < keys0.Length() && j < keys1.Length() && k < keys2.Length() && l < keys3.Length();) {
+        const auto x = keys0[i].Id;
+        const auto y = keys1[j].Id;
+        const auto z = keys2[k].Id;
+        const auto u = keys3[l].Id;
+        keys0[kept].Id = x;
+        // Unless all agree, at least one run, and never two neighbours in the cycle, steps on.
+        const bool all = x == y && y == z && z == u;
+        kept += all;
+        i += all || (x < y && x <= u);
+        j += all || (y < z && y <= x);
+        k += all || (z < u && z <= y);
+        l += all || (u < x && u <= z);
+    }
+    return keys0.Take(kept);
+}
+
 void FillRange(Slice<int> slice, int origin, int step) {
     auto value = static_cast<unsigned>(origin);
     for (int& element : slice) {

@@ -39,12 +39,10 @@ Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena);
 
 /// These overwrite `keys0` and return the part of it that holds the result.
 [[nodiscard]] Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1);
+/// The intersections walk all their runs at once. If any run is empty, `keys0` is left as it was.
 [[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1);
-
-template <typename... More>
-[[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2, const More&... more) {
-    return Intersect(Intersect(keys0, keys1), keys2, more...);
-}
+[[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2);
+[[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2, EntityBatch keys3);
 
 /// origin, origin + step, ...
 void FillRange(Slice<int> slice, int origin, int step);

@@ -107,7 +107,8 @@ public:
     /// An empty batch leaves the filter alone; else all of it is written.
     void HasRows(ComponentType type, EntityBatch entities, Slice<bool> filter) const;
 
-    /// The lower bound of each entity, up to the first one beyond the last key.
+    /// The lower bound of each entity. The first one beyond the last key gets the last key's position, and those after
+    /// it are left alone.
     void GetIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const;
     /// Matches each entity to a key of its own, up to the first that has none. Returns how many matched.
     int GetUniqueIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const;

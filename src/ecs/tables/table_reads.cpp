@@ -49,10 +49,17 @@ void TableManager::HasRows(ComponentType type, EntityBatch entities, Slice<bool>
 }
 
 void TableManager::GetIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const {
-    WalkLowerBounds(GetKeys(type), entities, [&](int i, int k) {
+    if (entities.IsEmpty()) {
+        return;
+    }
+    const auto keys = GetKeys(type);
+    for (int i = 0, k = GetLowerBound(keys, entities[0]); i < entities.Length() && k < keys.Length();) {
         indirection[i] = k;
-        return true;
-    });
+        const auto entity = entities[i].Id;
+        const auto key = keys[k].Id;
+        i += entity <= key;
+        k += entity > key;
+    }
 }
 
 int TableManager::GetUniqueIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const {
