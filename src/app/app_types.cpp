@@ -25,6 +25,7 @@ void RegisterAppTypes() {
     KORVATH_REGISTER(LocalizationService);
     KORVATH_REGISTER(QualityServiceSettings);
     KORVATH_REGISTER(VFogSettings);
+    KORVATH_REGISTER(ShaderWarmup);
     KORVATH_REGISTER(SplashLoadingService);
     KORVATH_REGISTER(CachedCatalog);
     KORVATH_REGISTER(PersistentBattleData);

@@ -21,6 +21,9 @@ struct GraphicsSettings {
     int ShaderMaximumLod = 1000;
     /// Values that every shader may read, by name.
     std::map<std::string, float, std::less<>> ShaderFloats;
+    /// Set by a host that draws: has its renderer compile the named programs now, so that the first frame that
+    /// needs one does not wait for it.
+    std::function<void(const std::vector<std::string>& programs)> WarmUpShaders;
 };
 
 /// Where the game and the program around it meet. The host writes the facts and raises the signals.

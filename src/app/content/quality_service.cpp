@@ -57,6 +57,16 @@ void QualityService::OnMount() {
     SetQuality(Engine::Preferences().GetString(QualityLevelPrefKey, _settings->DefaultQualityName), false);
 }
 
+void ShaderWarmup::Read(Engine::Field& data) {
+    data.Read("shaderVariantCollection", _shaderVariantCollection);
+}
+
+void ShaderWarmup::OnCreated() {
+    if (_shaderVariantCollection) {
+        _shaderVariantCollection->WarmUp();
+    }
+}
+
 void VFogSettings::Read(Engine::Field& data) {
     data.Read("vFogOffset", _vFogOffset);
     data.Read("vFogDensity", _vFogDensity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kernel/storey.h"
+#include "engine/world/shader_variant_collection.h"
 
 namespace Korvath::App {
 
@@ -47,6 +48,17 @@ private:
 
     std::shared_ptr<const QualityServiceSettings> _settings;
     std::optional<std::string> _currentQuality;
+};
+
+/// Has the renderer compile the programs of its collection when its scene starts, so that none stalls a frame later.
+class ShaderWarmup final : public Engine::Component {
+public:
+    void Read(Engine::Field& data) override;
+
+private:
+    void OnCreated() override;
+
+    std::shared_ptr<const Engine::ShaderVariantCollection> _shaderVariantCollection;
 };
 
 /// Sets the fog that lies on the ground of its scene.

@@ -3,6 +3,7 @@
 #include "engine/world/camera.h"
 #include "engine/world/lighting.h"
 #include "engine/world/mesh_renderer.h"
+#include "engine/world/shader_variant_collection.h"
 #include "engine/world/visual_effect.h"
 
 namespace Korvath::Engine {
@@ -15,6 +16,7 @@ void RegisterWorldTypes() {
     types.Add<Mesh>("Mesh");
     types.Add<MeshRenderer>("MeshRenderer");
     types.Add<ParticleSystem>("ParticleSystem");
+    types.Add<ShaderVariantCollection>("ShaderVariantCollection");
     types.Add<VisualEffect>("VisualEffect");
 }
 

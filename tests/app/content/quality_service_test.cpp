@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/preference_store.h"
 #include "engine/support/test_engine.h"
+#include "engine/world/world_types.h"
 
 namespace Korvath::App {
 namespace {
@@ -64,6 +65,19 @@ TEST_F(QualityServiceTest, AStaleStoredPresetChangesNothing) {
     EXPECT_FALSE(Mount().IsHigh());
     EXPECT_EQ(Engine::App().Graphics.TargetFrameRate, 45);
     EXPECT_EQ(Stored(), "Medium");
+}
+
+class ShaderWarmupTest : public testing::Test, public Testing::TestEngine {};
+
+TEST_F(ShaderWarmupTest, HandsTheRendererTheProgramsOfItsCollectionWhenItsSceneStarts) {
+    Engine::RegisterWorldTypes();
+    Engine::Types().Add<ShaderWarmup>("ShaderWarmup");
+    std::vector<std::string> compiled;
+    Engine::App().Graphics.WarmUpShaders = [&](const auto& programs) { compiled = programs; };
+    const auto scene = R"({"ShaderWarmup": {"shaderVariantCollection": "app/shaders"}})";
+    Engine::AssetLibrary::Cast<Engine::Template>(Engine::Assets().Parse(scene, "test"))->Instantiate();
+    EXPECT_EQ(compiled, (std::vector<std::string>{"world/mesh", "world/shadow", "world/sky", "world/billboard"}));
+    Engine::App().Graphics.WarmUpShaders = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "engine/application.h"
+#include "engine/support/log_capture.h"
 #include "engine/world/camera.h"
 #include "host/desktop/support/gallery.h"
 #include "host/desktop/support/screenshots.h"
@@ -55,6 +57,17 @@ TEST_F(Rendering, AShadowFallsAwayFromTheSunAndDarkensTheGroundOnce) {
     Frame = Shots.Take();
     EXPECT_THAT(AtWorld({30, 0, 0}), IsColor(101, 103, 108));
     EXPECT_THAT(AtWorld({-60, 0, 0}), IsColor(200, 200, 200));
+}
+
+TEST_F(Rendering, WarmingUpTheProgramsChangesNothingOnScreenAndNamesWhatItDoesNotKnow) {
+    Spawn(R"({"children": [
+        {"position": [0, 200, 0], "rotation": [90, 0, 0], "Camera": {}, "Lighting": {"sunDirection": [1, -1, 0]}},
+        {"MeshRenderer": [{"shape": "quad", "size": 400, "color": "#c8c8c8"}, {"size": 10, "at": [0, 30, 0]}]}]})");
+    const auto before = Shots.Take();
+    const Testing::LogCapture log;
+    App().Graphics.WarmUpShaders({"world/mesh", "world/shadow", "world/sky", "world/billboard", "world/fur"});
+    EXPECT_THAT(log.Texts(LogType::Warning), testing::ElementsAre(testing::HasSubstr("world/fur")));
+    EXPECT_TRUE(Shots.Take().Pixels == before.Pixels);
 }
 
 TEST_F(Rendering, PanelsHaveCornersAndBordersAndBlendInOrder) {

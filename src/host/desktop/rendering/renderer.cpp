@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/application.h"
+#include "engine/log.h"
 #include "engine/ui/ui_system.h"
 
 namespace Korvath::Desktop {
@@ -28,7 +29,24 @@ void Bind(GLuint target, glm::ivec2 size) {
 }  // namespace
 
 Renderer::Renderer()
-    : MaxSmoothedPixels(AffordableSmoothedPixels()), _painter(std::bind_front(&Renderer::PaintPortrait, this)) {}
+    : MaxSmoothedPixels(AffordableSmoothedPixels()), _painter(std::bind_front(&Renderer::PaintPortrait, this)) {
+    App().Graphics.WarmUpShaders = std::bind_front(&Renderer::WarmUp, this);
+}
+
+Renderer::~Renderer() {
+    App().Graphics.WarmUpShaders = nullptr;
+}
+
+void Renderer::WarmUp(const std::vector<std::string>& programs) {
+    const Gl::Framebuffer surface(glm::ivec2(1));
+    Bind(surface.Id(), surface.Size());
+    for (const auto& unknown : _world.WarmUp(programs)) {
+        Log::Warning("The renderer has no program " + unknown + " to compile.");
+    }
+    // Drivers may compile when the work is done rather than when it is handed over.
+    glFinish();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 Bitmap Renderer::Capture() {
     const Gl::Framebuffer surface(App().ScreenSize);

@@ -12,7 +12,11 @@ namespace Korvath::Desktop {
 /// It lives within the life of a `Window` and of the engine.
 class Renderer {
 public:
+    /// It stands ready to compile the programs that the game names, until it goes.
     Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
 
     void DrawToWindow() { Draw(0); }
     /// Draws a frame off screen and reads it back.
@@ -23,6 +27,7 @@ public:
     int MaxSmoothedPixels;
 
 private:
+    void WarmUp(const std::vector<std::string>& programs);
     void Draw(GLuint target);
     void DrawWorld(GLuint target, glm::ivec2 size);
     Engine::Bitmap PaintPortrait(const Engine::Portrait& portrait, int side);

@@ -113,6 +113,39 @@ void WorldRenderer::Draw(const WorldView& view) {
     DrawBillboards(view);
 }
 
+std::vector<std::string> WorldRenderer::WarmUp(const std::vector<std::string>& programs) {
+    // Each program with the blending and tests of the passes that use it.
+    const std::tuple<std::string_view, const Gl::Program*, bool, bool> passes[] = {
+        {"world/mesh", &_meshProgram, false, false},
+        {"world/mesh", &_meshProgram, true, false},
+        {"world/shadow", &_shadowProgram, true, true},
+        {"world/sky", &_skyProgram, true, false},
+        {"world/billboard", &_billboardProgram, true, false}};
+    std::vector<std::string> unknown;
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(0);
+    for (const auto& name : programs) {
+        bool isKnown = false;
+        for (const auto& [passName, program, blends, usesStencil] : passes) {
+            if (passName == name) {
+                isKnown = true;
+                blends ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+                usesStencil ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+                program->Use();
+                // All three corners at the one point of the unset attributes: nothing is drawn.
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+        }
+        if (!isKnown) {
+            unknown.push_back(name);
+        }
+    }
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    return unknown;
+}
+
 void WorldRenderer::Sort(const WorldView& view) {
     std::erase_if(_meshes, [](const auto& entry) { return entry.second.Source.expired(); });
     _solids.clear();

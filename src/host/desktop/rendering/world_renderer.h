@@ -14,6 +14,9 @@ public:
 
     /// Replaces all that the bound surface shows.
     void Draw(const WorldView& view);
+    /// Draws nothing with each named program ("world/mesh", "world/shadow", "world/sky", "world/billboard") in the
+    /// state of its pass, so that the driver has it ready for that state. Returns the names it does not know.
+    std::vector<std::string> WarmUp(const std::vector<std::string>& programs);
 
 private:
     /// A mesh on the GPU, for as long as the mesh lives.
