@@ -3,12 +3,22 @@
 #include "game_model/commands/commands.h"
 #include "game_model/handlers/kvt_handler.h"
 #include "game_model/handlers/meta.h"
+#include "platform/text.h"
 
 namespace Korvath::GameModel {
 
 using namespace Backend;
 
 namespace {
+
+/// A player keeps one battle definition and one formation a mode, so a mode that does not exist would add one more.
+GameMode PlayableMode(int mode) {
+    const auto playable = static_cast<GameMode>(mode);
+    if (playable != GameMode::Skirmish && playable != GameMode::Gauntlet) {
+        throw ArgumentException("Unknown game mode: " + std::to_string(mode));
+    }
+    return playable;
+}
 
 struct InstallModuleCommandHandler final : KvtCommandHandler<InstallModuleCommand, KvtHandlerWithAnalytics> {
     static constexpr std::string_view TypeName = "Korvath.Commands.Content.InstallModuleCommandHandler";
@@ -64,8 +74,15 @@ struct UpgradeRobotCommandHandler final : KvtCommandHandler<UpgradeRobotCommand>
 
 struct ChangeNameCommandHandler final : KvtCommandHandler<ChangeNameCommand> {
     static constexpr std::string_view TypeName = "Korvath.Commands.ChangeNameCommandHandler";
+    /// The catalog sets no length, and a name is shown in one line beside a robot.
+    static constexpr int MaxNameLength = 32;
 
-    void Execute(const ChangeNameCommand& command) override { Profile().SetName(command.NewName); }
+    void Execute(const ChangeNameCommand& command) override {
+        if (Text::CountCodePoints(command.NewName) > MaxNameLength) {
+            throw ArgumentException(fmt::format("A name has at most {} characters.", MaxNameLength), "NewName");
+        }
+        Profile().SetName(command.NewName);
+    }
 };
 
 struct MarkLevelUpAsReadCommandHandler final : KvtCommandHandler<MarkLevelUpAsReadCommand> {
@@ -81,7 +98,9 @@ struct UpdateBattleDefinitionHandler final : KvtCommandHandler<UpdateBattleDefin
     static constexpr std::string_view TypeName = "Korvath.Commands.Battle.UpdateBattleDefinitionHandler";
 
     void Execute(const UpdateBattleDefinitionCommand& command) override {
-        Player().BattleManager.UpdateBattleDefinition(*Ensure::NotNull(command.BattleDefinition, "BattleDefinition"));
+        const auto& definition = *Ensure::NotNull(command.BattleDefinition, "BattleDefinition");
+        PlayableMode(definition.GameMode);
+        Player().BattleManager.UpdateBattleDefinition(definition);
     }
 };
 
@@ -89,8 +108,7 @@ struct UpdateBattleFormationHandler final : KvtCommandHandler<UpdateBattleFormat
     static constexpr std::string_view TypeName = "Korvath.Commands.Battle.UpdateBattleFormationHandler";
 
     void Execute(const UpdateBattleFormationCommand& command) override {
-        Player().BattleManager.UpdateBattleFormation(static_cast<GameMode>(command.GameMode),
-                                                     command.Robots.Required("Robots"),
+        Player().BattleManager.UpdateBattleFormation(PlayableMode(command.GameMode), command.Robots.Required("Robots"),
                                                      command.SpawnPointIndexes.Required("SpawnPointIndexes"));
     }
 };

@@ -20,9 +20,12 @@ void AppendFrame(Bytes& stream, ByteView payload) {
     stream.insert(stream.end(), payload.begin(), payload.end());
 }
 
-static std::size_t PayloadSizeOf(ByteView header) {
+/// What a header may make us reserve before its payload arrives.
+constexpr std::size_t ReserveAhead = 64 * 1024;
+
+static std::size_t PayloadSizeOf(ByteView header, int maxPayloadSize) {
     const std::int32_t size = header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3];
-    if (size > MaxFrameSize) {
+    if (size > maxPayloadSize) {
         throw ProtocolException("Received very big size of message = " + std::to_string(size));
     }
     if (size < 0) {
@@ -48,8 +51,9 @@ int FrameReader::Feed(ByteView bytes, std::deque<Bytes>& payloads) {
         } else if (KeepAlive::Is(_pending)) {
             ++frames;
         } else {
-            _payloadSize = PayloadSizeOf(_pending);
-            _pending.reserve(*_payloadSize);
+            _payloadSize = PayloadSizeOf(_pending, _maxPayloadSize);
+            // A header alone reserves little: a peer that stops sending holds only what it sent.
+            _pending.reserve(std::min<std::size_t>(*_payloadSize, ReserveAhead));
         }
         _pending.clear();
     }

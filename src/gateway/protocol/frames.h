@@ -27,9 +27,15 @@ void AppendFrame(Bytes& stream, ByteView payload);
 /// Puts frames together from a stream that arrives in pieces of any size.
 class FrameReader {
 public:
+    /// Holds no more memory than the bytes of the frame that have arrived.
+    explicit FrameReader(int maxPayloadSize = MaxFrameSize) : _maxPayloadSize(maxPayloadSize) {}
+
     /// Adds the payloads that these bytes complete, and gives the number of frames, keep-alives included.
-    /// A length that is negative or over `MaxFrameSize` throws `ProtocolException`; the stream is then lost.
+    /// A length that is negative or over the limit throws `ProtocolException`; the stream is then lost.
     int Feed(ByteView bytes, std::deque<Bytes>& payloads);
+
+    /// Applies from the next frame header on.
+    void SetMaxPayloadSize(int size) { _maxPayloadSize = size; }
 
     [[nodiscard]] bool IsMidFrame() const { return !_pending.empty() || _payloadSize.has_value(); }
 
@@ -37,6 +43,7 @@ private:
     /// The header, until `_payloadSize` is known, and then the payload.
     Bytes _pending;
     std::optional<std::size_t> _payloadSize;
+    int _maxPayloadSize;
 };
 
 }  // namespace Korvath::Gateway

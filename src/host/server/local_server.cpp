@@ -7,18 +7,29 @@
 
 namespace Korvath::Server {
 
+namespace {
+
+const LocalServerSettings& Checked(const LocalServerSettings& settings) {
+    if (settings.DataFolder.empty()) {
+        throw ArgumentException("The data folder must be named.");
+    }
+    return settings;
+}
+
+}  // namespace
+
 struct LocalServer::Layers {
     explicit Layers(const LocalServerSettings& settings)
         : Game(CatalogFiles::Load(settings.CatalogFolder.empty() ? CatalogFiles::StarterFolder()
                                                                  : settings.CatalogFolder),
                settings.DataFolder, settings.IsDeveloper),
-          Network(settings.Port, [this] { return OpenClientSession(Game); }) {}
+          Network(settings.Port, [this] { return OpenClientSession(Game); }, settings.Limits) {}
 
     GameService Game;
     FrameServer Network;
 };
 
-LocalServer::LocalServer(const LocalServerSettings& settings) : _layers(std::make_unique<Layers>(settings)) {}
+LocalServer::LocalServer(const LocalServerSettings& settings) : _layers(std::make_unique<Layers>(Checked(settings))) {}
 
 LocalServer::~LocalServer() = default;
 

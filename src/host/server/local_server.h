@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/server/network/frame_server.h"
+
 namespace Korvath::Server {
 
 struct LocalServerSettings {
-    /// Made if it is missing. It serves one server at a time.
+    /// Made if it is missing, and never empty. It serves one server at a time.
     std::filesystem::path DataFolder;
     /// Empty for the catalog that comes with the game.
     std::filesystem::path CatalogFolder;
@@ -14,6 +16,7 @@ struct LocalServerSettings {
     int Port = 0;
     /// Accepts the cheats and the free loot box, with which any client can give itself anything.
     bool IsDeveloper = false;
+    ConnectionLimits Limits;
 };
 
 /// The game server on 127.0.0.1. It serves on threads of its own for as long as it lives, and whatever it has answered

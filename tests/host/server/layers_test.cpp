@@ -1,17 +1,15 @@
 #include <future>
 
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/read.hpp>
-#include <asio/write.hpp>
 #include <gmock/gmock.h>
 
 #include "game_model/commands/commands.h"
+#include "game_model/player/kvt_profile.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
 #include "host/server/local_server.h"
 #include "host/server/network/frame_server.h"
+#include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "support/temp_folder.h"
 
@@ -19,44 +17,22 @@ namespace Korvath::Server {
 namespace {
 
 using namespace Backend;
+using namespace std::chrono_literals;
+using Testing::RawClient;
 
-/// A client that sends any bytes.
-class RawClient {
-public:
-    RawClient(int port, const Bytes& bytes) {
-        _socket.connect({asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)});
-        asio::write(_socket, asio::buffer(bytes));
-    }
-
-    /// Empty once the server has hung up.
-    Bytes Read(std::size_t size) {
-        Bytes bytes(size);
-        asio::error_code error;
-        bytes.resize(asio::read(_socket, asio::buffer(bytes), error));
-        return bytes;
-    }
-
-    /// The next bytes that are no keep-alive, in fours. Gives up on a server that sends nothing else.
-    Bytes ReadPastKeepAlives() {
-        auto bytes = Read(4);
-        for (int skipped = 0; Gateway::KeepAlive::Is(bytes) && skipped < 30; ++skipped) {
-            bytes = Read(4);
-        }
-        return bytes;
-    }
-
-private:
-    asio::io_context _context;
-    asio::ip::tcp::socket _socket{_context};
-};
+Gateway::Dto::Request NewPlayerLogin() {
+    Gateway::Dto::Request request;
+    request.mutable_auth();
+    return request;
+}
 
 TEST(FrameServerTest, KeepAlivesFlowDuringWorkAndAnswersKeepTheirOrder) {
     std::promise<void> release;
     const FrameServer server(0, [released = release.get_future().share()] {
-        return [released](ByteView request) {
+        return FrameHandler{[released](ByteView request) {
             released.wait();
             return Bytes(request.begin(), request.end());
-        };
+        }};
     });
     RawClient client(server.Port(), {0, 0, 0, 1, 7, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 8});
 
@@ -84,6 +60,98 @@ TEST(FrameServerTest, OversizedOrBrokenFrameClosesOnlyItsConnection) {
         EXPECT_EQ(RawClient(server.Port(), frame).ReadPastKeepAlives(), Bytes()) << ToHex(frame);
     }
     EXPECT_EQ(bystander.OnServer().Version.Value(), 1);
+}
+
+TEST(FrameServerTest, AFrameBegunOrALoginAwaitedTooLongClosesOnlyThatConnection) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.FrameTimeout = 1s, .LoginTimeout = 2s}});
+    Testing::TestClient bystander(server.Port());
+    bystander.LogIn();
+
+    RawClient stalling(server.Port());
+    stalling.SendRequest("login", NewPlayerLogin());
+    ASSERT_TRUE(stalling.ReadAnswer()->response().has_success());
+    stalling.Send({0, 0, 0, 100, 1, 2, 3});
+    RawClient stranger(server.Port(), {0xFF, 0xFF, 0xFF, 0xFF});
+    // A stranger's frame is held to the size of a login.
+    RawClient oversized(server.Port(), {0, 1, 0, 0});
+
+    EXPECT_EQ(oversized.ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(stalling.ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(stranger.ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(bystander.OnServer().Version.Value(), 1);
+}
+
+TEST(FrameServerTest, AConnectionThatSendsNothingIsClosed) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.LoginTimeout = 1h, .IdleTimeout = 1s}});
+    RawClient silent(server.Port());
+    silent.SendRequest("login", NewPlayerLogin());
+    ASSERT_TRUE(silent.ReadAnswer()->response().has_success());
+    EXPECT_EQ(silent.ReadPastKeepAlives(), Bytes());
+}
+
+TEST(FrameServerTest, PastTheBoundTheFirstStrangerMakesRoomAndNoPlayerIsPutOut) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 3}});
+    std::vector<std::unique_ptr<Testing::TestClient>> players;
+    const auto join = [&] {
+        players.push_back(std::make_unique<Testing::TestClient>(server.Port()));
+        players.back()->LogIn();
+    };
+    join();
+    join();
+    RawClient stranger(server.Port());
+    join();
+    EXPECT_EQ(stranger.ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(RawClient(server.Port()).ReadPastKeepAlives(), Bytes());
+    for (const auto& player : players) {
+        EXPECT_EQ(player->OnServer().Version.Value(), 1);
+    }
+}
+
+TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    std::vector<std::string> tokens;
+    game.Store().Transact([&] {
+        for (int i = 0; i < PlayerStore::MaxNewPlayers + 3; ++i) {
+            const PlayerId id("p" + std::to_string(i));
+            const auto player = game.LogIn(id).Player;
+            tokens.push_back(game.Store().IssueInstallToken(id));
+            if (i == 1) {
+                game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Stays"));
+            }
+        }
+    });
+    EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens[0]));
+    EXPECT_EQ(game.Store().FindPlayerByInstallToken(tokens[1]), Some(PlayerId("p1")));
+    EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens[2]));
+    EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens[3]));
+    EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens.back()));
+}
+
+TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const auto player = game.LogIn(PlayerId("p")).Player;
+    const auto answerLost = [&] {
+        game.Atomically(
+            [&] {
+                game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Lost"));
+                (void)game.FindGame(*player, GameModel::GameMode::Skirmish);
+                throw IOException("The answer did not fit.");
+            },
+            player);
+    };
+    EXPECT_THROW(answerLost(), IOException);
+
+    const auto stored = game.GetPlayer(*player);
+    EXPECT_EQ(stored.Version.Value(), 1);
+    EXPECT_NE(GameModel::KvtProfile(ProfileUnion(stored.Snapshot->Profile)).Name(), "Lost");
+    EXPECT_EQ(game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Kept"))
+                  .VersionAfterExecution.Value(),
+              2);
 }
 
 TEST(PlayerStoreTest, SaveOverANewerPlayerIsRefusedAndCanBeRepeated) {

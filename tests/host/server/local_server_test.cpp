@@ -7,7 +7,9 @@
 #include "game_model/battle/battle_items.h"
 #include "game_model/commands/commands.h"
 #include "game_model/commands/developer_commands.h"
+#include "host/server/network/client_session.h"
 #include "host/server/storage/player_store.h"
+#include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
@@ -85,6 +87,16 @@ protected:
     }
 
     int Silver() { return Client->Replica().Snapshot->Wallet[KvtCurrency::Silver()]; }
+
+    /// Stops the server, and counts what its database holds.
+    int CountAfterStop(Sql query) {
+        Client.reset();
+        Server.reset();
+        Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+        int count = 0;
+        database.Run(query, {}, [&](const Row& row) { count = row.Int(0); });
+        return count;
+    }
 
     Testing::TempFolder Folder;
     LocalServerSettings Settings{.DataFolder = Folder / "data"};
@@ -233,6 +245,136 @@ TEST_F(LocalServerTest, BadRequestsGetTheirCodesAndChangeNothing) {
     EXPECT_EQ(Client->OnServer().Version, version);
 }
 
+TEST_F(LocalServerTest, RequestsPastTheLimitsAreRefusedBeforeAnyWorkAndChangeNothing) {
+    UsePlainCatalog();
+    const auto version = Client->OnServer().Version;
+    const std::string longText(RequestLimits::MaxTextSize + 1, 'n');
+    const auto nested = [](int depth) {
+        return R"({"NewName":"Deep","x":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    std::string wide = R"({"NewName":"Wide","x":[0)";
+    while (wide.size() <= RequestLimits::MaxJsonSize) {
+        wide += ",0";
+    }
+    wide += "]}";
+    const auto rename = [&](std::string body) {
+        return [=, this] { Client->Execute<RawRecord>(ChangeNameCommand::TypeName, body); };
+    };
+    const auto asked = [&](int parts) {
+        return [=, this] {
+            std::vector<Gateway::KnownCatalogPart> known;
+            for (int i = 0; i < parts; ++i) {
+                known.push_back({CatalogPartId("part" + std::to_string(i)), CatalogVersion(1)});
+            }
+            (void)Client->Await(Client->Api().GetCatalogPartsF(known));
+        };
+    };
+    const std::pair<std::function<void()>, int> cases[] = {
+        {rename(R"({"NewName":")" + longText + R"("})"), ErrorCodes::InvalidRequest},
+        {rename(nested(RequestLimits::MaxJsonDepth + 1)), ErrorCodes::InvalidRequest},
+        {rename(wide), ErrorCodes::InvalidRequest},
+        {rename(R"({"NewName":")" + std::string(33, 'n') + R"("})"), ErrorCodes::InternalException},
+        {[&] { Client->Execute<RawRecord>(longText, "{}"); }, ErrorCodes::InvalidRequest},
+        {[&] { Client->Execute(std::make_shared<ChangeNameCommand>("Late"), TransactionId(longText)); },
+         ErrorCodes::InvalidRequest},
+        {[&] { Client->Execute<UpdateBattleDefinitionCommand>(KvtBattleDefinition{"g", 7, {}}); },
+         ErrorCodes::InternalException},
+        {[&] { Client->Execute<UpdateBattleFormationCommand>(9, std::vector{1}, std::vector{0}); },
+         ErrorCodes::InternalException},
+        {[&] { Client->Finish(longText, SkirmishGameStatistics(1, true)); }, ErrorCodes::InvalidRequest},
+        {asked(RequestLimits::MaxKnownCatalogParts + 1), ErrorCodes::InvalidRequest},
+    };
+    for (int i = 0; const auto& [request, code] : cases) {
+        EXPECT_EQ(ErrorCodeOf(request), code) << "case " << i++;
+    }
+    EXPECT_NO_THROW(rename(nested(RequestLimits::MaxJsonDepth - 1))());
+    EXPECT_NO_THROW(asked(RequestLimits::MaxKnownCatalogParts)());
+    EXPECT_EQ(Client->OnServer().Version, version.Next());
+    EXPECT_EQ(Client->Profile().Name(), "Deep");
+}
+
+TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {
+    UsePlainCatalog();
+    Testing::RawClient raw(Server->Port());
+    Gateway::Dto::Request request;
+    request.mutable_get_current_time();
+    raw.SendRequest(" ", request);
+    const auto blank = raw.ReadAnswer();
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->response().error().code(), ErrorCodes::InvalidRequest);
+
+    const auto unpacking = [&](const std::string& id) {
+        Gateway::Dto::ClientToServer message;
+        auto& compressed = *message.mutable_request_compressed();
+        compressed.set_request_id(id);
+        compressed.set_uncompressed_size(RequestLimits::MaxUnpackedSize + 1);
+        compressed.set_bytes(std::string(100, '\0'));
+        return message;
+    };
+    raw.SendMessage(unpacking("big"));
+    const auto big = raw.ReadAnswer();
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->request_id(), "big");
+    EXPECT_EQ(big->response().error().code(), ErrorCodes::InvalidRequest);
+    raw.SendMessage(unpacking(""));
+    EXPECT_FALSE(raw.ReadAnswer());
+}
+
+TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedStoreNothingAndOpenGamesStayBounded) {
+    UsePlainCatalog();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(Client->Finish("forged" + std::to_string(i % 5), SkirmishGameStatistics(1, true)),
+                  GameResultSummary());
+    }
+    std::string last;
+    for (int i = 0; i < 3 * PlayerStore::MaxOpenGames; ++i) {
+        last = Client->FindGame(GameMode::Skirmish).GameId;
+    }
+    const auto gauntlet = Client->FindGame(GameMode::Gauntlet).GameId;
+    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM game_results"), 0);
+    EXPECT_LE(CountAfterStop("SELECT count(*) FROM open_games"), PlayerStore::MaxOpenGames + 1);
+
+    Restart();
+    EXPECT_EQ(Silver(), 0);
+    EXPECT_EQ(Client->Finish(last, SkirmishGameStatistics(1, true)).Silver, 10);
+    EXPECT_EQ(Client->Finish(gauntlet, GauntletGameStatistics(1, 0, {})).Waves, 1);
+}
+
+TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
+    UsePlainCatalog();
+    const auto game = Client->FindGame(GameMode::Skirmish).GameId;
+    const auto asTransaction = [&](const std::string& id) {
+        return ErrorCodeOf([&] { Client->Execute(std::make_shared<ChangeNameCommand>("Taken"), TransactionId(id)); });
+    };
+    EXPECT_EQ(asTransaction(game), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(asTransaction("game:" + game), ErrorCodes::InvalidRequest);
+
+    const auto command = TransactionId::Generate();
+    const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Renamed"), command);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Client->Finish(command.Value(), SkirmishGameStatistics(1, true)), GameResultSummary());
+    }
+    const auto won = Client->Finish(game, SkirmishGameStatistics(1, true));
+    EXPECT_EQ(won.Silver, 10);
+    EXPECT_EQ(Client->Finish(game, SkirmishGameStatistics(1, true)), won);
+    EXPECT_EQ(asTransaction(game), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(Client->Execute(std::make_shared<ChangeNameCommand>("Again"), command), renamed);
+    EXPECT_EQ(Client->Profile().Name(), "Renamed");
+    EXPECT_EQ(Silver(), 10);
+}
+
+TEST_F(LocalServerTest, AChangeTooLargeToAnswerIsToldAsFailedAndNotKept) {
+    UsePlainCatalog();
+    Settings.IsDeveloper = true;
+    Restart();
+    const auto version = Client->OnServer().Version;
+    EXPECT_EQ(ErrorCodeOf([&] { Client->Execute<CheatAddAllModulesCommand>(200'000); }), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(Client->OnServer().Version, version);
+    EXPECT_TRUE(IsInStep(*Client));
+    Restart();
+    EXPECT_THAT(Client->Inventory().FindAllModules(), IsEmpty());
+}
+
 TEST_F(LocalServerTest, NothingWorksWithoutAKnownTokenAndNoTokenIsStored) {
     UsePlainCatalog();
     TestClient stranger(Server->Port());
@@ -306,6 +448,7 @@ TEST_F(LocalServerTest, RefusesToStartWithAClearMessage) {
                 ThrowsMessage<Exception>(HasSubstr("Can't listen on 127.0.0.1:")));
     EXPECT_THAT(start({.DataFolder = Folder / "other", .CatalogFolder = Folder / "none"}),
                 ThrowsMessage<Exception>(HasSubstr("is broken")));
+    EXPECT_THAT(start({}), ThrowsMessage<Exception>(HasSubstr("The data folder must be named")));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "host/server/catalog/part_reader.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/overloaded.h"
+#include "platform/text.h"
 
 namespace Korvath::Server::CatalogFiles {
 
@@ -38,6 +40,36 @@ CatalogVersion VersionOf(const TextsByFile& files) {
     const auto bytes = digest.Finish();
     return CatalogVersion(1 + ((bytes[0] & 0x3F) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]));
 }
+
+/// The range of a number among the settings, ends included.
+struct SettingRange {
+    const char* Key;
+    double Least;
+    double Most;
+    bool IsWhole;
+};
+
+// Beyond these the game would loop for ever, overflow or make no sense; an absent one takes its default.
+constexpr SettingRange SettingRanges[] = {
+    {KvtCatalog::PlayerNameTagLengthAttr, 1, 9, true},
+    {"player/max_experience", 0, std::numeric_limits<int>::max(), true},
+    {"robots/module-slots/amount", 0, 16, true},
+    {"robots/perk_energy_per_kill", 0, 10'000, true},
+    {"abilities/initial_global_cooldown", 0, 3'600, true},
+    {"battle/max_robots_count", 1, 200, true},
+    {"robots/reaggro_period", 0, 3'600, false},
+    {"robots/reaggro_delay", 0, 3'600, false},
+    {"robots/armor_coefficient", 0, 100, false},
+    {"robots/min_armor_damage_mult", 0, 1, false},
+    {"robots/critchancecap", 0, 1, false},
+    {"robots/deflect_chance_cap", 0, 1, false},
+    {"robots/debuff_resist_coef", 0, 100, false},
+    {"technology/advantage_multiplier", 0, 100, false},
+    {"abilities/auto_perks_delay", 0, 3'600, false},
+};
+
+/// The longest text of a name that the catalog makes: a new player's prefix, or a bot's nickname.
+constexpr int MaxNameLength = 16;
 
 /// Finds the ids that would otherwise fail only when some player reaches them.
 class ReferenceCheck {
@@ -78,7 +110,70 @@ private:
         }
     }
 
+    /// Names the file that sets the key, so that the message says where to look.
+    [[nodiscard]] std::string PlaceOf(const char* key) const {
+        for (const auto& part : _raw.Parts()) {
+            if (part.Settings().GetOptional(key)) {
+                return part.Id().Value() + ".json: settings: " + key;
+            }
+        }
+        return std::string("settings: ") + key;
+    }
+
+    void Refuse(const char* key, const std::string& fault) const {
+        throw CatalogException(PlaceOf(key) + ": " + fault);
+    }
+
+    void CheckRanges() const {
+        for (const auto& [key, least, most, isWhole] : SettingRanges) {
+            const auto value = _raw.Settings().GetOptional(key);
+            if (!value) {
+                continue;
+            }
+            const auto type = value->UnderlyingType();
+            if (type != BundleType::Int64 && (isWhole || type != BundleType::Double)) {
+                Refuse(key, isWhole ? "expected a whole number" : "expected a number");
+            }
+            const double number = value->AsDouble();
+            if (!(least <= number && number <= most)) {
+                Refuse(key, "expected a number from " + Numbers::ToText(least) + " to " + Numbers::ToText(most) +
+                                ", not " + Numbers::ToText(number));
+            }
+        }
+    }
+
+    /// Reads every list once, as the game would, so that none fails first in a player's login or battle.
+    void CheckLists() const {
+        const auto& settings = _catalog.Settings;
+        const auto read = [&](const char* key, const auto& list) {
+            try {
+                (void)list();
+            } catch (const std::exception& error) {
+                Refuse(key, std::string("expected a list separated by commas: ") + error.what());
+            }
+        };
+        read("robots/types", [&] { return settings.RobotsTypes(); });
+        read("robots/module-slots/unlock-levels", [&] { return settings.RobotsModuleSlotUnlockLevels(); });
+        for (const int level : settings.RobotsModuleSlotUnlockLevels().value_or(std::vector<int>())) {
+            if (level < 0) {
+                Refuse("robots/module-slots/unlock-levels", "expected levels of 0 or more");
+            }
+        }
+        if (Text::CountCodePoints(_catalog.PlayerNamePrefix) > MaxNameLength) {
+            Refuse(KvtCatalog::PlayerNamePrefixAttr,
+                   "expected at most " + std::to_string(MaxNameLength) + " characters");
+        }
+        for (const auto& nickname : settings.MmBotNicknames()) {
+            if (Text::CountCodePoints(Text::Trim(nickname)) > MaxNameLength) {
+                Refuse("mm/bots_nicknames",
+                       "expected names of at most " + std::to_string(MaxNameLength) + " characters");
+            }
+        }
+    }
+
     void CheckSettings() const {
+        CheckRanges();
+        CheckLists();
         const auto& settings = _catalog.Settings;
         for (const auto& fault : {settings.CheckSkirmishRatingReward(), settings.CheckGauntletAdditionalReward()}) {
             if (fault) {

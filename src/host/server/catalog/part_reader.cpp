@@ -14,6 +14,8 @@ namespace {
 using Document = nlohmann::ordered_json;
 
 constexpr const char* DefaultsKey = "*";
+/// Far more than any part needs, and few enough that copying or writing a value cannot exhaust the stack.
+constexpr int MaxDepth = 64;
 
 /// Says where a failure of `read` happened.
 template <typename Read>
@@ -28,6 +30,20 @@ auto At(std::string_view place, Read read) {
 void Expect(bool condition, const std::string& what) {
     if (!condition) {
         throw CatalogException("expected " + what);
+    }
+}
+
+/// Runs before anything copies the document, naming the path to the first value that nests too deep.
+void CheckDepth(const Document& json, int depth = 0) {
+    Expect(depth < MaxDepth, "at most " + std::to_string(MaxDepth) + " levels of nesting");
+    if (json.is_object()) {
+        for (auto member = json.begin(); member != json.end(); ++member) {
+            At(member.key(), [&] { CheckDepth(*member, depth + 1); });
+        }
+    } else if (json.is_array()) {
+        for (const auto& element : json) {
+            CheckDepth(element, depth + 1);
+        }
     }
 }
 
@@ -203,7 +219,9 @@ private:
 
 CatalogData ReadPart(std::string_view fileName, std::string_view text) {
     return At(fileName, [&] {
-        return PartReader().Read(Document::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true));
+        const auto document = Document::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        CheckDepth(document);
+        return PartReader().Read(document);
     });
 }
 

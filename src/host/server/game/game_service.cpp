@@ -1,6 +1,8 @@
 #include "host/server/game/game_service.h"
 
+#include "backend/serialization/serializer.h"
 #include "game_model/handlers/meta.h"
+#include "gateway/errors.h"
 #include "host/server/game/host_handlers.h"
 #include "host/server/game/matchmaking.h"
 
@@ -48,6 +50,25 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
 PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {
     auto info = _engine.GetMatchmakingInfo(player);
     return {std::make_shared<const PlayerSnapshot>(std::move(info.Player)), info.PlayerVersion};
+}
+
+void GameService::Atomically(const std::function<void()>& work, const PlayerHandle& player) {
+    try {
+        _store.Transact(work);
+    } catch (...) {
+        if (player) {
+            player->DetachPlayer();
+        }
+        throw;
+    }
+}
+
+void GameService::RequireLoadable(PlayerState& player) const {
+    const auto size = Serializer::PlayerToBytes(*GetPlayer(player).Snapshot).size();
+    if (size > MaxPlayerSize) {
+        throw Gateway::ServerException(Gateway::ErrorCodes::InvalidRequest,
+                                       "The player would grow too large to load; nothing was changed.");
+    }
 }
 
 bool GameService::Accepts(std::string_view commandType) const {

@@ -23,6 +23,9 @@ struct FoundGame {
 /// What a client can ask for, in the game's own types: the command engine over the store. For one thread at a time.
 class GameService {
 public:
+    /// The largest player, serialized, that a login still carries beside its transaction within one frame.
+    static constexpr std::size_t MaxPlayerSize = 1'000'000;
+
     GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper);
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
@@ -32,6 +35,12 @@ public:
     [[nodiscard]] Login LogIn(const Backend::PlayerId& id, const Backend::ReadonlyBundle& parameters = {},
                               const Backend::ProfileAttributes& attributes = {});
     [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;
+
+    /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
+    /// by then is read again, since its cache may have changed.
+    void Atomically(const std::function<void()>& work, const PlayerHandle& player);
+    /// Throws if the player has grown too large to be sent whole, as a login must.
+    void RequireLoadable(Backend::PlayerState& player) const;
 
     [[nodiscard]] bool Accepts(std::string_view commandType) const;
     Backend::Transaction Execute(Backend::PlayerState& player, const Backend::TransactionId& id,

@@ -9,6 +9,7 @@
 #include "gateway/protocol/frames.h"
 #include "host/server/game/game_service.h"
 #include "platform/guid.h"
+#include "platform/text.h"
 
 namespace Korvath::Server {
 
@@ -38,6 +39,39 @@ void Require(bool condition, const std::string& fault) {
     }
 }
 
+std::string Within(std::size_t limit) {
+    return " is over " + std::to_string(limit) + " bytes.";
+}
+
+/// Refuses a text before it is used, even to say what is wrong with it.
+const std::string& SmallText(const std::string& text, std::string_view what) {
+    Require(text.size() <= RequestLimits::MaxTextSize, std::string(what) + Within(RequestLimits::MaxTextSize));
+    return text;
+}
+
+/// Looks over JSON text without reading it: its size, its nesting and the size of each string.
+const std::string& SmallJson(const std::string& json, std::string_view what) {
+    using namespace RequestLimits;
+    const std::string name(what);
+    Require(json.size() <= MaxJsonSize, name + Within(MaxJsonSize));
+    int depth = 0;
+    for (std::size_t at = 0; at < json.size(); ++at) {
+        const char letter = json[at];
+        if (letter == '"') {
+            const auto start = at;
+            for (++at; at < json.size() && json[at] != '"'; ++at) {
+                at += json[at] == '\\' ? 1 : 0;
+            }
+            Require(at - start - 1 <= MaxTextSize, "A text in " + name + Within(MaxTextSize));
+        } else if (letter == '[' || letter == '{') {
+            Require(++depth <= MaxJsonDepth, name + " nests deeper than " + std::to_string(MaxJsonDepth) + " levels.");
+        } else if (letter == ']' || letter == '}') {
+            --depth;
+        }
+    }
+    return json;
+}
+
 void SetData(auto* wrapper, const Bytes& data) {
     wrapper->set_data(std::string(AsText(data)));
 }
@@ -60,23 +94,42 @@ void WriteMember(auto& dto, const GameMember& member) {
     SetData(dto.mutable_player(), Serializer::PlayerToBytes(member.Snapshot));
 }
 
+/// The game's own failures say what went wrong. Those of the machine would tell a client where the server keeps its
+/// files, and are no business of the client's.
+std::string ClientMessageOf(const std::exception_ptr& failure) {
+    const auto* known = ErrorAs<Exception>(failure);
+    return known && !ErrorAs<IOException>(failure) ? known->Message()
+                                                   : "The server failed to serve the request; nothing was changed.";
+}
+
 void WriteError(Dto::Response& response, const std::exception_ptr& failure) {
+    response.Clear();
     auto& error = *response.mutable_error();
     const auto* refusal = ErrorAs<ServerException>(failure);
     error.set_code(refusal                                     ? refusal->ErrorCode()
                    : ErrorAs<PlayerNotFoundException>(failure) ? ErrorCodes::PlayerNotFound
                                                                : ErrorCodes::InternalException);
-    error.set_message(Serializer::WireText(MessageOf(failure)));
+    error.set_message(Serializer::WireText(ClientMessageOf(failure)));
 }
 
+/// A request that unpacks to more than a frame could carry is answered, if it has an id to answer, before it is
+/// unpacked.
 Dto::RequestEnvelope Decode(ByteView payload) {
     Dto::ClientToServer message;
     Serializer::ParseInto(message, payload);
     if (!message.has_request_compressed()) {
         return REQUIRED(message, request_uncompressed);
     }
+    const auto& compressed = message.request_compressed();
     Dto::RequestEnvelope envelope;
-    Gateway::Decompress(message.request_compressed(), envelope);
+    if (compressed.uncompressed_size() > RequestLimits::MaxUnpackedSize && !compressed.request_id().empty()) {
+        envelope.set_request_id(compressed.request_id());
+        return envelope;
+    }
+    if (compressed.uncompressed_size() > RequestLimits::MaxUnpackedSize) {
+        throw Gateway::ProtocolException("The request unpacks to more than a frame.");
+    }
+    Gateway::Decompress(compressed, envelope);
     return envelope;
 }
 
@@ -96,18 +149,34 @@ class ClientSession {
 public:
     explicit ClientSession(GameService& game) : _game(game) {}
 
-    Bytes operator()(ByteView payload) {
+    /// A change is kept only together with the answer that tells of it.
+    Bytes Answer(ByteView payload) {
         const auto request = Decode(payload);
         Dto::ResponseEnvelope answer;
         answer.set_request_id(request.request_id());
+        auto* response = answer.mutable_response();
         try {
-            Dispatch(request.request(), *answer.mutable_response()->mutable_success());
-            return Encode(answer);
+            Require(!Text::IsBlank(SmallText(request.request_id(), "The request id")), "A request needs an id.");
+            Require(request.has_request(), "The request is missing, or unpacks to more than " +
+                                               std::to_string(RequestLimits::MaxUnpackedSize) + " bytes.");
+            Bytes encoded;
+            _game.Atomically(
+                [&] {
+                    Dispatch(request.request(), *response->mutable_success());
+                    encoded = Encode(answer);
+                },
+                _player);
+            return encoded;
         } catch (const std::exception&) {
-            WriteError(*answer.mutable_response(), std::current_exception());
+            if (request.request().has_auth()) {
+                _player = nullptr;
+            }
+            WriteError(*response, std::current_exception());
             return Encode(answer);
         }
     }
+
+    [[nodiscard]] bool IsLoggedIn() const { return _player != nullptr; }
 
 private:
     void Dispatch(const Dto::Request& request, Dto::Response::Success& answer) {
@@ -130,10 +199,13 @@ private:
 
     void Authenticate(const Dto::AuthRequest& request, Dto::AuthResponse& answer) {
         _player = nullptr;
+        Require(request.ByteSizeLong() <= RequestLimits::MaxLoginSize,
+                "The login" + Within(RequestLimits::MaxLoginSize));
         const auto& factors = request.factors();
-        const auto known = factors.has_install_token()
-                               ? _game.Store().FindPlayerByInstallToken(factors.install_token().value())
-                               : None;
+        const auto known =
+            factors.has_install_token()
+                ? _game.Store().FindPlayerByInstallToken(SmallText(factors.install_token().value(), "The token"))
+                : None;
         if (const auto invalid = InvalidFactors(factors, known.IsExists()); invalid.types_size() > 0) {
             *answer.mutable_bad_factors()->mutable_invalid() = invalid;
             answer.mutable_bad_factors()->mutable_expired();
@@ -196,10 +268,13 @@ private:
             SetId(dto.mutable_version(), catalog.Version());
             SetData(dto.mutable_data(), Serializer::CatalogToBytes(data));
         };
+        Require(request.known_size() <= RequestLimits::MaxKnownCatalogParts,
+                "No client holds more than " + std::to_string(RequestLimits::MaxKnownCatalogParts) + " catalog parts.");
         OrderedMap<CatalogPartId, CatalogVersion> held;
         for (const auto& part : request.known()) {
             held.Set(FromClient([&] { return Gateway::ToModelConversions::ToModel(part.id()); }),
                      Gateway::ToModelConversions::ToModel(part.version()));
+            SmallText(part.id().value(), "A catalog part id");
         }
         for (const auto& part : catalog.Parts()) {
             if (GetOptional(held, part.Id()) != Some(part.Version())) {
@@ -216,12 +291,20 @@ private:
     }
 
     void Execute(const Dto::ExecuteCommandRequest& request, Dto::ExecuteCommandResponse& answer) const {
-        const auto& type = request.command().custom().type_full_name();
-        const auto command =
-            FromClient([&] { return GameModel::ReadCommand(type, request.command().custom().json()); });
+        const auto& type = SmallText(request.command().custom().type_full_name(), "The command's type");
+        const auto& json = SmallJson(request.command().custom().json(), "The command");
+        const auto& transaction = SmallText(request.transactionid(), "The transaction id");
+        // A game's result is stored as a transaction too, and must find none in its place.
+        Require(!_game.Store().IsGameId(_player->PlayerId(), transaction),
+                "A game id can't be a transaction id: " + transaction);
+        const auto command = FromClient([&] { return GameModel::ReadCommand(type, json); });
         Require(command && _game.Accepts(type), "Unknown command: " + type);
-        const auto id = FromClient([&] { return TransactionId(request.transactionid()); });
-        WriteTransaction(answer, _game.Execute(*_player, id, *command));
+        const auto id = FromClient([&] { return TransactionId(transaction); });
+        const auto done = _game.Execute(*_player, id, *command);
+        if (!done.Events.empty()) {
+            _game.RequireLoadable(*_player);
+        }
+        WriteTransaction(answer, done);
     }
 
     void FindGame(const Dto::FindGameRequest& request, Dto::FindGameResponse& answer) const {
@@ -249,12 +332,17 @@ private:
     /// The uploaded participants are not read: only the stored player counts.
     void SaveGameResult(const Dto::SaveGameResultRequest& request,
                         Dto::GetGameResultForPostCombatResponse& answer) const {
-        const auto& type = request.statistics_type_name();
-        auto statistics = FromClient([&] { return GameModel::ReadGameStatistics(type, request.statistics_json()); });
+        const auto& type = SmallText(request.statistics_type_name(), "The statistics' type");
+        const auto& json = SmallJson(request.statistics_json(), "The statistics");
+        auto statistics = FromClient([&] { return GameModel::ReadGameStatistics(type, json); });
         Require(statistics != nullptr, "Unknown game statistics: " + type);
         const auto id = FromClient([&] { return Gateway::ToModelConversions::ToModel(request.game_id()); });
+        SmallText(id.Value(), "The game id");
 
         const auto result = _game.FinishGame(*_player, id, std::move(statistics));
+        if (!result.Transaction.Events.empty()) {
+            _game.RequireLoadable(*_player);
+        }
         WriteTransaction(answer, result.Transaction);
         auto& dto = *answer.mutable_results()->add_participants();
         SetId(dto.mutable_player_id(), _player->PlayerId());
@@ -270,7 +358,9 @@ private:
 }  // namespace
 
 FrameHandler OpenClientSession(GameService& game) {
-    return ClientSession(game);
+    const auto session = std::make_shared<ClientSession>(game);
+    return {[session](ByteView payload) { return session->Answer(payload); },
+            [session] { return session->IsLoggedIn(); }};
 }
 
 }  // namespace Korvath::Server

@@ -6,8 +6,25 @@ namespace Korvath::Server {
 
 class GameService;
 
-/// Speaks the gateway's protocol with one client. A request that fails gets an error answer; only a payload that is no
-/// request at all throws.
+/// What one request may ask of the server. A request past them is refused before any work, and changes nothing.
+namespace RequestLimits {
+
+/// What a compressed request may unpack to: no more than a frame could have carried.
+inline constexpr int MaxUnpackedSize = 2'000'000;
+/// The JSON of a command or of a game's statistics.
+inline constexpr std::size_t MaxJsonSize = 64 * 1024;
+inline constexpr int MaxJsonDepth = 32;
+/// Any text that a request carries, in bytes: ids, type names, and every string inside its JSON.
+inline constexpr std::size_t MaxTextSize = 256;
+/// The catalog parts that a client may say it holds.
+inline constexpr int MaxKnownCatalogParts = 1000;
+/// A login, whose parameters and profile attributes become part of the player.
+inline constexpr std::size_t MaxLoginSize = 16 * 1024;
+
+}  // namespace RequestLimits
+
+/// Speaks the gateway's protocol with one client. A request that fails gets an error answer and changes nothing; only
+/// a payload that is no request at all throws. The client is trusted once it has logged in.
 [[nodiscard]] FrameHandler OpenClientSession(GameService& game);
 
 }  // namespace Korvath::Server

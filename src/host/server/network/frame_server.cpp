@@ -1,10 +1,13 @@
 #include "host/server/network/frame_server.h"
 
+#include <list>
+
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/write.hpp>
+#include <sys/resource.h>
 
 #include "gateway/errors.h"
 #include "gateway/protocol/frames.h"
@@ -13,24 +16,59 @@ namespace Korvath::Server {
 
 using asio::ip::tcp;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
+/// Descriptors kept for the database and the files that a request may open.
+constexpr int SpareDescriptors = 64;
+
+int AllowedConnections(int wanted) {
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY) {
+        return wanted;
+    }
+    const auto free = static_cast<std::int64_t>(descriptors.rlim_cur) - SpareDescriptors;
+    return static_cast<int>(std::clamp<std::int64_t>(free, 1, wanted));
+}
+
+class Connection;
+
+/// The open connections in the order they came, so that the stranger who has waited longest can be found.
+using Connections = std::list<std::weak_ptr<Connection>>;
+
 /// Takes the next request only when the last answer is on its way, so a client that floods or does not read holds up
-/// nobody but itself. It lives as long as one of its operations is pending.
+/// nobody but itself. It lives as long as one of its operations is pending. All but `Work` runs on the sockets' thread.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, asio::thread_pool& worker, FrameHandler handler)
+    Connection(tcp::socket socket, asio::thread_pool& worker, FrameHandler handler, const ConnectionLimits& limits,
+               Connections& open)
         : _socket(std::move(socket)),
           _executor(_socket.get_executor()),
           _worker(worker),
-          _handler(std::move(handler)) {}
+          _handler(std::move(handler)),
+          _limits(limits),
+          _frames(limits.MaxStrangerFrameSize),
+          _open(open) {}
 
     void Start() {
+        _position = _open.insert(_open.end(), weak_from_this());
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
         ScheduleKeepAlive();
         ServeNext();
+    }
+
+    [[nodiscard]] bool IsStranger() const { return !_isTrusted; }
+
+    void Close() {
+        if (std::exchange(_isClosed, true)) {
+            return;
+        }
+        _open.erase(_position);
+        asio::error_code ignored;
+        _socket.close(ignored);
+        _keepAlive.cancel();
     }
 
 private:
@@ -45,36 +83,52 @@ private:
     }
 
     void Read() {
+        _isReading = true;
+        _heardAt = Clock::now();
         _socket.async_read_some(asio::buffer(_received),
                                 [self = shared_from_this()](asio::error_code error, std::size_t size) {
+                                    self->_isReading = false;
                                     error ? self->Close() : self->OnRead(size);
                                 });
     }
 
     void OnRead(std::size_t size) {
+        const bool wasMidFrame = _frames.IsMidFrame();
         try {
             _frames.Feed(ByteView(_received).first(size), _requests);
-            ServeNext();
         } catch (const Gateway::ProtocolException&) {
             Close();
+            return;
         }
+        if (!wasMidFrame && _frames.IsMidFrame()) {
+            _frameBegunAt = Clock::now();
+        }
+        ServeNext();
     }
 
     /// The only member that runs on the worker.
     void Work(ByteView request) {
         try {
-            asio::post(_executor, [self = shared_from_this(), answer = _handler(request)] {
-                Gateway::AppendFrame(self->_queued, answer);
-                self->Flush();
-            });
+            auto answer = _handler.Answer(request);
+            asio::post(_executor,
+                       [self = shared_from_this(), answer = std::move(answer), isTrusted = _handler.IsTrusted()] {
+                           self->Trust(isTrusted);
+                           Gateway::AppendFrame(self->_queued, answer);
+                           self->Flush();
+                       });
         } catch (const std::exception&) {
             asio::post(_executor, [self = shared_from_this()] { self->Close(); });
         }
     }
 
+    void Trust(bool isTrusted) {
+        _isTrusted = isTrusted;
+        _frames.SetMaxPayloadSize(isTrusted ? Gateway::MaxFrameSize : _limits.MaxStrangerFrameSize);
+    }
+
     /// Writes the queued answer, or else a keep-alive.
     void Flush() {
-        if (!_writing.empty()) {
+        if (!_writing.empty() || _isClosed) {
             return;
         }
         const bool isAnswer = !_queued.empty();
@@ -82,6 +136,7 @@ private:
         if (!isAnswer) {
             Gateway::AppendFrame(_writing, Gateway::KeepAlive::Packet);
         }
+        _writeBegunAt = Clock::now();
         asio::async_write(_socket, asio::buffer(_writing),
                           [self = shared_from_this(), isAnswer](asio::error_code error, std::size_t) {
                               error ? self->Close() : self->OnWritten(isAnswer);
@@ -89,7 +144,7 @@ private:
     }
 
     void OnWritten(bool wasAnswer) {
-        _writing.clear();
+        _writing = {};
         if (wasAnswer) {
             ServeNext();
         } else if (!_queued.empty()) {
@@ -100,37 +155,57 @@ private:
     void ScheduleKeepAlive() {
         _keepAlive.expires_after(1s);
         _keepAlive.async_wait([self = shared_from_this()](asio::error_code) {
-            if (self->_socket.is_open()) {
-                self->Flush();
-                self->ScheduleKeepAlive();
+            if (self->_isClosed) {
+                return;
             }
+            if (self->IsOverdue()) {
+                self->Close();
+                return;
+            }
+            self->Flush();
+            self->ScheduleKeepAlive();
         });
     }
 
-    void Close() {
-        asio::error_code ignored;
-        _socket.close(ignored);
-        _keepAlive.cancel();
+    /// Only what the peer is slow at counts: the time that a request spends with the worker does not.
+    [[nodiscard]] bool IsOverdue() const {
+        const auto now = Clock::now();
+        return (!_isTrusted && now - _openedAt > _limits.LoginTimeout) ||
+               (_isReading && now - _heardAt > _limits.IdleTimeout) ||
+               (_isReading && _frames.IsMidFrame() && now - _frameBegunAt > _limits.FrameTimeout) ||
+               (!_writing.empty() && now - _writeBegunAt > _limits.WriteTimeout);
     }
 
     tcp::socket _socket;
     const asio::any_io_executor _executor;
     asio::thread_pool& _worker;
     FrameHandler _handler;
+    const ConnectionLimits& _limits;
     asio::steady_timer _keepAlive{_executor};
     std::array<std::uint8_t, 16 * 1024> _received;
     Gateway::FrameReader _frames;
     std::deque<Bytes> _requests;
     Bytes _queued;
     Bytes _writing;
+    Connections& _open;
+    Connections::iterator _position;
+    bool _isClosed = false;
+    bool _isTrusted = false;
+    bool _isReading = false;
+    const Clock::time_point _openedAt = Clock::now();
+    Clock::time_point _heardAt = _openedAt;
+    Clock::time_point _frameBegunAt = _openedAt;
+    Clock::time_point _writeBegunAt = _openedAt;
 };
 
 }  // namespace
 
 class FrameServer::Listener {
 public:
-    Listener(int port, std::function<FrameHandler()> newHandler)
+    Listener(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits)
         : _newHandler(std::move(newHandler)),
+          _limits(limits),
+          _maxConnections(AllowedConnections(limits.MaxConnections)),
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
@@ -154,12 +229,35 @@ private:
                 _retry.async_wait([this](asio::error_code) { Accept(); });
                 return;
             }
-            std::make_shared<Connection>(std::move(socket), _worker, _newHandler())->Start();
+            if (MakeRoom()) {
+                std::make_shared<Connection>(std::move(socket), _worker, _newHandler(), _limits, _open)->Start();
+            } else {
+                // Closed at once, so that the client hears no rather than waiting in the queue.
+                socket.close(error);
+            }
             Accept();
         });
     }
 
+    /// A player who has logged in is never put out for a newcomer.
+    bool MakeRoom() {
+        if (static_cast<int>(_open.size()) < _maxConnections) {
+            return true;
+        }
+        for (const auto& entry : _open) {
+            if (const auto connection = entry.lock(); connection && connection->IsStranger()) {
+                connection->Close();
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::function<FrameHandler()> _newHandler;
+    const ConnectionLimits _limits;
+    const int _maxConnections;
+    // Outlives the connections, which leave it as they close.
+    Connections _open;
     asio::thread_pool _sockets{1};
     // Destroyed before `_sockets`: its waiting jobs hold connections.
     asio::thread_pool _worker{1};
@@ -168,9 +266,9 @@ private:
     const int _port;
 };
 
-FrameServer::FrameServer(int port, std::function<FrameHandler()> newHandler) {
+FrameServer::FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits) {
     try {
-        _listener = std::make_unique<Listener>(port, std::move(newHandler));
+        _listener = std::make_unique<Listener>(port, std::move(newHandler), limits);
     } catch (const asio::system_error& error) {
         throw IOException("Can't listen on 127.0.0.1:" + std::to_string(port) + ": " + error.code().message());
     }

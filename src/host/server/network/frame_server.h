@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -7,15 +8,37 @@
 
 namespace Korvath::Server {
 
-/// Answers the frames of one connection, payload for payload. What it throws closes that connection.
-using FrameHandler = std::function<Bytes(ByteView)>;
+/// Answers the frames of one connection, payload for payload. What `Answer` throws closes that connection.
+struct FrameHandler {
+    std::function<Bytes(ByteView)> Answer;
+    /// Until it says yes, the peer is a stranger: it must log in soon and may send only small frames. Asked on the
+    /// worker, after each answer.
+    std::function<bool()> IsTrusted = [] { return true; };
+};
+
+/// What one peer may hold of the server. A connection that breaks them is closed.
+struct ConnectionLimits {
+    /// Past it the stranger who came first makes room; without one, a new connection is closed at once. Lowered to
+    /// what the process's descriptors allow.
+    int MaxConnections = 4096;
+    /// From the first byte of a frame to its last.
+    std::chrono::milliseconds FrameTimeout{10'000};
+    /// From the connection to the answer that trusts it.
+    std::chrono::milliseconds LoginTimeout{10'000};
+    /// Without a byte, not even a keep-alive.
+    std::chrono::milliseconds IdleTimeout{30'000};
+    /// For an answer to leave once its writing has begun.
+    std::chrono::milliseconds WriteTimeout{30'000};
+    /// The longest payload of a stranger's frame. A login is far smaller.
+    int MaxStrangerFrameSize = 64 * 1024;
+};
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
 /// runs the handlers of all connections, one after another.
 class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
-    FrameServer(int port, std::function<FrameHandler()> newHandler);
+    FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits = {});
     /// Lets the running handler finish, and closes every connection.
     ~FrameServer();
 

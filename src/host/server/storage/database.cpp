@@ -69,13 +69,17 @@ void Database::Run(Sql sql, Parameters parameters, const std::function<void(cons
 }
 
 void Database::Transact(const std::function<void()>& change) {
-    Run("BEGIN EXCLUSIVE");
+    const bool isOuter = _depth == 0;
+    isOuter ? Run("BEGIN EXCLUSIVE") : Run("SAVEPOINT inner");
+    ++_depth;
+    const ScopeExit leave([&] { --_depth; });
     try {
         change();
-        Run("COMMIT");
+        isOuter ? Run("COMMIT") : Run("RELEASE inner");
     } catch (...) {
         // Some failures have rolled back already, and then this one fails harmlessly.
-        sqlite3_exec(_connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(_connection.get(), isOuter ? "ROLLBACK" : "ROLLBACK TO inner; RELEASE inner", nullptr, nullptr,
+                     nullptr);
         throw;
     }
 }

@@ -37,8 +37,8 @@ struct Sql {
     const char* Text;
 };
 
-/// An SQLite file that nobody else can open meanwhile. A change is on disk when its call or its transaction returns.
-/// For one thread at a time.
+/// An SQLite file that nobody else can open meanwhile. A change is on disk when its call or its outermost transaction
+/// returns. For one thread at a time.
 class Database {
 public:
     using Parameters = std::initializer_list<std::variant<std::int64_t, std::string_view, ByteView>>;
@@ -47,7 +47,7 @@ public:
     Database(const std::filesystem::path& file, Sql schema);
 
     void Run(Sql sql, Parameters parameters = {}, const std::function<void(const Row&)>& onRow = {});
-    /// Keeps all that `change` does, or nothing if it throws.
+    /// Keeps all that `change` does, or nothing if it throws. Inside another, it is kept only if that one is.
     void Transact(const std::function<void()>& change);
 
 private:
@@ -62,6 +62,7 @@ private:
     std::filesystem::path _file;
     std::unique_ptr<sqlite3, Release> _connection;
     std::unordered_map<const char*, std::unique_ptr<sqlite3_stmt, Release>> _statements;
+    int _depth = 0;
 };
 
 }  // namespace Korvath::Server

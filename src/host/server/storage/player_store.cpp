@@ -24,10 +24,19 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS game_results (
         player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT NULL, scoreline BLOB NOT NULL,
         others BLOB NOT NULL, PRIMARY KEY (player, game));
+    CREATE INDEX IF NOT EXISTS tokens_of_players ON install_tokens (player);
+    CREATE TABLE IF NOT EXISTS new_players (player TEXT UNIQUE NOT NULL);
 )";
+
+// Kept apart from the ids that clients choose for their commands.
+constexpr std::string_view GameKeyPrefix = "game:";
 
 constexpr int TokenBytes = 32;
 constexpr const char* OthersPath = "ids";
+
+std::string GameKey(const GameId& game) {
+    return std::string(GameKeyPrefix) + game.Value();
+}
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -39,10 +48,32 @@ Transaction ReadTransaction(const Row& row) {
 
 PlayerStore::PlayerStore(const std::filesystem::path& folder) : _database(folder / "players.sqlite", Schema) {}
 
+void PlayerStore::Transact(const std::function<void()>& change) {
+    _database.Transact(change);
+}
+
 std::string PlayerStore::IssueInstallToken(const PlayerId& player) {
     auto token = ToHex(Crypto::SecureRandomBytes(TokenBytes));
-    _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
+    _database.Transact([&] {
+        _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
+        _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
+        std::vector<std::string> forgotten;
+        _database.Run("SELECT player FROM new_players ORDER BY rowid DESC LIMIT -1 OFFSET ?", {MaxNewPlayers},
+                      [&](const Row& row) { forgotten.emplace_back(row.Text(0)); });
+        for (const auto& id : forgotten) {
+            Forget(id);
+        }
+    });
     return token;
+}
+
+void PlayerStore::Forget(std::string_view player) {
+    _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
+    _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
+    _database.Run("DELETE FROM transactions WHERE player = ?", {player});
+    _database.Run("DELETE FROM open_games WHERE player = ?", {player});
+    _database.Run("DELETE FROM game_results WHERE player = ?", {player});
+    _database.Run("DELETE FROM new_players WHERE player = ?", {player});
 }
 
 Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
@@ -54,14 +85,40 @@ Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
 
 GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
     auto game = GameId::Generate();
-    _database.Run("INSERT INTO open_games VALUES (?, ?, ?)", {player.Value(), game.Value(), static_cast<int>(mode)});
+    _database.Transact([&] {
+        int open = 0;
+        _database.Run("SELECT count(*) FROM open_games WHERE player = ?", {player.Value()},
+                      [&](const Row& row) { open = row.Int(0); });
+        if (open >= MaxOpenGames) {
+            // Only the last game of a mode can still be played: the battle keeps one definition a mode.
+            _database.Run("DELETE FROM open_games WHERE player = ? AND mode = ?",
+                          {player.Value(), static_cast<int>(mode)});
+        }
+        _database.Run("INSERT INTO open_games VALUES (?, ?, ?)",
+                      {player.Value(), game.Value(), static_cast<int>(mode)});
+    });
     return game;
+}
+
+bool PlayerStore::IsGameId(const PlayerId& player, std::string_view id) {
+    bool isGame = false;
+    const auto found = [&](const Row&) { isGame = true; };
+    _database.Run("SELECT 1 FROM open_games WHERE player = ? AND game = ?", {player.Value(), id}, found);
+    _database.Run("SELECT 1 FROM game_results WHERE player = ? AND game = ?", {player.Value(), id}, found);
+    return isGame || id.starts_with(GameKeyPrefix);
 }
 
 bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game, GameModel::GameMode mode) {
     bool isOpen = false;
     _database.Run("SELECT 1 FROM open_games WHERE player = ? AND game = ? AND mode = ?",
                   {player.Value(), game.Value(), static_cast<int>(mode)}, [&](const Row&) { isOpen = true; });
+    return isOpen;
+}
+
+bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game) {
+    bool isOpen = false;
+    _database.Run("SELECT 1 FROM open_games WHERE player = ? AND game = ?", {player.Value(), game.Value()},
+                  [&](const Row&) { isOpen = true; });
     return isOpen;
 }
 
@@ -79,10 +136,20 @@ Option<PlayerDataForRestore> PlayerStore::Load(IUnitOfWork& unit) {
 ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
     ISaveDataResult result = PlayerDataSavedSuccessfully();
     const Overloaded save{
-        [&](const PlayerCommandResultTransaction& command) { result = SaveTransaction(unit, command); },
+        [&](const PlayerCommandResultTransaction& command) {
+            result = SaveTransaction(unit, command, unit.TransactionId().Value());
+        },
         [&](const PlayerGameResultTransaction& game) {
-            result = SaveTransaction(unit, game);
-            SaveGameResult(unit.PlayerId(), game.Game, game.Scoreline);
+            const auto& player = unit.PlayerId();
+            if (IsGameOpen(player, game.Game.Id)) {
+                result = SaveTransaction(unit, game, GameKey(game.Game.Id));
+                SaveGameResult(player, game.Game, game.Scoreline);
+            } else if (!game.TransactionEvents.empty()) {
+                // Nothing is kept of a game that was never issued, but what it changed of the player, under a key of
+                // its own: the same result may come again and change the player again.
+                const auto key = GameKey(game.Game.Id) + "@" + std::to_string(game.Player.Version.Next().Value());
+                result = SaveTransaction(unit, game, key);
+            }
         },
         [&](const BotGameResultTransaction& game) { SaveGameResult(unit.PlayerId(), game.Game, game.Scoreline); },
     };
@@ -90,7 +157,8 @@ ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
     return result;
 }
 
-ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerCommandResultTransaction& data) {
+ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerCommandResultTransaction& data,
+                                             std::string_view key) {
     const auto& player = unit.PlayerId();
     const auto before = data.Player.Version;
     if (StoredVersion(player) != before) {
@@ -100,10 +168,13 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     const bool isFirst = before == PlayerDataVersion::Initial;
     const auto after = isFirst || !data.TransactionEvents.empty() ? before.Next() : before;
     _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?)",
-                  {player.Value(), unit.TransactionId().Value(), before.Value(), after.Value(), unit.CreatedAt().Ticks,
+                  {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
                    Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
     if (after == before) {
         return PlayerDataSavedSuccessfully();
+    }
+    if (before == PlayerDataVersion::Initial.Next()) {
+        _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
     }
     if (isFirst || after.Value() % SnapshotInterval == 0) {
         _database.Run("REPLACE INTO snapshots VALUES (?, ?, ?)",
@@ -136,10 +207,12 @@ PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
 
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
     Option<Transaction> found;
+    // A game's is found by its id too: it is looked for only once its result is known, and no command has that id.
     _database.Run(
         "SELECT version_before, version_after, created_at, events, attributes FROM transactions "
-        "WHERE player = ? AND id = ?",
-        {unit.PlayerId().Value(), id.Value()}, [&](const Row& row) { found = ReadTransaction(row); });
+        "WHERE player = ? AND id IN (?, ?)",
+        {unit.PlayerId().Value(), id.Value(), GameKey(GameId(id.Value()))},
+        [&](const Row& row) { found = ReadTransaction(row); });
     return found;
 }
 

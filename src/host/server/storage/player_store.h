@@ -12,9 +12,17 @@ public:
     /// Versions from one snapshot to the next, which bounds what a load replays.
     static constexpr int SnapshotInterval = 50;
 
+    /// The open games that a player may have before older ones of the same mode are closed.
+    static constexpr int MaxOpenGames = 16;
+    /// Players who have changed nothing since the login that made them. Past these, the oldest are forgotten.
+    static constexpr int MaxNewPlayers = 1000;
+
     explicit PlayerStore(const std::filesystem::path& folder);
 
-    /// A new secret by which the player logs in. Only its hash is kept.
+    /// Keeps all that `change` stores, or nothing if it throws.
+    void Transact(const std::function<void()>& change);
+
+    /// A new secret by which a new player logs in. Only its hash is kept.
     [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player);
     [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
 
@@ -22,6 +30,9 @@ public:
     [[nodiscard]] Backend::GameId OpenGame(const Backend::PlayerId& player, GameModel::GameMode mode);
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game,
                                   GameModel::GameMode mode);
+    [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game);
+    /// Whether the id names a game of the player, open or finished, or could name one: no command may take it.
+    [[nodiscard]] bool IsGameId(const Backend::PlayerId& player, std::string_view id);
 
     Backend::Option<Backend::PlayerDataForRestore> Load(Backend::IUnitOfWork& unit) override;
     Backend::ISaveDataResult Save(Backend::IUnitOfWork& unit, const Backend::IDataToSave& data) override;
@@ -40,7 +51,8 @@ public:
 
 private:
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
-                                             const Backend::PlayerCommandResultTransaction& data);
+                                             const Backend::PlayerCommandResultTransaction& data, std::string_view key);
+    void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
     [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);

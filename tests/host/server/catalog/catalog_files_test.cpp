@@ -71,10 +71,39 @@ TEST_F(EditedCatalog, FaultsAreNamed) {
         {R"({"lootBoxes": {"x": [{"item": "ghost"}]}})", "'x' names the unknown 'ghost'"},
         {R"({"items": {"module": {"m": {"AbilityId": "ghost"}}}})", "'m' names the unknown 'ghost'"},
         {R"({"items": {"bot": {"b": {"Robots": "ghost", "SpawnPositionIndexes": "0"}}}})", "unknown robot ghost"},
+        {R"({"settings": {"robots/critchancecap": "high"}})", "extra.json: settings: robots/critchancecap: expected a"},
     };
     for (const auto& [text, message] : cases) {
         EXPECT_THAT([&] { LoadWith(text); }, ThrowsMessage<CatalogException>(HasSubstr(message))) << text;
     }
+}
+
+TEST_F(EditedCatalog, SettingsThatWouldFailOnlyInPlayAreRefusedAtStart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("player_tag_length": 1e10)", "settings.json: settings: player_tag_length: expected a whole number"},
+        {R"("battle/max_robots_count": 0)", "battle/max_robots_count: expected a number from 1 to 200, not 0"},
+        {R"("robots/module-slots/unlock-levels": "a,b,c")", "robots/module-slots/unlock-levels: expected a list"},
+        {R"("player_name_prefix": "A name far longer than any badge")", "player_name_prefix: expected at most"},
+    };
+    const auto starter = Files::Read(CatalogFiles::StarterFolder() / "settings.json");
+    for (const auto& [setting, message] : cases) {
+        const std::string key(setting, std::string_view(setting).find(':'));
+        auto text = starter;
+        const auto start = text.find(key);
+        ASSERT_NE(start, std::string::npos) << key;
+        // Each of these settings stands on a line of its own, and another follows it.
+        text.replace(start, text.find(",\n", start) - start, setting);
+        Files::Replace(_folder / "settings.json", text);
+        EXPECT_THAT([&] { (void)CatalogFiles::Load(_folder.Path()); },
+                    ThrowsMessage<CatalogException>(HasSubstr(message)))
+            << setting;
+    }
+}
+
+TEST_F(EditedCatalog, DeepNestingIsRefusedBeforeItIsCopied) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_THAT([&] { LoadWith(R"({"settings": {"x": )" + deep + "}}"); },
+                ThrowsMessage<CatalogException>(HasSubstr("extra.json: settings: x: expected at most 64 levels")));
 }
 
 }  // namespace

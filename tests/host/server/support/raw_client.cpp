@@ -1,0 +1,63 @@
+#include "host/server/support/raw_client.h"
+
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include "backend/serialization/messages.h"
+#include "gateway/protocol/frames.h"
+
+namespace Korvath::Testing {
+
+RawClient::RawClient(int port, const Bytes& bytes) {
+    _socket.connect({asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)});
+    Send(bytes);
+}
+
+void RawClient::Send(const Bytes& bytes) {
+    asio::error_code ignored;
+    asio::write(_socket, asio::buffer(bytes), ignored);
+}
+
+void RawClient::SendRequest(const std::string& requestId, const Gateway::Dto::Request& request) {
+    Gateway::Dto::ClientToServer message;
+    message.mutable_request_uncompressed()->set_request_id(requestId);
+    *message.mutable_request_uncompressed()->mutable_request() = request;
+    SendMessage(message);
+}
+
+void RawClient::SendMessage(const Gateway::Dto::ClientToServer& message) {
+    Bytes frame;
+    Gateway::AppendFrame(frame, Backend::Serializer::Write(message));
+    Send(frame);
+}
+
+Bytes RawClient::Read(std::size_t size) {
+    Bytes bytes(size);
+    asio::error_code error;
+    bytes.resize(asio::read(_socket, asio::buffer(bytes), error));
+    return bytes;
+}
+
+Bytes RawClient::ReadPastKeepAlives() {
+    auto bytes = Read(4);
+    for (int skipped = 0; Gateway::KeepAlive::Is(bytes) && skipped < 30; ++skipped) {
+        bytes = Read(4);
+    }
+    return bytes;
+}
+
+std::optional<Gateway::Dto::ResponseEnvelope> RawClient::ReadAnswer() {
+    const auto header = ReadPastKeepAlives();
+    if (header.size() < 4 || Gateway::KeepAlive::Is(header)) {
+        return std::nullopt;
+    }
+    const auto payload = Read(header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3]);
+    Gateway::Dto::ServerToClient message;
+    Backend::Serializer::ParseInto(message, payload);
+    Gateway::Dto::ResponseEnvelope envelope;
+    message.has_response_compressed() ? Gateway::Decompress(message.response_compressed(), envelope)
+                                      : void(envelope = message.response_uncompressed());
+    return envelope;
+}
+
+}  // namespace Korvath::Testing

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include "gateway/protocol/envelopes.h"
+
+namespace Korvath::Testing {
+
+/// A client that sends any bytes, and reads what comes back as it is.
+class RawClient {
+public:
+    explicit RawClient(int port, const Bytes& bytes = {});
+
+    void Send(const Bytes& bytes);
+    /// Frames a request with this id, as the game would.
+    void SendRequest(const std::string& requestId, const Gateway::Dto::Request& request);
+    void SendMessage(const Gateway::Dto::ClientToServer& message);
+
+    /// Empty once the server has hung up.
+    Bytes Read(std::size_t size);
+    /// The next bytes that are no keep-alive, in fours. Gives up on a server that sends nothing else.
+    Bytes ReadPastKeepAlives();
+    /// The next answer, or nothing once the server has hung up.
+    std::optional<Gateway::Dto::ResponseEnvelope> ReadAnswer();
+
+private:
+    asio::io_context _context;
+    asio::ip::tcp::socket _socket{_context};
+};
+
+}  // namespace Korvath::Testing
