@@ -38,6 +38,8 @@ public:
     void SetMaxPayloadSize(int size) { _maxPayloadSize = size; }
 
     [[nodiscard]] bool IsMidFrame() const { return !_pending.empty() || _payloadSize.has_value(); }
+    /// The memory held for the frame that is being read.
+    [[nodiscard]] std::size_t HeldSize() const { return _pending.capacity(); }
 
 private:
     /// The header, until `_payloadSize` is known, and then the payload.

@@ -34,8 +34,15 @@ int AllowedConnections(int wanted) {
 
 class Connection;
 
-/// The open connections in the order they came, so that the stranger who has waited longest can be found.
-using Connections = std::list<std::weak_ptr<Connection>>;
+/// What the connections share, all on the sockets' thread.
+struct Connections {
+    /// In the order they came, so that the stranger who has waited longest can be found.
+    std::list<std::weak_ptr<Connection>> Open;
+    /// By the frames that are being read.
+    std::size_t HeldBytes = 0;
+};
+
+void CloseTheGreediest(Connections& connections);
 
 /// Takes the next request only when the last answer is on its way, so a client that floods or does not read holds up
 /// nobody but itself. It lives as long as one of its operations is pending. All but `Work` runs on the sockets' thread.
@@ -49,10 +56,10 @@ public:
           _handler(std::move(handler)),
           _limits(limits),
           _frames(limits.MaxStrangerFrameSize),
-          _open(open) {}
+          _shared(open) {}
 
     void Start() {
-        _position = _open.insert(_open.end(), weak_from_this());
+        _position = _shared.Open.insert(_shared.Open.end(), weak_from_this());
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
         ScheduleKeepAlive();
@@ -60,12 +67,15 @@ public:
     }
 
     [[nodiscard]] bool IsStranger() const { return !_isTrusted; }
+    [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
 
     void Close() {
         if (std::exchange(_isClosed, true)) {
             return;
         }
-        _open.erase(_position);
+        _isGone = true;
+        _shared.HeldBytes -= std::exchange(_heldBytes, 0);
+        _shared.Open.erase(_position);
         asio::error_code ignored;
         _socket.close(ignored);
         _keepAlive.cancel();
@@ -77,8 +87,10 @@ private:
             Read();
             return;
         }
-        asio::post(_worker,
-                   [self = shared_from_this(), request = std::move(_requests.front())] { self->Work(request); });
+        const auto held = _requests.front().capacity();
+        asio::post(_worker, [self = shared_from_this(), request = std::move(_requests.front()), held] {
+            self->Work(request, held);
+        });
         _requests.pop_front();
     }
 
@@ -103,15 +115,42 @@ private:
         if (!wasMidFrame && _frames.IsMidFrame()) {
             _frameBegunAt = Clock::now();
         }
-        ServeNext();
+        // Reading waits until every request is answered, so all that are queued now are new.
+        for (const auto& request : _requests) {
+            _unansweredBytes += request.capacity();
+        }
+        Hold();
+        if (!_isClosed) {
+            ServeNext();
+        }
     }
 
-    /// The only member that runs on the worker.
-    void Work(ByteView request) {
+    /// Counts what this connection holds towards what all may hold together.
+    void Hold() {
+        if (_isClosed) {
+            return;
+        }
+        const auto held = _frames.HeldSize() + _unansweredBytes;
+        _shared.HeldBytes += held - _heldBytes;
+        _heldBytes = held;
+        if (_shared.HeldBytes > _limits.MaxHeldFrameBytes) {
+            CloseTheGreediest(_shared);
+        }
+    }
+
+    /// The only member that runs on the worker. A request whose connection is gone is not worth its work.
+    void Work(ByteView request, std::size_t held) {
+        if (_isGone) {
+            return;
+        }
         try {
             auto answer = _handler.Answer(request);
             asio::post(_executor,
-                       [self = shared_from_this(), answer = std::move(answer), isTrusted = _handler.IsTrusted()] {
+                       [self = shared_from_this(), answer = std::move(answer), isTrusted = _handler.IsTrusted(), held] {
+                           if (!self->_isClosed) {
+                               self->_unansweredBytes -= held;
+                               self->Hold();
+                           }
                            self->Trust(isTrusted);
                            Gateway::AppendFrame(self->_queued, answer);
                            self->Flush();
@@ -187,9 +226,13 @@ private:
     std::deque<Bytes> _requests;
     Bytes _queued;
     Bytes _writing;
-    Connections& _open;
-    Connections::iterator _position;
+    Connections& _shared;
+    std::list<std::weak_ptr<Connection>>::iterator _position;
+    std::size_t _heldBytes = 0;
+    std::size_t _unansweredBytes = 0;
     bool _isClosed = false;
+    /// `_isClosed` for the worker.
+    std::atomic<bool> _isGone = false;
     bool _isTrusted = false;
     bool _isReading = false;
     const Clock::time_point _openedAt = Clock::now();
@@ -197,6 +240,19 @@ private:
     Clock::time_point _frameBegunAt = _openedAt;
     Clock::time_point _writeBegunAt = _openedAt;
 };
+
+void CloseTheGreediest(Connections& connections) {
+    std::shared_ptr<Connection> greediest;
+    for (const auto& entry : connections.Open) {
+        if (const auto connection = entry.lock();
+            connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
+            greediest = connection;
+        }
+    }
+    if (greediest) {
+        greediest->Close();
+    }
+}
 
 }  // namespace
 
@@ -230,7 +286,7 @@ private:
                 return;
             }
             if (MakeRoom()) {
-                std::make_shared<Connection>(std::move(socket), _worker, _newHandler(), _limits, _open)->Start();
+                std::make_shared<Connection>(std::move(socket), _worker, _newHandler(), _limits, _connections)->Start();
             } else {
                 // Closed at once, so that the client hears no rather than waiting in the queue.
                 socket.close(error);
@@ -241,10 +297,10 @@ private:
 
     /// A player who has logged in is never put out for a newcomer.
     bool MakeRoom() {
-        if (static_cast<int>(_open.size()) < _maxConnections) {
+        if (static_cast<int>(_connections.Open.size()) < _maxConnections) {
             return true;
         }
-        for (const auto& entry : _open) {
+        for (const auto& entry : _connections.Open) {
             if (const auto connection = entry.lock(); connection && connection->IsStranger()) {
                 connection->Close();
                 return true;
@@ -257,7 +313,7 @@ private:
     const ConnectionLimits _limits;
     const int _maxConnections;
     // Outlives the connections, which leave it as they close.
-    Connections _open;
+    Connections _connections;
     asio::thread_pool _sockets{1};
     // Destroyed before `_sockets`: its waiting jobs hold connections.
     asio::thread_pool _worker{1};

@@ -31,6 +31,9 @@ struct ConnectionLimits {
     std::chrono::milliseconds WriteTimeout{30'000};
     /// The longest payload of a stranger's frame. A login is far smaller.
     int MaxStrangerFrameSize = 64 * 1024;
+    /// What the requests that are being read or wait for an answer may hold together. Past it, the connection that
+    /// holds the most is closed.
+    std::size_t MaxHeldFrameBytes = 64 * 1024 * 1024;
 };
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another

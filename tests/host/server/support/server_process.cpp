@@ -1,0 +1,62 @@
+#include "host/server/support/server_process.h"
+
+#include <csignal>
+#include <fstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "backend/common/ensure.h"
+#include "platform/numbers.h"
+
+namespace Korvath::Testing {
+
+ServerProcess::ServerProcess(const std::filesystem::path& dataFolder) {
+    const auto program = std::filesystem::canonical("/proc/self/exe").replace_filename("korvath-server");
+    const char* arguments[] = {program.c_str(), "--port", "0", "--data-dir", dataFolder.c_str(), nullptr};
+    int ends[2];
+    Backend::Ensure::That(pipe(ends) == 0, "No pipe.");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    const int error = posix_spawn(&_id, arguments[0], &actions, nullptr, const_cast<char**>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    _output = ends[0];
+    Backend::Ensure::That(error == 0, "Can't start " + program.string());
+    for (char letter = 0; read(_output, &letter, 1) == 1 && letter != '\n';) {
+        FirstLine += letter;
+    }
+}
+
+ServerProcess::~ServerProcess() {
+    if (_id != 0) {
+        Stop(SIGKILL);
+    }
+    close(_output);
+}
+
+int ServerProcess::Port() const {
+    return Numbers::ParseInt(FirstLine.substr(FirstLine.rfind(':') + 1));
+}
+
+std::int64_t ServerProcess::PeakMemory() const {
+    std::ifstream status("/proc/" + std::to_string(_id) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stoll(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+int ServerProcess::Stop(int signal) {
+    int status = 0;
+    kill(_id, signal);
+    waitpid(std::exchange(_id, 0), &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace Korvath::Testing
