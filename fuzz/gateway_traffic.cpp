@@ -24,7 +24,7 @@ namespace {
 /// The client's operations over a function from payload to payload.
 class DirectClient final : private IGatewayClient, private IJsonSerializer {
 public:
-    explicit DirectClient(Server::FrameHandler server) : _server(std::move(server)) {}
+    explicit DirectClient(std::function<Bytes(ByteView)> server) : _server(std::move(server)) {}
 
     GatewayApi Api{*this, *this};
 
@@ -35,7 +35,7 @@ private:
     }
     [[nodiscard]] std::string Serialize(const IJsonRecord& value) const override { return value.ToJson(); }
 
-    Server::FrameHandler _server;
+    std::function<Bytes(ByteView)> _server;
     bool _compresses = false;
 };
 
@@ -64,7 +64,7 @@ GatewayTraffic::GatewayTraffic()
     : _game(Server::CatalogFiles::Load(Server::CatalogFiles::StarterFolder()), _folder.Path(), true),
       _session(Server::OpenClientSession(_game)) {
     DirectClient client([this](ByteView request) {
-        auto response = _session(request);
+        auto response = _session.Answer(request);
         Requests.push_back(FrameOf(request));
         Responses.push_back(FrameOf(response));
         return response;
@@ -103,12 +103,12 @@ GatewayTraffic::GatewayTraffic()
 
 void GatewayTraffic::Serve(ByteView stream) {
     for (const auto& payload : PayloadsOf(stream)) {
-        (void)_session(payload);
+        (void)_session.Answer(payload);
     }
 }
 
 void GatewayTraffic::Execute(const ICommand& command) {
-    (void)Outcome(DirectClient(std::ref(_session)).Api.ExecuteF(command, TransactionId::Generate()));
+    (void)Outcome(DirectClient(_session.Answer).Api.ExecuteF(command, TransactionId::Generate()));
 }
 
 GatewayTraffic& RecordedTraffic() {

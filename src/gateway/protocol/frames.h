@@ -27,8 +27,9 @@ void AppendFrame(Bytes& stream, ByteView payload);
 /// Puts frames together from a stream that arrives in pieces of any size.
 class FrameReader {
 public:
-    /// Holds no more memory than the bytes of the frame that have arrived.
-    explicit FrameReader(int maxPayloadSize = MaxFrameSize) : _maxPayloadSize(maxPayloadSize) {}
+    /// Holds little more memory than the bytes of the frame that have arrived.
+    FrameReader() = default;
+    explicit FrameReader(int maxPayloadSize) : _maxPayloadSize(maxPayloadSize) {}
 
     /// Adds the payloads that these bytes complete, and gives the number of frames, keep-alives included.
     /// A length that is negative or over the limit throws `ProtocolException`; the stream is then lost.
@@ -45,7 +46,7 @@ private:
     /// The header, until `_payloadSize` is known, and then the payload.
     Bytes _pending;
     std::optional<std::size_t> _payloadSize;
-    int _maxPayloadSize;
+    int _maxPayloadSize = MaxFrameSize;
 };
 
 }  // namespace Korvath::Gateway
