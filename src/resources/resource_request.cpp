@@ -22,7 +22,7 @@ void ResourceRequest::SetProgress(OnProgress progress) {
 
 void ResourceRequest::SetPriority(RequestPriority priority) {
     if (_priority.exchange(priority) != priority) {
-        _priorityChanged.Raise(priority);
+        OnPriorityChanged(priority);
     }
 }
 
@@ -43,7 +43,27 @@ void ResourceRequest::ProcessRequest() {
 void ResourceRequest::Cancel() {
     _isInProgress = false;
     _isCanceled = true;
+    OnCancel();
+}
+
+void ResourceRequest::OnComplete() {
+    _completed.ForEach([](const auto& handler) {
+        try {
+            handler();
+        } catch (...) {
+            const auto failure = std::current_exception();
+            Engine::Log::Error(
+                fmt::format("Error in handler '{}' : {}\n{}", "Completed", MessageOf(failure), Describe(failure)));
+        }
+    });
+}
+
+void ResourceRequest::OnCancel() {
     _canceled.Raise();
+}
+
+void ResourceRequest::OnPriorityChanged(RequestPriority priority) {
+    _priorityChanged.Raise(priority);
 }
 
 void ResourceRequest::Complete(std::exception_ptr error) {
@@ -58,15 +78,7 @@ void ResourceRequest::Complete(std::exception_ptr error) {
         _isInProgress = false;
         _isFinished = true;
     }
-    _completed.ForEach([](const auto& handler) {
-        try {
-            handler();
-        } catch (...) {
-            const auto failure = std::current_exception();
-            Engine::Log::Error(
-                fmt::format("Error in handler '{}' : {}\n{}", "Completed", MessageOf(failure), Describe(failure)));
-        }
-    });
+    OnComplete();
     _completed.Clear();
     _canceled.Clear();
     _priorityChanged.Clear();
@@ -78,4 +90,15 @@ Task<> ResourceRequest::Wait(std::shared_ptr<const ResourceRequest> request) {
     return Engine::WaitUntil([request = std::move(request)] { return request->IsFinished(); });
 }
 
+namespace ResourceRequestExtenstions {
+
+Task<> Wait(std::shared_ptr<const ResourceRequest> request) {
+    return ResourceRequest::Wait(std::move(request));
+}
+
+std::string GetErrorMessage(const ResourceRequest& request) {
+    return request.GetErrorMessage();
+}
+
+}  // namespace ResourceRequestExtenstions
 }  // namespace Korvath::Resources

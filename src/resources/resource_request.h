@@ -69,6 +69,10 @@ public:
     static Task<> Wait(std::shared_ptr<const ResourceRequest> request);
 
 protected:
+    /// Calls each handler of `Completed`; one that fails is logged, and the next still runs.
+    virtual void OnComplete();
+    virtual void OnCancel();
+    virtual void OnPriorityChanged(RequestPriority priority);
     virtual void Respond() {}
 
 private:
@@ -84,6 +88,14 @@ private:
     std::atomic<bool> _isInProgress = false;
     std::atomic<bool> _isFinished = false;
 };
+
+/// A request's wait and error text as free operations.
+namespace ResourceRequestExtenstions {
+
+[[nodiscard]] Task<> Wait(std::shared_ptr<const ResourceRequest> request);
+[[nodiscard]] std::string GetErrorMessage(const ResourceRequest& request);
+
+}  // namespace ResourceRequestExtenstions
 
 /// A request that produces nothing.
 class SimpleRequest : public ResourceRequest {

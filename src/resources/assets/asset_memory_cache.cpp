@@ -126,7 +126,7 @@ bool AssetMemoryCacheBase::UnloadAsset(std::string_view assetKey, const std::opt
     return entry && (!reference || entry->IsFree()) && _cachedAssets.Remove(key);
 }
 
-void AssetMemoryCacheBase::Dispose() {
+void AssetMemoryCacheBase::ReleaseUnmanagedResources() {
     const std::lock_guard lock(_cacheMutex);
     _cachedAssets.Clear();
 }
@@ -186,10 +186,18 @@ std::string AssetMemoryCache::ToString() const {
                        MaxActiveLoadings.load(), keys.size(), Text::Join(keys, ", "));
 }
 
-void AssetMemoryCache::Dispose() {
+void LoadAssetToMemoryRequest::OnProgressChanged(float progress) const {
+    Common::InvokeSafe(ProgressChanged, progress);
+}
+
+void LoadAssetToMemoryRequest::OnLoadComplete(const ObjectResponse<AssetPtr>& result) const {
+    Common::InvokeSafe(LoadComplete, result);
+}
+
+void AssetMemoryCache::ReleaseUnmanagedResources() {
     const std::lock_guard lock(_queueMutex);
     _isDisposed = true;
-    AssetMemoryCacheBase::Dispose();
+    AssetMemoryCacheBase::ReleaseUnmanagedResources();
     _loadingMap.clear();
     _loadingQueue.clear();
     const std::lock_guard locksLock(_locksMutex);
@@ -269,7 +277,7 @@ void AssetMemoryCache::ProcessQueue() {
 
 Task<> AssetMemoryCache::LoadQueuedAssetsRoutine(std::shared_ptr<AssetMemoryCache> cache) {
     while (const auto request = cache->DequeueLoadingRequest()) {
-        Common::InvokeSafe(request->ProgressChanged, 0.0f);
+        request->OnProgressChanged(0.0f);
         co_await Engine::NextFrame();
         if (!cache->_isDisposed) {
             cache->Finish(*request, Perform(*request, false));
@@ -292,7 +300,7 @@ AssetPtr AssetMemoryCache::ProcessRequestSync(const RequestPtr& request) {
 void AssetMemoryCache::Finish(LoadAssetToMemoryRequest& request, const ObjectResponse<AssetPtr>& result) {
     const std::lock_guard lock(_queueMutex);
     _loadingMap.erase(request.AssetKey);
-    Common::InvokeSafe(request.LoadComplete, result);
+    request.OnLoadComplete(result);
 }
 
 }  // namespace Korvath::Resources

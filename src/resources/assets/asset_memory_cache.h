@@ -51,12 +51,15 @@ public:
     Keys UnloadUnusedAssets();
     /// Without a reference, the asset goes whoever holds it. True if it went.
     bool UnloadAsset(std::string_view assetKey, const std::optional<ReferenceInfo>& reference);
-    void Dispose() override;
+    /// Through `ReleaseUnmanagedResources`.
+    void Dispose() override { ReleaseUnmanagedResources(); }
 
     /// Alive and of exactly that type. Every asset passes for `Engine::Asset`.
     [[nodiscard]] static bool IsRequiredType(const AssetType& type, const AssetPtr& asset);
 
 protected:
+    /// Lets every asset go.
+    virtual void ReleaseUnmanagedResources();
     [[nodiscard]] Keys CachedKeys() const;
 
 private:
@@ -76,6 +79,10 @@ public:
     RequestPriority Priority;
     Event<float> ProgressChanged;
     Event<const ObjectResponse<AssetPtr>&> LoadComplete;
+
+    // Raise the events; a handler that fails is logged.
+    void OnProgressChanged(float progress) const;
+    void OnLoadComplete(const ObjectResponse<AssetPtr>& result) const;
 
     /// Main thread only. Null when nothing is there.
     [[nodiscard]] virtual AssetPtr Load() const = 0;
@@ -99,10 +106,11 @@ public:
     /// How many routines are draining the queue.
     [[nodiscard]] int ActiveLoadings() const;
     [[nodiscard]] std::string ToString() const;
-    /// Those who still wait are not answered.
-    void Dispose() override;
 
 protected:
+    /// Also forgets the loads and locks; those who still wait are not answered.
+    void ReleaseUnmanagedResources() override;
+
     /// Answers from the cache, or joins the pending load of the key, or queues this one. The last priority holds.
     void Load(RequestPtr request, ReferenceInfo reference, OnProgress progress, OnResponseOf<AssetPtr> response);
     /// Main thread only. Those who wait in the queue for the same key get the outcome too.

@@ -22,6 +22,9 @@ SceneRequestPtr AssetsProvider::MakeSceneRequest(const std::string& sceneName, O
                                                  SceneLoadOptions options) const {
     RequireArgument(!sceneName.empty(), "sceneKey");
     options.Mode = GetRequestLoadMode(options.Mode);
+    if (!options.Progress) {
+        options.Progress = ProgressDummy;
+    }
     return std::make_shared<LoadSceneRequest>(sceneName, std::move(response), std::move(options));
 }
 
@@ -67,8 +70,8 @@ AssetRequestPtr CachingAssetsProvider::RequestAsset(const AssetType& type, const
         Respond("asset", key, [&] { response(result); });
     };
     const auto request = std::make_shared<LoadAssetRequest>(
-        type, key, ReferenceFor(referrer, key, options.ForceReferenceInfo), std::move(guarded), options.Progress,
-        options.Priority, GetRequestLoadMode(options.Mode));
+        type, key, ReferenceFor(referrer, key, options.ForceReferenceInfo), std::move(guarded),
+        options.Progress ? options.Progress : ProgressDummy, options.Priority, GetRequestLoadMode(options.Mode));
     if (const auto cached = _cache->Find(key, type)) {
         HoldCached(key, cached, request->Reference);
         request->CompleteWith(cached);

@@ -26,6 +26,8 @@ class AssetsProvider : public ResourceProvider {
 public:
     /// For requests in the mode `Default`.
     LoadMode Mode = LoadMode::Default;
+    /// Follows the requests whose callers follow nothing.
+    inline static const OnProgress ProgressDummy = [](float) {};
 
     template <typename T>
     AssetRequestPtr LoadAsset(const std::string& assetKey, const ReferrerPtr& referrer,

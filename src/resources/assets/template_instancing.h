@@ -54,4 +54,10 @@ AssetRequestPtr InstantiateTemplate(AssetsProvider& provider, const std::string&
                                     OnResponseOf<Engine::Ref<Engine::SceneObject>> response,
                                     const AssetLoadOptions& options = {}, InstantiateMethod method = {});
 
+/// The instancing operations under the name that callers know them by.
+namespace InstantiateTemplateExtensions {
+using Resources::InstantiateTemplate;
+using Resources::InstantiateTemplateNow;
+}  // namespace InstantiateTemplateExtensions
+
 }  // namespace Korvath::Resources

@@ -123,15 +123,23 @@ void RemoteFileLoader::Finish(DownloadFileRequest& request, const std::exception
     std::error_code ignored;
     std::filesystem::remove(request.LocalTempPath(), ignored);
 
+    const auto finished = RemoveActiveRequest(request);
+    Common::InvokeSafe(request.Response, SimpleResponse(error));
+}
+
+RemoteFileLoader::RequestPtr RemoteFileLoader::RemoveActiveRequest(DownloadFileRequest& request) {
     std::unique_lock lock(_mutex);
     const auto active = std::ranges::find(_activeRequests, &request, &RequestPtr::get);
-    const auto finished = std::move(*active);
+    auto removed = std::move(*active);
     _activeRequests.erase(active);
     lock.unlock();
+    UnsubscribeWebClient(request);
+    return removed;
+}
 
+void RemoteFileLoader::UnsubscribeWebClient(DownloadFileRequest& request) {
     request.Client->DownloadProgressChanged.Clear();
     request.Client->Completed.Clear();
-    Common::InvokeSafe(request.Response, SimpleResponse(error));
 }
 
 }  // namespace Korvath::Resources

@@ -51,6 +51,12 @@ protected:
 
     /// Gives the request its client, and the action that makes one attempt into `LocalTempPath`.
     virtual void InitializeWebClient(DownloadFileRequest& request);
+    /// Detaches the loader from the request's client, which goes with the request.
+    virtual void UnsubscribeWebClient(DownloadFileRequest& request);
+    /// Tries again while attempts are left, else answers the failure.
+    virtual void OnDownloadFailed(DownloadFileRequest& request, const std::exception_ptr& error);
+    /// Reports the attempt, then puts the file in place or counts the attempt as failed.
+    virtual void OnDownloadComplete(DownloadFileRequest& request, const TransferResult& result);
     [[nodiscard]] virtual int GetStatusCode(const WebClient& client) const;
 
     [[nodiscard]] HttpTransport& Transport() { return _transport; }
@@ -64,9 +70,9 @@ private:
     void LoadNextRequests();
     /// The failure, if the attempt could not even begin.
     [[nodiscard]] std::exception_ptr DownloadFile(DownloadFileRequest& request);
-    void OnDownloadComplete(DownloadFileRequest& request, const TransferResult& result);
-    void OnDownloadFailed(DownloadFileRequest& request, const std::exception_ptr& error);
     void Finish(DownloadFileRequest& request, const std::exception_ptr& error);
+    /// Takes it out of the active ones, and so frees its slot. The caller holds it until its client has ended.
+    [[nodiscard]] RequestPtr RemoveActiveRequest(DownloadFileRequest& request);
 
     const int _maxRequestsCount;
     const int _maxAttempts;

@@ -59,14 +59,20 @@ ManifestResourceProvider::ManifestResourceProvider(std::shared_ptr<IFileLoader> 
 }
 
 void ManifestResourceProvider::Initialize(std::shared_ptr<const ResourceSystemManifest> manifest) {
-    decltype(_sceneBundles) sceneBundles;
-    for (const auto& [key, scene] : manifest->SceneInfos) {
-        sceneBundles[manifest->GetBundleByAssetName(key)->Name].push_back(key);
-    }
+    auto sceneBundles = InitializeSceneBundlesList(*manifest);
     const std::scoped_lock lock(_unloadingMutex, _relatedMutex);
     _manifest = std::move(manifest);
     _sceneBundles = std::move(sceneBundles);
     _relatedBundlesInMemory.clear();
+}
+
+ManifestResourceProvider::SceneBundles ManifestResourceProvider::InitializeSceneBundlesList(
+    const ResourceSystemManifest& manifest) {
+    SceneBundles sceneBundles;
+    for (const auto& [key, scene] : manifest.SceneInfos) {
+        sceneBundles[manifest.GetBundleByAssetName(key)->Name].push_back(key);
+    }
+    return sceneBundles;
 }
 
 const ResourceSystemManifest& ManifestResourceProvider::Manifest() const {

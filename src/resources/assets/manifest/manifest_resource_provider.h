@@ -106,6 +106,11 @@ private:
         ReferenceInfo PreviousReference;
     };
 
+    /// For each bundle, the keys of the scenes that it holds.
+    using SceneBundles = std::unordered_map<std::string, Keys>;
+
+    /// Throws for a scene that no bundle lists.
+    [[nodiscard]] static SceneBundles InitializeSceneBundlesList(const ResourceSystemManifest& manifest);
     void CheckManifest() const override { (void)Manifest(); }
     [[nodiscard]] bool HasAsset(const std::string& lowerCaseKey) const override;
     void ProcessAssetRequest(const AssetRequestPtr& request) override;
@@ -137,7 +142,7 @@ private:
 
     ResourceLoader _resourceLoader;
     BundleLoader _bundleLoader{_resourceLoader};
-    std::unordered_map<std::string, Keys> _sceneBundles;
+    SceneBundles _sceneBundles;
 
     /// Held while bundles are being unloaded, and by the worker while it locks a load's assets, so that a load never
     /// takes a bundle that is just going. The worker takes no lock under it but that of the asset locks.
