@@ -12,14 +12,14 @@ void RobotInfoScreen::Read(Engine::Field& data) {
 
 void RobotInfoScreen::OnAttached() {
     _hangar = &Kernel().Locate<HangarViewDataService>();
-    On(CommonProperties::GoBackId, [this] { GoBack(); });
-    On("go-home", [this] { Forget(Screens().ShowDefault()); });
-    On("go-to-previous", [this] { ChangeSelectedRobot(-1); });
-    On("go-to-next", [this] { ChangeSelectedRobot(1); });
-    On("on-about-click", [this] { OpenDetails(RobotDetailsTab::About); });
-    On("on-params-click", [this] { OpenDetails(RobotDetailsTab::Params); });
-    On("on-abilities-click", [this] { OpenDetails(RobotDetailsTab::Abilities); });
-    On("on-upgrade-click", [this] { SetState(RobotInfoState::Upgrade, true); });
+    On(Properties::GoBackProperty, [this] { GoBack(); });
+    On(Properties::GoHomeProperty, [this] { GoHome(); });
+    On(Properties::GoToPreviousProperty, [this] { ChangeSelectedRobot(-1); });
+    On(Properties::GoToNextProperty, [this] { ChangeSelectedRobot(1); });
+    On(Properties::OnAboutClickProperty, [this] { OnAboutClick(); });
+    On(Properties::OnParamsClickProperty, [this] { OnParamsClick(); });
+    On(Properties::OnAbilitiesClickProperty, [this] { OnAbilitiesClick(); });
+    On(Properties::OnUpgradeClickProperty, [this] { OnUpgradeClick(); });
     Lifetime().Retain(Kernel().Locate<HangarStorage>(), [this] { Refresh(); });
 
     _commonInfoPresenter = &Present<RobotCommonInfoPresenter>(Model());
@@ -35,12 +35,12 @@ void RobotInfoScreen::SetState(RobotInfoState state, bool saveInHistory) {
         _stateHistory.push_back(_currentState);
     }
     _currentState = state;
-    GetInteger(Model(), "screen-state")->SetValue(static_cast<int>(state));
+    GetInteger(Model(), Properties::ScreenStateProperty)->SetValue(static_cast<int>(state));
 }
 
 void RobotInfoScreen::OpenDetails(RobotDetailsTab tab) {
     SetState(RobotInfoState::Details, true);
-    _detailsPresenter->GoToTab(tab);
+    _detailsPresenter->OnTabClick(tab);
 }
 
 void RobotInfoScreen::GoBack() {
@@ -49,6 +49,10 @@ void RobotInfoScreen::GoBack() {
     }
     SetState(_stateHistory.back(), false);
     _stateHistory.pop_back();
+}
+
+void RobotInfoScreen::GoHome() {
+    Forget(Screens().ShowDefault());
 }
 
 void RobotInfoScreen::ChangeSelectedRobot(int step) {
@@ -60,10 +64,15 @@ void RobotInfoScreen::ChangeSelectedRobot(int step) {
 void RobotInfoScreen::Refresh() {
     const auto& robot = _hangar->SelectedHangarRobot();
     _commonInfoPresenter->FillRobotData(robot);
-    _detailsPresenter->FillRobotData();
-    _moduleDetailPresenter->FillRobotData(robot);
+    _detailsPresenter->FillStatsFullList();
+    _moduleDetailPresenter->FillAbilitiesList(robot);
     _upgradePresenter->FillRobotData();
-    GetInteger(Model(), "silver-amount")->SetValue(Kernel().RequireProperty<ReactivePlayer>()->Silver());
+    RefreshCurrency();
+}
+
+void RobotInfoScreen::RefreshCurrency() {
+    GetInteger(Model(), Properties::SilverAmountProperty)
+        ->SetValue(Kernel().RequireProperty<ReactivePlayer>()->Silver());
 }
 
 }  // namespace Korvath::App

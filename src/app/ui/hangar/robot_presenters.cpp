@@ -15,38 +15,42 @@ using namespace Bindings;
 using namespace HangarUtils;
 
 RobotCommonInfoPresenter::RobotCommonInfoPresenter(IViewModel& viewModel)
-    : _viewModel(viewModel), _stats(viewModel, "robot/stats-short", Lifetime()) {}
+    : _viewModel(viewModel), _stats(viewModel, Properties::StatsShortProperty, Lifetime()) {}
 
 void RobotCommonInfoPresenter::FillRobotData(const HangarRobotViewDataModel& robot) {
     FillRobotData(robot.RobotDefinition, LevelOf(robot));
 }
 
 void RobotCommonInfoPresenter::FillRobotData(const Battle::RobotDefinition& definition, int level) {
+    GetString(_viewModel, Properties::RobotIdProperty)->SetValue(definition.id);
+    GetInteger(_viewModel, Properties::RobotLevelProperty)->SetValue(level);
+    GetString(_viewModel, Properties::RobotClassProperty)->SetValue(definition.type);
+    GetString(_viewModel, Properties::RobotTechnologyProperty)->SetValue(Text::ToLower(definition.technology));
+    GetInteger(_viewModel, Properties::RobotPowerProperty)->SetValue(definition.GetPower(level));
+    FillStatsShortList(definition, level);
+}
+
+void RobotCommonInfoPresenter::FillStatsShortList(const Battle::RobotDefinition& definition, int level) {
     using enum RobotStatType;
-    GetString(_viewModel, "robot/id")->SetValue(definition.id);
-    GetInteger(_viewModel, "robot/level")->SetValue(level);
-    GetString(_viewModel, "robot/class")->SetValue(definition.type);
-    GetString(_viewModel, "robot/technology")->SetValue(Text::ToLower(definition.technology));
-    GetInteger(_viewModel, "robot/power")->SetValue(definition.GetPower(level));
     RobotStat::Show(*_stats, {Durability, AttackDamage, Armor}, definition, level);
 }
 
 RobotDetailsPresenter::RobotDetailsPresenter(IViewModel& viewModel, HangarViewDataService& hangar,
                                              IPopupService& popups)
-    : _viewModel(viewModel), _hangar(hangar), _stats(viewModel, "robot/stats-full", Lifetime()) {
-    Lifetime().Retain(GetEvent(viewModel, "on-technology-click"),
+    : _viewModel(viewModel), _hangar(hangar), _stats(viewModel, Properties::StatsFullProperty, Lifetime()) {
+    Lifetime().Retain(GetEvent(viewModel, Properties::OnTechnologyClickProperty),
                       [&popups] { popups.Show(PopupDefinition::TechnologyTutor); });
-    Lifetime().Retain(GetEvent(viewModel, "on-class-click"),
+    Lifetime().Retain(GetEvent(viewModel, Properties::OnClassClickProperty),
                       [&popups] { popups.Show(PopupDefinition::RobotClassInfo); });
     FillTabs();
-    FillRobotData();
+    FillStatsFullList();
 }
 
-void RobotDetailsPresenter::GoToTab(RobotDetailsTab tab) {
-    GetInteger(_viewModel, "selected-tab")->SetValue(static_cast<int>(tab));
+void RobotDetailsPresenter::OnTabClick(RobotDetailsTab tab) {
+    GetInteger(_viewModel, Properties::SelectedTabProperty)->SetValue(static_cast<int>(tab));
 }
 
-void RobotDetailsPresenter::FillRobotData() {
+void RobotDetailsPresenter::FillStatsFullList() {
     using enum RobotStatType;
     const auto& robot = _hangar.SelectedHangarRobot();
     RobotStat::Show(*_stats,
@@ -57,11 +61,12 @@ void RobotDetailsPresenter::FillRobotData() {
 
 void RobotDetailsPresenter::FillTabs() {
     constexpr RobotDetailsTab tabs[] = {RobotDetailsTab::About, RobotDetailsTab::Params, RobotDetailsTab::Abilities};
-    ItemList(_viewModel, "tabs", Lifetime()).Show(tabs, [this](RobotDetailsTab tab, IViewModel& item) {
-        GetString(item, "tab/id-string")->SetValue(Text::ToLower(NameOf(tab)));
-        GetInteger(item, "tab/id")->SetValue(static_cast<int>(tab));
-        Lifetime().Retain(GetEvent(item, "tab/on-click"), [this, tab] { GoToTab(tab); });
-    });
+    ItemList(_viewModel, Properties::TabsProperty, Lifetime())
+        .Show(tabs, [this](RobotDetailsTab tab, IViewModel& item) {
+            GetString(item, Properties::TabIdStringProperty)->SetValue(Text::ToLower(NameOf(tab)));
+            GetInteger(item, Properties::TabIdProperty)->SetValue(static_cast<int>(tab));
+            Lifetime().Retain(GetEvent(item, Properties::TabOnClickProperty), [this, tab] { OnTabClick(tab); });
+        });
 }
 
 RobotModuleDetailPresenter::RobotModuleDetailPresenter(IViewModel& viewModel, IKernel& kernel,

@@ -13,12 +13,23 @@ class IPopupService;
 /// Who a robot is, its power, and its three main statistics.
 class RobotCommonInfoPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId RobotIdProperty{"robot/id"};
+        static inline const Bindings::NameId RobotLevelProperty{"robot/level"};
+        static inline const Bindings::NameId RobotClassProperty{"robot/class"};
+        static inline const Bindings::NameId RobotTechnologyProperty{"robot/technology"};
+        static inline const Bindings::NameId RobotPowerProperty{"robot/power"};
+        static inline const Bindings::NameId StatsShortProperty{"robot/stats-short"};
+    };
+
     explicit RobotCommonInfoPresenter(Bindings::IViewModel& viewModel);
 
     void FillRobotData(const HangarRobotViewDataModel& robot);
     void FillRobotData(const Battle::RobotDefinition& definition, int level);
 
 private:
+    void FillStatsShortList(const Battle::RobotDefinition& definition, int level);
+
     Bindings::IViewModel& _viewModel;
     ItemList _stats;
 };
@@ -29,10 +40,25 @@ KORVATH_ENUM(RobotDetailsTab, About, Params, Abilities, Equip);
 /// The tabs of the details panel, and all statistics of the selected robot.
 class RobotDetailsPresenter final : public ReactivePresenter {
 public:
+    using RobotDetailsTab = App::RobotDetailsTab;
+
+    struct Properties {
+        static inline const Bindings::NameId TabsProperty{"tabs"};
+        static inline const Bindings::NameId TabIdStringProperty{"tab/id-string"};
+        static inline const Bindings::NameId TabIdProperty{"tab/id"};
+        static inline const Bindings::NameId TabOnClickProperty{"tab/on-click"};
+        static inline const Bindings::NameId SelectedTabProperty{"selected-tab"};
+        static inline const Bindings::NameId OnTechnologyClickProperty{"on-technology-click"};
+        static inline const Bindings::NameId OnClassClickProperty{"on-class-click"};
+        static inline const Bindings::NameId StatsFullProperty{"robot/stats-full"};
+    };
+
     RobotDetailsPresenter(Bindings::IViewModel& viewModel, HangarViewDataService& hangar, IPopupService& popups);
 
-    void GoToTab(RobotDetailsTab tab);
-    void FillRobotData();
+    void OnTabClick(RobotDetailsTab tab);
+    void GoToTab(RobotDetailsTab tab) { OnTabClick(tab); }
+    void FillStatsFullList();
+    void FillRobotData() { FillStatsFullList(); }
 
 private:
     void FillTabs();

@@ -14,11 +14,11 @@ void HomeScreen::Read(Engine::Field& data) {
 void HomeScreen::OnAttached() {
     _currenciesPresenter = &Present<CurrenciesPresenter>(Model());
     _playerInfoPresenter = &Present<PlayerInfoPresenter>(Model());
-    On("goto-hangar", [this] { GotoHangar(); });
-    On("goto-battle-screen", [this] { GotoBattleScreen(); });
-    On("on-left-btn-click", [this] { ShowHint(HintPosition::Left); });
-    On("on-right-btn-click", [this] { ShowHint(HintPosition::Right); });
-    On("on-currency-click", [this] { ShowHint(HintPosition::Top); });
+    On(Properties::GotoHangarProperty, [this] { GotoHangar(); });
+    On(Properties::GotoBattleScreenProperty, [this] { GotoBattleScreen(); });
+    On(Properties::OnLeftBtnClickProperty, [this] { ShowHint(HintPosition::Left); });
+    On(Properties::OnRightBtnClickProperty, [this] { ShowHint(HintPosition::Right); });
+    On(Properties::OnCurrencyClickProperty, [this] { ShowHint(HintPosition::Top); });
     Lifetime().Retain(*Kernel().RequireProperty<ReactivePlayer>(), [this] { OnPlayerUpdate(); });
     OnPlayerUpdate();
 }
@@ -44,9 +44,15 @@ void HomeScreen::ShowHint(HintPosition position) {
 
 void ShopScreen::OnAttached() {
     auto& localization = Kernel().Locate<LocalizationService>();
-    On(CommonProperties::GoBackId, [this] { Forget(Screens().ShowPrevious()); });
-    On("go-russian", [&localization] { localization.ChangeLanguage("ru"); });
-    On("go-english", [&localization] { localization.ChangeLanguage("en"); });
+    On(Properties::GoBackProperty, [this] { GotoBattle(); });
+    Lifetime().Retain(*Kernel().RequireProperty<ReactivePlayer>(),
+                      [this] { OnPlayerUpdatedExample(*Kernel().RequireProperty<ReactivePlayer>()); });
+    On(Properties::GoRussianProperty, [&localization] { localization.ChangeLanguage("ru"); });
+    On(Properties::GoEnglishProperty, [&localization] { localization.ChangeLanguage("en"); });
+}
+
+void ShopScreen::GotoBattle() {
+    Forget(Screens().ShowPrevious());
 }
 
 }  // namespace Korvath::App

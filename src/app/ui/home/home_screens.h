@@ -11,6 +11,14 @@ class HomeScreen final : public AbstractScreen {
 public:
     static constexpr const char* HintLocalizationKey = "lobby/text/shopunlock";
 
+    struct Properties {
+        static inline const Bindings::NameId GotoHangarProperty{"goto-hangar"};
+        static inline const Bindings::NameId GotoBattleScreenProperty{"goto-battle-screen"};
+        static inline const Bindings::NameId OnLeftBtnClickProperty{"on-left-btn-click"};
+        static inline const Bindings::NameId OnRightBtnClickProperty{"on-right-btn-click"};
+        static inline const Bindings::NameId OnCurrencyClickProperty{"on-currency-click"};
+    };
+
     void Read(Engine::Field& data) override;
 
 private:
@@ -27,7 +35,18 @@ private:
 
 /// Has nothing to sell yet, and switches the language.
 class ShopScreen final : public AbstractScreen {
+public:
+    struct Properties {
+        static inline const Bindings::NameId GoBackProperty{CommonProperties::GoBackId};
+        static inline const Bindings::NameId GoRussianProperty{"go-russian"};
+        static inline const Bindings::NameId GoEnglishProperty{"go-english"};
+    };
+
+private:
     void OnAttached() override;
+    void GotoBattle();
+    /// Shows nothing of the player yet.
+    void OnPlayerUpdatedExample(const ReactivePlayer& /*player*/) {}
 };
 
 }  // namespace Korvath::App

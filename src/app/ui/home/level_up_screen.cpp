@@ -1,5 +1,7 @@
 #include "app/ui/home/level_up_screen.h"
 
+#include <fmt/format.h>
+
 #include "app/content/localization_service.h"
 #include "app/hangar/hangar_services.h"
 #include "app/ui/base/item_list.h"
@@ -19,56 +21,89 @@ void LevelUpScreen::Read(Engine::Field& data) {
 }
 
 void LevelUpScreen::OnAttached() {
-    On("on-close", [this] { Forget(Screens().ShowPrevious()); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
     const auto& player = *Kernel().RequireProperty<ReactivePlayer>();
     Present<PlayerInfoPresenter>(Model()).Fill(Kernel().RequireProperty<ReactiveCatalog>()->Catalog(), player);
-    if (const auto rewardItem = player.LevelUpReward()) {
-        ItemList(Model(), "rewards", Lifetime())
-            .Show(RewardsOf(*rewardItem), [this](const Reward& reward, IViewModel& item) { FillReward(reward, item); });
-    }
+    const auto rewardItem = player.LevelUpReward();
+    FillRewards(rewardItem ? &*rewardItem : nullptr);
     Kernel().Locate<LevelUpService>().MarkLevelUpAsRead();
 }
 
-std::vector<LevelUpScreen::Reward> LevelUpScreen::RewardsOf(const GameModel::LootBoxRewardItem& item) const {
-    std::vector<Reward> rewards;
-    if (const auto robots = item.Robots()) {
-        for (const auto& id : *robots) {
-            rewards.push_back({RewardType::Robot, id});
-        }
+void LevelUpScreen::Close() {
+    Forget(Screens().ShowPrevious());
+}
+
+void LevelUpScreen::FillRewards(const GameModel::LootBoxRewardItem* rewardItem) {
+    if (!rewardItem) {
+        return;
     }
-    if (const auto modules = item.Modules()) {
-        for (const auto& id : *modules) {
+    const ItemList rewards(Model(), Properties::RewardsProperty, Lifetime());
+    if (const auto robots = rewardItem->Robots()) {
+        AddContentReward(*rewards, RewardType::Robot, *robots);
+    }
+    if (const auto modules = rewardItem->Modules()) {
+        AddContentReward(*rewards, RewardType::Module, *modules);
+    }
+    AddCurrencyReward(*rewards, RewardType::Currency, "silver", rewardItem->Silver());
+    AddCurrencyReward(*rewards, RewardType::Currency, "gold", rewardItem->Gold());
+    rewards->Notify();
+}
+
+void LevelUpScreen::AddContentReward(IMutableCollection& collection, RewardType type,
+                                     const std::vector<std::string>& ids) {
+    for (const auto& blueprintId : ids) {
+        auto id = blueprintId;
+        if (type == RewardType::Module) {
             // Failing over one that the catalog has dropped would leave the level unacknowledged for good.
-            if (const auto* module = Kernel().RequireProperty<ReactiveCatalog>()->FindModuleBlueprint(id)) {
-                rewards.push_back({RewardType::Module, Text::ToLower(module->AbilityId)});
+            const auto* module = Kernel().RequireProperty<ReactiveCatalog>()->FindModuleBlueprint(blueprintId);
+            if (!module) {
+                continue;
             }
+            id = Text::ToLower(module->AbilityId);
         }
+        Append(collection, id, [&](const std::string& rewardId, IViewModel& item) {
+            GetInteger(item, Properties::RewardTypeProperty)->SetValue(static_cast<int>(type));
+            GetString(item, Properties::RewardIdProperty)->SetValue(rewardId);
+            SubscribeReward(item, type, rewardId);
+        });
     }
-    for (const auto& [currency, amount] : {std::pair("silver", item.Silver()), std::pair("gold", item.Gold())}) {
-        if (amount > 0) {
-            rewards.push_back({RewardType::Currency, currency, amount});
-        }
-    }
-    return rewards;
 }
 
-void LevelUpScreen::FillReward(const Reward& reward, IViewModel& item) {
-    GetInteger(item, "reward/type")->SetValue(static_cast<int>(reward.Type));
-    GetString(item, "reward/id")->SetValue(reward.Id);
-    if (reward.Type == RewardType::Currency) {
-        GetInteger(item, "reward/amount")->SetValue(reward.Amount);
+void LevelUpScreen::AddCurrencyReward(IMutableCollection& collection, RewardType type, const std::string& currency,
+                                      int amount) {
+    if (amount <= 0) {
+        return;
     }
-    Lifetime().Retain(GetEvent(item, "reward/on-click"), [this, reward] { OnRewardClick(reward); });
+    Append(collection, currency, [&](const std::string& id, IViewModel& item) {
+        GetInteger(item, Properties::RewardTypeProperty)->SetValue(static_cast<int>(type));
+        GetString(item, Properties::RewardIdProperty)->SetValue(id);
+        GetInteger(item, Properties::RewardAmountProperty)->SetValue(amount);
+        SubscribeReward(item, type, id);
+    });
 }
 
-void LevelUpScreen::OnRewardClick(const Reward& reward) {
-    if (reward.Type == RewardType::Robot) {
-        return Kernel().Locate<IPopupService>().Show(
-            {PopupDefinition::RobotInfo, {{RobotInfoPopup::RobotBlueprintIdParamName, reward.Id}}});
+void LevelUpScreen::SubscribeReward(const IViewModel& item, RewardType type, const std::string& id) {
+    Lifetime().Retain(GetEvent(item, Properties::RewardOnClickProperty), [this, type, id] { OnRewardClick(type, id); });
+}
+
+void LevelUpScreen::OnRewardClick(RewardType type, const std::string& id) {
+    switch (type) {
+        case RewardType::Currency:
+            return FillHintContent(
+                Kernel().Locate<LocalizationService>().Get(fmt::format(CurrencyDescPattern, Text::ToLower(id))));
+        case RewardType::Module: return FillHintContent(FillAbilityDescription(id));
+        case RewardType::Robot:
+            return Kernel().Locate<IPopupService>().Show(
+                {PopupDefinition::RobotInfo, {{RobotInfoPopup::RobotBlueprintIdParamName, id}}});
+        case RewardType::None: return;
     }
-    const auto text = reward.Type == RewardType::Module
-                          ? HangarUtils::DescribeAbility(Kernel(), reward.Id, 1)
-                          : Kernel().Locate<LocalizationService>().Get("common/text/" + reward.Id);
+}
+
+std::string LevelUpScreen::FillAbilityDescription(const std::string& abilityId) const {
+    return HangarUtils::DescribeAbility(Kernel(), abilityId, 1);
+}
+
+void LevelUpScreen::FillHintContent(const std::string& text) {
     _hintContent->Show(Kernel(), text, HintPosition::Bottom);
 }
 

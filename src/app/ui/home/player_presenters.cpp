@@ -12,17 +12,17 @@ void PlayerInfoPresenter::Fill(const GameModel::KvtCatalog& catalog, const React
     const int gained = player.Experience() - start;
     const int span = experienceAt(player.Level() + 1, cap) - start;
 
-    GetString(_viewModel, "player/name")->SetValue(player.Name());
-    GetInteger(_viewModel, "player/level")->SetValue(player.Level());
-    GetInteger(_viewModel, "player/current-exp")->SetValue(gained);
-    GetInteger(_viewModel, "player/next-level-exp")->SetValue(span);
-    GetFloat(_viewModel, "player/progress")
+    GetString(_viewModel, Properties::PlayerNameProperty)->SetValue(player.Name());
+    GetInteger(_viewModel, Properties::PlayerLevelProperty)->SetValue(player.Level());
+    GetInteger(_viewModel, Properties::CurrentExpProperty)->SetValue(gained);
+    GetInteger(_viewModel, Properties::NextLevelExpProperty)->SetValue(span);
+    GetFloat(_viewModel, Properties::ProgressProperty)
         ->SetValue(player.Experience() < cap ? static_cast<float>(gained) / static_cast<float>(span) : 1);
 }
 
 void CurrenciesPresenter::Fill(const ReactivePlayer& player) {
-    GetInteger(_viewModel, "currency/gold-amount")->SetValue(player.Gold());
-    GetInteger(_viewModel, "currency/silver-amount")->SetValue(player.Silver());
+    GetInteger(_viewModel, Properties::GoldAmountProperty)->SetValue(player.Gold());
+    GetInteger(_viewModel, Properties::SilverAmountProperty)->SetValue(player.Silver());
 }
 
 }  // namespace Korvath::App

@@ -9,6 +9,16 @@ namespace Korvath::App {
 /// Writes the keys of "ui/models/player_info": the name, the level, and the way to the next.
 class PlayerInfoPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId PlayerNameProperty{"player/name"};
+        static inline const Bindings::NameId PlayerLevelProperty{"player/level"};
+        /// Gained within the current level.
+        static inline const Bindings::NameId CurrentExpProperty{"player/current-exp"};
+        /// The span of the current level.
+        static inline const Bindings::NameId NextLevelExpProperty{"player/next-level-exp"};
+        static inline const Bindings::NameId ProgressProperty{"player/progress"};
+    };
+
     explicit PlayerInfoPresenter(Bindings::IViewModel& viewModel) : _viewModel(viewModel) {}
 
     void Fill(const GameModel::KvtCatalog& catalog, const ReactivePlayer& player);
@@ -19,6 +29,11 @@ private:
 
 class CurrenciesPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId GoldAmountProperty{"currency/gold-amount"};
+        static inline const Bindings::NameId SilverAmountProperty{"currency/silver-amount"};
+    };
+
     explicit CurrenciesPresenter(Bindings::IViewModel& viewModel) : _viewModel(viewModel) {}
 
     void Fill(const ReactivePlayer& player);

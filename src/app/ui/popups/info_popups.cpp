@@ -1,6 +1,5 @@
 #include "app/ui/popups/info_popups.h"
 
-#include "app/ui/base/screens.h"
 #include "app/ui/hangar/robot_presenters.h"
 
 namespace Korvath::App {
@@ -15,37 +14,18 @@ const GameModel::KvtCatalog* FindCatalog(const IKernel& kernel) {
     return catalog ? catalog->Shared().get() : nullptr;
 }
 
-Ids RobotClasses(const IKernel& kernel) {
-    const auto* catalog = FindCatalog(kernel);
-    return catalog ? catalog->Settings.RobotsTypes().value_or(Ids()) : Ids();
+Ids RobotClasses(const GameModel::KvtCatalog& catalog) {
+    return catalog.Settings.RobotsTypes().value_or(Ids());
 }
-
-Ids Technologies(const IKernel& kernel) {
-    Ids ids;
-    if (const auto* catalog = FindCatalog(kernel)) {
-        for (const auto& technology : catalog->TechnologyBlueprints) {
-            ids.push_back(technology.Id.Value());
-        }
-    }
-    return ids;
-}
-
-void ShowIds(const ItemList& list, NameId key, const Ids& ids) {
-    list.Show(ids, [key](const std::string& id, IViewModel& item) { GetString(item, key)->SetValue(id); });
-}
-
-class TechnologyInfoPopupPresenter final : public ReactivePresenter {
-public:
-    TechnologyInfoPopupPresenter(const IKernel& kernel, const IViewModel& viewModel) {
-        ShowIds({viewModel, "technologies", Lifetime()}, "info-list/id", Technologies(kernel));
-        ShowIds({viewModel, "mech-types", Lifetime()}, "info-list/id", RobotClasses(kernel));
-    }
-};
 
 }  // namespace
 
 void RobotInfoPopup::OnShown() {
-    On("on-close", [this] { Close(); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
+    FillRobotData();
+}
+
+void RobotInfoPopup::FillRobotData() {
     auto& commonInfo = Present<RobotCommonInfoPresenter>(Model());
     auto& moduleDetail = Present<RobotModuleDetailPresenter>(Model(), Kernel(), nullptr);
     if (const auto* id = Parameters().TryGet<std::string>(RobotBlueprintIdParamName)) {
@@ -56,17 +36,52 @@ void RobotInfoPopup::OnShown() {
 }
 
 void RobotClassInfoPopup::OnShown() {
-    On("on-close", [this] { Close(); });
-    ShowIds({Model(), "items", Lifetime()}, "item/id", RobotClasses(Kernel()));
+    On(Properties::OnCloseProperty, [this] { Close(); });
+    const auto* catalog = FindCatalog(Kernel());
+    if (!catalog) {
+        return;
+    }
+    ItemList(Model(), Properties::ItemsProperty, Lifetime())
+        .Show(RobotClasses(*catalog), [](const std::string& id, IViewModel& item) {
+            GetString(item, Properties::ItemIdProperty)->SetValue(id);
+        });
+}
+
+InfoListItemPresenter::InfoListItemPresenter(const std::string& id, const IViewModel& item) {
+    GetString(item, IdProperty)->SetValue(id);
+}
+
+TechnologyInfoPopupPresenter::TechnologyInfoPopupPresenter(const IKernel& kernel, const IViewModel& viewModel)
+    : _technologies(viewModel, Properties::TechnologiesProperty, Lifetime()),
+      _mechTypes(viewModel, Properties::MechTypesProperty, Lifetime()) {
+    if (const auto* catalog = FindCatalog(kernel)) {
+        RefreshMetaInfo(catalog->TechnologyBlueprints, RobotClasses(*catalog));
+    }
+}
+
+void TechnologyInfoPopupPresenter::RefreshMetaInfo(const std::vector<GameModel::TechnologyBlueprint>& technologies,
+                                                   const std::vector<std::string>& robotClasses) {
+    Ids ids;
+    for (const auto& technology : technologies) {
+        ids.push_back(technology.Id.Value());
+    }
+    FillList(_technologies, ids);
+    FillList(_mechTypes, robotClasses);
+}
+
+void TechnologyInfoPopupPresenter::FillList(const ItemList& list, const std::vector<std::string>& ids) {
+    list.Show(ids, [this](const std::string& id, IViewModel& item) {
+        Lifetime().Retain(std::make_shared<InfoListItemPresenter>(id, item));
+    });
 }
 
 void TechnologyInfoPopup::OnShown() {
-    On(CommonProperties::GoBackId, [this] { Close(); });
+    On(Properties::GoBackProperty, [this] { Close(); });
     Present<TechnologyInfoPopupPresenter>(Kernel(), Model());
 }
 
 void TechnologyTutorPopup::OnShown() {
-    On("on-close", [this] { Close(); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
 }
 
 }  // namespace Korvath::App
