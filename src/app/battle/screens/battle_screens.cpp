@@ -72,9 +72,9 @@ void SelectRobotBattleScreen::FillItem(const Candidate& candidate, const std::sh
     const auto& id = candidate.Robot->BlueprintId();
     auto& presenter = Present<SelectRobotPopupItemPresenter>(item, candidate.Robot);
     Lifetime()
-        .Retain(GetEvent(*item, RobotItemPresenter::OnClickKey),
+        .Retain(GetEvent(*item, RobotItemPresenter::Properties::OnClickProperty),
                 [this, slot = candidate.Slot, &presenter] { OnElementClick(slot, presenter); })
-        .Retain(GetEvent(*item, RobotItemPresenter::OnLongTapKey),
+        .Retain(GetEvent(*item, RobotItemPresenter::Properties::OnLongTapProperty),
                 [this, id, level = candidate.Level] { OnShowRobotInfo(id, level); });
 
     const float full = Kernel().Locate<IBattleCatalogService>().GetRobotDefinition(id).GetDurability(candidate.Level);

@@ -15,9 +15,9 @@ using namespace Bindings;
 DraftRobotInfoPresenter::DraftRobotInfoPresenter(IViewModel& viewModel, IKernel& kernel)
     : _viewModel(viewModel),
       _kernel(kernel),
-      _stats(viewModel, "robot/stats", Lifetime()),
-      _slots(viewModel, "robot/slots", Lifetime()) {
-    Lifetime().Retain(GetEvent(viewModel, "robot/upgrade/on-click"), [this] { Upgrade(); });
+      _stats(viewModel, Properties::StatsProperty, Lifetime()),
+      _slots(viewModel, Properties::SlotsProperty, Lifetime()) {
+    Lifetime().Retain(GetEvent(viewModel, Properties::UpgradeOnClickProperty), [this] { Upgrade(); });
     Lifetime().Retain(kernel.Locate<HangarStorage>(), [this] { Refresh(); });
 }
 
@@ -27,32 +27,41 @@ void DraftRobotInfoPresenter::FillRobotData(HangarRobotPtr robot) {
 }
 
 void DraftRobotInfoPresenter::Refresh() {
-    using enum RobotStatType;
     if (!_robotModel) {
         return;
     }
     const auto& definition = _kernel.Locate<IBattleCatalogService>().GetRobotDefinition(_robotModel->BlueprintId());
     const int level = _robotModel->Level();
-    GetString(_viewModel, "robot/id")->SetValue(_robotModel->BlueprintId());
-    GetString(_viewModel, "robot/technology")->SetValue(Text::ToLower(definition.technology));
-    GetString(_viewModel, "robot/type")->SetValue(Text::ToLower(definition.type));
-    GetInteger(_viewModel, "robot/level")->SetValue(level);
-    GetInteger(_viewModel, "robot/power")->SetValue(definition.GetPower(level));
-    GetString(_viewModel, "robot/rarity")->SetValue(definition.rarity);
+    GetString(_viewModel, Properties::RobotIdProperty)->SetValue(_robotModel->BlueprintId());
+    GetString(_viewModel, Properties::RobotTechnologyProperty)->SetValue(Text::ToLower(definition.technology));
+    GetString(_viewModel, Properties::RobotTypeProperty)->SetValue(Text::ToLower(definition.type));
+    GetInteger(_viewModel, Properties::RobotLevelProperty)->SetValue(level);
+    GetInteger(_viewModel, Properties::RobotPowerProperty)->SetValue(definition.GetPower(level));
+    GetString(_viewModel, Properties::RobotRarityProperty)->SetValue(definition.rarity);
 
     const auto price = _kernel.Locate<UpgradeService>().GetUpgradePrice(*_robotModel);
-    GetBoolean(_viewModel, "robot/upgrade/is-visible")->SetValue(true);
-    GetInteger(_viewModel, "robot/upgrade/price-amount")->SetValue(price ? price->Amount : 0);
-    GetString(_viewModel, "robot/upgrade/price-currency")->SetValue(price ? price->Currency.Name() : "");
+    GetBoolean(_viewModel, Properties::UpgradeIsVisibleProperty)->SetValue(true);
+    GetInteger(_viewModel, Properties::UpgradePriceAmountProperty)->SetValue(price ? price->Amount : 0);
+    GetString(_viewModel, Properties::UpgradePriceCurrencyProperty)->SetValue(price ? price->Currency.Name() : "");
 
-    RobotStat::Show(*_stats, {Durability, AttackDamage, FireRate, Speed, Armor, ArmorPiercing, FireRange}, definition,
-                    level);
-    _items.Release();
-    _slots.Show(SlotsOf(definition), [this](const SlotViewData& slot, IViewModel& item) { FillSlot(slot, item); });
+    FillStats(definition, level);
+    RefreshSlots(definition);
 }
 
-std::vector<DraftRobotInfoPresenter::SlotViewData> DraftRobotInfoPresenter::SlotsOf(
-    const Battle::RobotDefinition& definition) const {
+void DraftRobotInfoPresenter::FillStats(const Battle::RobotDefinition& definition, int level) {
+    using enum RobotStatType;
+    Clear(*_stats);
+    for (const auto type : {Durability, AttackDamage, FireRate, Speed, Armor, ArmorPiercing, FireRange}) {
+        AddStat(*_stats, type, RobotStat::ValueOf(type, definition, level));
+    }
+    _stats->Notify();
+}
+
+void DraftRobotInfoPresenter::AddStat(IMutableCollection& collection, RobotStatType type, float value) {
+    RobotStat::AddStat(collection, type, value);
+}
+
+void DraftRobotInfoPresenter::RefreshSlots(const Battle::RobotDefinition& definition) {
     const auto& settings = _kernel.RequireProperty<ReactiveCatalog>()->Catalog().Settings;
     const auto unlockLevels = settings.RobotsModuleSlotUnlockLevels().value_or(std::vector<int>());
     const auto itemIds = _robotModel->ModuleSlots();
@@ -67,20 +76,27 @@ std::vector<DraftRobotInfoPresenter::SlotViewData> DraftRobotInfoPresenter::Slot
                          .AbilityId = exists ? _robotModel->ModuleAbilities()[index] : "",
                          .SlotIndex = index});
     }
-    return slots;
+    FillSlotsData(slots);
 }
 
-void DraftRobotInfoPresenter::FillSlot(const SlotViewData& slot, IViewModel& item) {
-    GetBoolean(item, "slot/is-empty")->SetValue(slot.IsEmpty && !slot.IsLocked);
-    GetBoolean(item, "slot/is-locked")->SetValue(slot.IsLocked);
-    GetInteger(item, "slot/unlock-level")->SetValue(slot.UnlockLevel);
-    GetString(item, "slot/ability-id")->SetValue(Text::ToLower(slot.AbilityId));
-    GetBoolean(item, "slot/is-perk")->SetValue(slot.IsPerk);
-    GetString(item, "slot/ability-description")
-        ->SetValue(HangarUtils::DescribeAbility(_kernel, slot.AbilityId, _robotModel->Level()));
-    if (!slot.IsPerk && !slot.IsLocked) {
-        _items.Retain(GetEvent(item, "slot/on-click"),
-                      [this, index = slot.SlotIndex] { SelectModulePopup::Open(_kernel, *_robotModel, index); });
+void DraftRobotInfoPresenter::FillSlotsData(const std::vector<SlotViewData>& slots) {
+    // A slot's tap must not outlive the slot: the next refresh makes it anew.
+    _items.Release();
+    _slots.Show(slots, [this](const SlotViewData& slot, IViewModel& item) {
+        GetBoolean(item, Properties::SlotIsEmptyProperty)->SetValue(slot.IsEmpty && !slot.IsLocked);
+        GetBoolean(item, Properties::SlotIsLockedProperty)->SetValue(slot.IsLocked);
+        GetInteger(item, Properties::SlotUnlockLevelProperty)->SetValue(slot.UnlockLevel);
+        GetString(item, Properties::SlotAbilityIdProperty)->SetValue(Text::ToLower(slot.AbilityId));
+        GetBoolean(item, Properties::SlotIsPerkProperty)->SetValue(slot.IsPerk);
+        _items.Retain(GetEvent(item, Properties::SlotOnClickProperty), [this, slot] { OnSlotClick(slot); });
+        GetString(item, Properties::SlotAbilityDescriptionProperty)
+            ->SetValue(HangarUtils::DescribeAbility(_kernel, slot.AbilityId, _robotModel->Level()));
+    });
+}
+
+void DraftRobotInfoPresenter::OnSlotClick(const SlotViewData& slot) {
+    if (!slot.IsPerk && !slot.IsLocked && _robotModel) {
+        SelectModulePopup::Open(_kernel, *_robotModel, slot.SlotIndex);
     }
 }
 
@@ -92,14 +108,19 @@ void DraftRobotInfoPresenter::Upgrade() {
 
 DraftHangarScreenPresenter::DraftHangarScreenPresenter(IKernel& kernel, IViewModel& viewModel,
                                                        IViewModel& robotInfoViewModel)
-    : _isRobotInfoVisible(GetBoolean(viewModel, "is-robot-info-visible")),
+    : _isRobotInfoVisible(GetBoolean(viewModel, Properties::IsRobotInfoVisibleProperty)),
       _robotInfoPresenter(robotInfoViewModel, kernel) {
-    Lifetime().Retain(GetEvent(viewModel, "hide-robot-info"), [this] { _isRobotInfoVisible->SetValue(false); });
-    ItemList(viewModel, "all-robots", Lifetime())
+    Lifetime().Retain(GetEvent(viewModel, Properties::HideRobotInfoProperty), [this] { HideRobotInfo(); });
+    FillAll(kernel, viewModel);
+}
+
+void DraftHangarScreenPresenter::FillAll(IKernel& kernel, IViewModel& viewModel) {
+    ItemList(viewModel, Properties::AllRobotsProperty, Lifetime())
         .ShowShared(kernel.Locate<HangarStorage>().Robots(), [this](const auto& entry, const auto& item) {
             const auto& robot = entry.second;
             _allRobotsPresenters.push_back(DisposeWith(std::make_shared<RobotItemPresenter>(item, robot), Lifetime()));
-            Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnClickKey), [this, robot] { ShowRobotInfo(robot); });
+            Lifetime().Retain(GetEvent(*item, RobotItemPresenter::Properties::OnClickProperty),
+                              [this, robot] { ShowRobotInfo(robot); });
         });
 }
 
@@ -120,9 +141,17 @@ void DraftHangarScreen::Read(Engine::Field& data) {
 }
 
 void DraftHangarScreen::OnAttached() {
-    auto& presenter = Present<DraftHangarScreenPresenter>(Kernel(), Model(), *_robotInfoViewModel);
-    On("on-leave", [this] { Forget(Screens().ShowPrevious()); });
-    Lifetime().Retain(Kernel().Locate<HangarStorage>(), [&presenter] { presenter.Refresh(); });
+    _presenter = &Present<DraftHangarScreenPresenter>(Kernel(), Model(), *_robotInfoViewModel);
+    On(Properties::OnLeaveProperty, [this] { GoBack(); });
+    Lifetime().Retain(Kernel().Locate<HangarStorage>(), [this] { RefreshRobotData(); });
+}
+
+void DraftHangarScreen::GoBack() {
+    Forget(Screens().ShowPrevious());
+}
+
+void DraftHangarScreen::RefreshRobotData() {
+    _presenter->Refresh();
 }
 
 }  // namespace Korvath::App

@@ -6,34 +6,48 @@ using namespace Bindings;
 
 HangarRobotPresenter::HangarRobotPresenter(const std::shared_ptr<IViewModel>& item,
                                            const HangarRobotViewDataModel& entry)
-    : _tile(item, entry.RobotModel) {
+    : _viewModel(item), _tile(item, entry.RobotModel), _entry(entry) {
     if (!entry.RobotModel) {
         _tile.Fill(entry.RobotDefinition, 1);
     }
-    GetBoolean(*item, "item/is-locked")->SetValue(!entry.RobotModel);
-    GetInteger(*item, "item/unlock-level")->SetValue(entry.UnlockLevel);
+    Fill();
+}
+
+void HangarRobotPresenter::Fill() {
+    GetBoolean(*_viewModel, Properties::IsLockedProperty)->SetValue(!_entry.RobotModel);
+    GetInteger(*_viewModel, Properties::UnlockLevelProperty)->SetValue(_entry.UnlockLevel);
 }
 
 void HangarScreen::OnAttached() {
-    On(CommonProperties::GoBackId, [this] { Forget(Screens().ShowPrevious()); });
-    On("go-home", [this] { Forget(Screens().ShowDefault()); });
+    On(Properties::GoBackProperty, [this] { GoBack(); });
+    On(Properties::GoHomeProperty, [this] { GoHome(); });
     Lifetime().Retain(Kernel().Locate<HangarStorage>(), [this] { RefreshRobotData(); });
     FillRobots();
+}
+
+void HangarScreen::GoBack() {
+    Forget(Screens().ShowPrevious());
+}
+
+void HangarScreen::GoHome() {
+    Forget(Screens().ShowDefault());
 }
 
 void HangarScreen::FillRobots() {
     auto& hangar = Kernel().Locate<HangarViewDataService>();
     const auto& entries = hangar.GetRobotsForHangar(true);
     const auto owned = std::ranges::count_if(entries, [](const auto& entry) { return entry.RobotModel != nullptr; });
-    GetString(Model(), "selected-robot-id")->SetValue(hangar.SelectedHangarRobot().RobotDefinition.id);
-    GetInteger(Model(), "unlocked-robots-count")->SetValue(static_cast<int>(owned));
-    GetInteger(Model(), "total-robots-count")->SetValue(static_cast<int>(entries.size()));
+    GetString(Model(), Properties::SelectedRobotIdProperty)->SetValue(hangar.SelectedHangarRobot().RobotDefinition.id);
+    GetInteger(Model(), Properties::UnlockedRobotsCountProperty)->SetValue(static_cast<int>(owned));
+    GetInteger(Model(), Properties::TotalRobotsCountProperty)->SetValue(static_cast<int>(entries.size()));
 
-    ItemList(Model(), "robots", Lifetime()).ShowShared(entries, [&](const auto& entry, const auto& item) {
-        const auto index = static_cast<int>(_robotPresenters.size());
-        _robotPresenters.push_back(&Present<HangarRobotPresenter>(item, entry));
-        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnClickKey), [this, index] { OnRobotItemClick(index); });
-    });
+    ItemList(Model(), Properties::RobotsProperty, Lifetime())
+        .ShowShared(entries, [&](const auto& entry, const auto& item) {
+            const auto index = static_cast<int>(_robotPresenters.size());
+            _robotPresenters.push_back(&Present<HangarRobotPresenter>(item, entry));
+            Lifetime().Retain(GetEvent(*item, HangarRobotPresenter::Properties::OnClickProperty),
+                              [this, index] { OnRobotItemClick(index); });
+        });
 }
 
 void HangarScreen::RefreshRobotData() {

@@ -188,7 +188,7 @@ void RobotUpgradePresenter::FillStats(bool isMaxLevel) {
         const auto& row = RobotStat::AddScaledStat(*_stats, type, RobotStat::ValueOf(type, definition, level),
                                                    RobotStat::ValueOf(type, definition, nextLevel));
         _items.Retain(GetEvent(row, Properties::StatOnInfoClickProperty),
-                      [this, id = *GetString(row, Properties::StatIdProperty)->Value()] { OnInfoClick(id); });
+                      [this, id = *GetString(row, RobotStat::Properties::IdProperty)->Value()] { OnInfoClick(id); });
     }
     _stats->Notify();
 }

@@ -128,7 +128,6 @@ public:
         static inline const Bindings::NameId NextLevelPowerProperty{"upgrade/next-level-power"};
         static inline const Bindings::NameId ScaledStatsProperty{"upgrade/scaled-stats"};
         static inline const Bindings::NameId StatOnInfoClickProperty{"stat/on-info-click"};
-        static inline const Bindings::NameId StatIdProperty{"stat/id"};
         static inline const Bindings::NameId BusyProperty{"upgrade/busy"};
     };
 

@@ -57,7 +57,7 @@ void EnemyBlockPresenter::FillItems(IViewModel& viewModel) {
             Lifetime()
                 .Retain(std::make_shared<RobotItemPresenter>(item, _battleCatalogService.GetRobotDefinition(robot.id),
                                                              robot.level))
-                .Retain(GetEvent(*item, RobotItemPresenter::OnClickKey),
+                .Retain(GetEvent(*item, RobotItemPresenter::Properties::OnClickProperty),
                         [this, id = robot.id, level = robot.level] { OnShowRobotInfo(id, level); });
         });
 }

@@ -29,9 +29,11 @@ void SquadPresenter::FillAll(const std::function<void(const HangarRobotModel&)>&
     _allRobots.ShowShared(_hangarStorage.Robots(), [&](const auto& entry, const std::shared_ptr<IViewModel>& item) {
         const HangarRobotPtr robot = entry.second;
         Lifetime().Retain(_allRobotsPresenters.emplace_back(std::make_shared<RobotItemPresenter>(item, robot)));
-        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnClickKey), [this, robot] { OnSelect(*robot); });
+        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::Properties::OnClickProperty),
+                          [this, robot] { OnSelect(*robot); });
         if (onLongTap) {
-            Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnLongTapKey), [=] { onLongTap(*robot); });
+            Lifetime().Retain(GetEvent(*item, RobotItemPresenter::Properties::OnLongTapProperty),
+                              [=] { onLongTap(*robot); });
         }
     });
 }
@@ -41,7 +43,8 @@ void SquadPresenter::FillSelected() {
     _selectedRobots.ShowShared(slots, [&](const auto&, const std::shared_ptr<IViewModel>& item) {
         const int index = static_cast<int>(_slotPresenters.size());
         Lifetime().Retain(_slotPresenters.emplace_back(std::make_shared<RobotSlotPresenter>(item)));
-        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::OnClickKey), [this, index] { OnClearSlot(index); });
+        Lifetime().Retain(GetEvent(*item, RobotItemPresenter::Properties::OnClickProperty),
+                          [this, index] { OnClearSlot(index); });
     });
 }
 
@@ -112,12 +115,12 @@ void MatchSelectRobotsScreenPresenter::FillOpponentsData(int waveNumber) {
 }
 
 SelectRobotScreenPresenter::SelectRobotScreenPresenter(IKernel& kernel, IViewModel& viewModel, int waveNumber)
-    : SquadPresenter(kernel, viewModel, waveNumber, Properties::TotalPowerProperty) {
-    const auto enemyPanel = GetBoolean(viewModel, Properties::OpenEnemyPanelProperty);
+    : SquadPresenter(kernel, viewModel, waveNumber, Properties::TotalPowerProperty),
+      _openEnemyPanel(GetBoolean(viewModel, Properties::OpenEnemyPanelProperty)) {
     Lifetime()
         .Retain(GetEvent(viewModel, Properties::OnLeaveProperty), [this] { LeaveBattle(); })
-        .Retain(GetEvent(viewModel, Properties::OnShowEnemyProperty), [enemyPanel] { enemyPanel->SetValue(true); })
-        .Retain(GetEvent(viewModel, Properties::OnHideEnemyProperty), [enemyPanel] { enemyPanel->SetValue(false); })
+        .Retain(GetEvent(viewModel, Properties::OnShowEnemyProperty), [this] { ShowEnemy(); })
+        .Retain(GetEvent(viewModel, Properties::OnHideEnemyProperty), [this] { HideEnemy(); })
         .Retain(GetEvent(viewModel, Properties::OnFightProperty), [this] { GoFight(); })
         .Retain(GetEvent(viewModel, Properties::OnShowTechInfoProperty), [this] { ShowTechInfo(); });
     FillAll([this](const HangarRobotModel& robot) { OnShowRobotInfo(robot); });

@@ -82,8 +82,12 @@ public:
 private:
     void OnShowRobotInfo(const HangarRobotModel& robot);
     void LeaveBattle();
+    void ShowEnemy() { _openEnemyPanel->SetValue(true); }
+    void HideEnemy() { _openEnemyPanel->SetValue(false); }
     void GoFight();
     void ShowTechInfo();
+
+    Bindings::BooleanProperty _openEnemyPanel;
 };
 
 }  // namespace Korvath::App

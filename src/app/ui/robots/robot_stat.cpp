@@ -30,15 +30,15 @@ float ValueOf(RobotStatType type, const Battle::RobotDefinition& robot, int leve
 IViewModel& AddStat(IMutableCollection& rows, RobotStatType type, float value) {
     rows.Insert(rows.Length(), 1);
     auto& row = *rows.GetItem(rows.Length() - 1);
-    GetString(row, "stat/id")->SetValue(Text::ToLower(NameOf(type)));
-    GetFloat(row, "stat/value")->SetValue(value);
-    GetInteger(row, "stat/id-int")->SetValue(static_cast<int>(type));
+    GetString(row, Properties::IdProperty)->SetValue(Text::ToLower(NameOf(type)));
+    GetFloat(row, Properties::ValueProperty)->SetValue(value);
+    GetInteger(row, Properties::IdIntProperty)->SetValue(static_cast<int>(type));
     return row;
 }
 
 IViewModel& AddScaledStat(IMutableCollection& rows, RobotStatType type, float value, float nextLevelValue) {
     auto& row = AddStat(rows, type, value);
-    GetFloat(row, "stat/next-level-value")->SetValue(nextLevelValue);
+    GetFloat(row, Properties::NextLevelValueProperty)->SetValue(nextLevelValue);
     return row;
 }
 

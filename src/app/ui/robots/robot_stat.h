@@ -12,6 +12,14 @@ KORVATH_ENUM(RobotStatType, Undefined, Durability, Shield, AttackDamage, FireRat
 /// Rows with the keys of "ui/models/stat". Values go out raw: the view knows their units.
 namespace RobotStat {
 
+namespace Properties {
+inline const Bindings::NameId IdProperty{"stat/id"};
+inline const Bindings::NameId IdIntProperty{"stat/id-int"};
+inline const Bindings::NameId ValueProperty{"stat/value"};
+/// Of scaled rows only.
+inline const Bindings::NameId NextLevelValueProperty{"stat/next-level-value"};
+}  // namespace Properties
+
 /// 0 for what a definition does not state.
 [[nodiscard]] float ValueOf(RobotStatType type, const Battle::RobotDefinition& robot, int level);
 

@@ -30,32 +30,32 @@ void RobotItemPresenter::Fill(HangarRobotPtr robot) {
 
 void RobotItemPresenter::Fill(const Battle::RobotDefinition& definition, int level) {
     const auto& item = *_viewModel;
-    GetString(item, "item/robot-id")->SetValue(definition.id);
-    GetString(item, "item/technology-id")->SetValue(Text::ToLower(definition.technology));
-    GetString(item, "item/class")->SetValue(definition.type);
-    GetInteger(item, "item/level")->SetValue(level);
-    if (const auto rarity = GetString(item, "item/rarity-id", false)) {
+    GetString(item, Properties::RobotIdProperty)->SetValue(definition.id);
+    GetString(item, Properties::TechnologyIdProperty)->SetValue(Text::ToLower(definition.technology));
+    GetString(item, Properties::ClassProperty)->SetValue(definition.type);
+    GetInteger(item, Properties::LevelProperty)->SetValue(level);
+    if (const auto rarity = GetString(item, Properties::RarityIdProperty, false)) {
         rarity->SetValue(definition.rarity);
     }
-    if (const auto power = GetInteger(item, "item/power", false)) {
+    if (const auto power = GetInteger(item, Properties::PowerProperty, false)) {
         power->SetValue(definition.GetPower(level));
     }
-    if (const auto perk = GetString(item, "item/perk-id", false)) {
+    if (const auto perk = GetString(item, Properties::PerkIdProperty, false)) {
         perk->SetValue(Text::ToLower(definition.perk));
     }
 }
 
 void RobotItemPresenter::FillModules(const std::vector<std::string>& moduleAbilities) {
     if (!_modules) {
-        if (!GetMutableCollection(*_viewModel, "item/modules", false)) {
+        if (!GetMutableCollection(*_viewModel, Properties::ModulesProperty, false)) {
             return;
         }
-        _modules.emplace(*_viewModel, "item/modules", Lifetime());
+        _modules.emplace(*_viewModel, Properties::ModulesProperty, Lifetime());
     }
     auto fitted = moduleAbilities;
     std::erase(fitted, "");
     _modules->Show(fitted, [](const std::string& ability, IViewModel& entry) {
-        GetString(entry, "item/module/ability-id")->SetValue(Text::ToLower(ability));
+        GetString(entry, Properties::ModuleAbilityIdProperty)->SetValue(Text::ToLower(ability));
     });
 }
 
@@ -67,7 +67,7 @@ void RobotItemPresenter::Refresh() {
 }
 
 void RobotItemPresenter::SetIsDisabled(bool isDisabled) {
-    GetBoolean(*_viewModel, "item/is-disabled")->SetValue(isDisabled);
+    GetBoolean(*_viewModel, Properties::IsDisabledProperty)->SetValue(isDisabled);
 }
 
 RobotSlotPresenter::RobotSlotPresenter(std::shared_ptr<IViewModel> item)
@@ -81,7 +81,7 @@ void RobotSlotPresenter::SetRobot(HangarRobotPtr robot) {
 }
 
 void RobotSlotPresenter::Fill() {
-    GetBoolean(*_viewModel, "item/is-empty")->SetValue(!_robot);
+    GetBoolean(*_viewModel, Properties::IsEmptyProperty)->SetValue(!_robot);
     _robotPresenter.Fill(_robot);
 }
 

@@ -9,8 +9,21 @@ namespace Korvath::App {
 /// Fills an item with the keys of "ui/models/robot_tile". Its owner listens for the taps.
 class RobotItemPresenter final : public ReactivePresenter {
 public:
-    static constexpr const char* OnClickKey = "item/on-click";
-    static constexpr const char* OnLongTapKey = "item/on-long-tap";
+    struct Properties {
+        static inline const Bindings::NameId OnClickProperty{"item/on-click"};
+        static inline const Bindings::NameId OnLongTapProperty{"item/on-long-tap"};
+        static inline const Bindings::NameId RobotIdProperty{"item/robot-id"};
+        static inline const Bindings::NameId TechnologyIdProperty{"item/technology-id"};
+        static inline const Bindings::NameId ClassProperty{"item/class"};
+        static inline const Bindings::NameId LevelProperty{"item/level"};
+        // Filled where the view has them.
+        static inline const Bindings::NameId RarityIdProperty{"item/rarity-id"};
+        static inline const Bindings::NameId PowerProperty{"item/power"};
+        static inline const Bindings::NameId PerkIdProperty{"item/perk-id"};
+        static inline const Bindings::NameId ModulesProperty{"item/modules"};
+        static inline const Bindings::NameId IsDisabledProperty{"item/is-disabled"};
+        static inline const Bindings::NameId ModuleAbilityIdProperty{"item/module/ability-id"};
+    };
 
     /// Of the player's robot; without one, nothing is written.
     RobotItemPresenter(std::shared_ptr<Bindings::IViewModel> item, HangarRobotPtr robot);
@@ -39,6 +52,10 @@ private:
 /// Fills an item with the keys of "ui/models/robot_slot". An emptied slot keeps the tile values of its last robot.
 class RobotSlotPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId IsEmptyProperty{"item/is-empty"};
+    };
+
     explicit RobotSlotPresenter(std::shared_ptr<Bindings::IViewModel> item);
 
     /// Null empties the slot.
