@@ -17,12 +17,9 @@ using Battle::BattleDefinition;
 using Battle::Team;
 using Bindings::IViewModel;
 
-const Bindings::NameId AbilityIdKey = "ability/id";
-const Bindings::NameId IsEmptyKey = "ability/is-empty";
-
 void FillAbility(const std::string& id, const IViewModel& item) {
-    GetString(item, AbilityIdKey)->SetValue(Text::ToLower(id));
-    GetBoolean(item, IsEmptyKey)->SetValue(id.empty());
+    GetString(item, AbilityHudItemViewModel::Properties::AbilityIdProperty)->SetValue(Text::ToLower(id));
+    GetBoolean(item, AbilityHudItemViewModel::Properties::AbilityIsEmptyProperty)->SetValue(id.empty());
 }
 
 }  // namespace
@@ -30,9 +27,9 @@ void FillAbility(const std::string& id, const IViewModel& item) {
 AbilityHudItemViewModel::AbilityHudItemViewModel(const BattleDefinition::Robot& robot, const IViewModel& entry,
                                                  Bindings::ILifetime& lifetime, IScreenService& screenService,
                                                  bool isEnemy)
-    : _anchor(entry), _abilities(entry, "robots/abilities", lifetime) {
+    : _anchor(entry), _abilities(entry, Properties::AbilitiesProperty, lifetime) {
     if (isEnemy) {
-        lifetime.Retain(GetEvent(entry, "robot/on-info-click"),
+        lifetime.Retain(GetEvent(entry, Properties::OnInfoClickProperty),
                         [&screenService] { Forget(screenService.ShowScreen(ScreenDefinition::BattleEnemy)); });
     }
     _abilities.Show(robot.GetAllAbilities(), FillAbility);
@@ -51,7 +48,7 @@ AbilitiesHudPresenter::AbilitiesHudPresenter(Ecs::World& world, const HudView& h
       _screenService(kernel.Locate<IScreenService>()),
       _wave(wave),
       _robots(world),
-      _collection(hudView.ViewModel(), "arrangement/robots", Lifetime()) {
+      _collection(hudView.ViewModel(), Properties::RobotsProperty, Lifetime()) {
     _robots.RequireTag<Battle::RobotTag>().RequireManaged<RobotViewReference>().Require<RobotDefinitionId, Team>();
 }
 
@@ -89,17 +86,17 @@ void AbilitiesHudPresenter::FillMaps() {
 
 AbilityItemPresenter::AbilityItemPresenter(std::shared_ptr<IViewModel> viewModel, std::string_view abilityId, int index)
     : _viewModel(std::move(viewModel)), _index(index) {
-    GetString(*_viewModel, AbilityIdKey)->SetValue(Text::ToLower(abilityId));
-    GetBoolean(*_viewModel, "ability/is-selected")->SetValue(false);
+    GetString(*_viewModel, Properties::AbilityIdProperty)->SetValue(Text::ToLower(abilityId));
+    GetBoolean(*_viewModel, Properties::IsSelectedProperty)->SetValue(false);
 }
 
 void AbilityItemPresenter::Subscribe(Callback onStartDrag, Callback onChangeSelection, Callback onEndDrag,
                                      Callback onDiscard) {
     Lifetime()
-        .Retain(GetEvent(*_viewModel, "ability/on-drag-start"), std::move(onStartDrag))
-        .Retain(GetEvent(*_viewModel, "ability/on-drag"), std::move(onChangeSelection))
-        .Retain(GetEvent(*_viewModel, "ability/on-drag-end"), std::move(onEndDrag))
-        .Retain(GetEvent(*_viewModel, "ability/discard"), std::move(onDiscard));
+        .Retain(GetEvent(*_viewModel, Properties::OnDragStartProperty), std::move(onStartDrag))
+        .Retain(GetEvent(*_viewModel, Properties::OnDragProperty), std::move(onChangeSelection))
+        .Retain(GetEvent(*_viewModel, Properties::OnDragEndProperty), std::move(onEndDrag))
+        .Retain(GetEvent(*_viewModel, Properties::DiscardProperty), std::move(onDiscard));
 }
 
 }  // namespace Korvath::App

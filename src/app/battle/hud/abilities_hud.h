@@ -18,6 +18,13 @@ class IScreenService;
 /// One robot's entry: its perk and every module slot. An enemy's also leads to the enemy's squad.
 class AbilityHudItemViewModel {
 public:
+    struct Properties {
+        static inline const Bindings::NameId AbilitiesProperty{"robots/abilities"};
+        static inline const Bindings::NameId OnInfoClickProperty{"robot/on-info-click"};
+        static inline const Bindings::NameId AbilityIdProperty{"ability/id"};
+        static inline const Bindings::NameId AbilityIsEmptyProperty{"ability/is-empty"};
+    };
+
     AbilityHudItemViewModel(const Battle::BattleDefinition::Robot& robot, const Bindings::IViewModel& entry,
                             Bindings::ILifetime& lifetime, IScreenService& screenService, bool isEnemy);
 
@@ -33,6 +40,10 @@ private:
 /// Shows the abilities above every robot during one arrangement.
 class AbilitiesHudPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId RobotsProperty{"arrangement/robots"};
+    };
+
     AbilitiesHudPresenter(Ecs::World& world, const HudView& hudView, const IKernel& kernel, int wave);
 
     /// Once a frame.
@@ -60,6 +71,16 @@ private:
 /// An ability that can be dragged onto a robot. No screen offers that yet.
 class AbilityItemPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId AbilityIdProperty{"ability/id"};
+        static inline const Bindings::NameId DiscardProperty{"ability/discard"};
+        static inline const Bindings::NameId IsSelectedProperty{"ability/is-selected"};
+        static inline const Bindings::NameId IsDisabledProperty{"ability/is-disabled"};
+        static inline const Bindings::NameId OnDragStartProperty{"ability/on-drag-start"};
+        static inline const Bindings::NameId OnDragEndProperty{"ability/on-drag-end"};
+        static inline const Bindings::NameId OnDragProperty{"ability/on-drag"};
+    };
+
     using Callback = std::function<void()>;
 
     AbilityItemPresenter(std::shared_ptr<Bindings::IViewModel> viewModel, std::string_view abilityId, int index);

@@ -18,8 +18,8 @@ using Bindings::IViewModel;
 using Engine::Preferences;
 
 HudPresenter::HudPresenter(const IKernel& kernel, const IViewModel& viewModel) {
-    Lifetime().Retain(GetEvent(viewModel, "battle/leave"), [&kernel] { Leave(kernel); });
-    GetBoolean(viewModel, "cheat/is-enabled")->SetValue(false);
+    Lifetime().Retain(GetEvent(viewModel, Properties::LeaveProperty), [&kernel] { Leave(kernel); });
+    GetBoolean(viewModel, Properties::CheatIsEnabledProperty)->SetValue(false);
 }
 
 void HudPresenter::Leave(const IKernel& kernel) {
@@ -27,9 +27,9 @@ void HudPresenter::Leave(const IKernel& kernel) {
 }
 
 MatchStatePresenter::MatchStatePresenter(const IViewModel& viewModel)
-    : _timer(GetString(viewModel, "match-timer")),
-      _currentWave(GetInteger(viewModel, "current-wave")),
-      _maxWave(GetInteger(viewModel, "max-wave")) {}
+    : _timer(GetString(viewModel, Properties::MatchTimerProperty)),
+      _currentWave(GetInteger(viewModel, Properties::CurrentWaveProperty)),
+      _maxWave(GetInteger(viewModel, Properties::MaxWaveProperty)) {}
 
 void MatchStatePresenter::SetTime(float timeLeft) {
     const auto seconds = timeLeft > 0 ? std::llround(timeLeft * 1000.0) / 1000 : 0;
@@ -42,10 +42,11 @@ void MatchStatePresenter::SetWave(int currentWave, int maxWave) {
 }
 
 BattleSpeedPresenter::BattleSpeedPresenter(const IViewModel& viewModel)
-    : _speed(GetFloat(viewModel, SpeedKey)), _isPaused(GetBoolean(viewModel, "battle/is-paused")) {
+    : _speed(GetFloat(viewModel, Properties::SpeedScaleProperty)),
+      _isPaused(GetBoolean(viewModel, Properties::IsPausedProperty)) {
     Lifetime()
-        .Retain(GetEvent(viewModel, "battle/speed-toggle-2x"), [this] { ToggleSpeed2X(); })
-        .Retain(GetEvent(viewModel, "battle/toggle-pause"), [this] { TogglePause(); })
+        .Retain(GetEvent(viewModel, Properties::SpeedToggle2XProperty), [this] { ToggleSpeed2X(); })
+        .Retain(GetEvent(viewModel, Properties::TogglePauseProperty), [this] { TogglePause(); })
         .Retain(_speed, [this] { ApplyState(); })
         .Retain(_isPaused, [this] { ApplyState(); });
     SetSpeed(Preferences().GetFloat(SpeedKey, 1));
@@ -75,10 +76,10 @@ void BattleSpeedPresenter::ApplyState() const {
 AutoPerkPresenter::AutoPerkPresenter(const IViewModel& viewModel, Ecs::World& world)
     : _world(world),
       _playerRobots(world),
-      _property(GetBoolean(viewModel, IsAutoPerkKey)),
+      _property(GetBoolean(viewModel, Properties::IsAutoPerkProperty)),
       _isAutoPerkActive(Preferences().GetInt(IsAutoPerkKey) == 1) {
     _property->SetValue(_isAutoPerkActive);
-    Lifetime().Retain(GetEvent(viewModel, "battle/toggle-autoperk"), [this] { ToggleAutoPerkState(); });
+    Lifetime().Retain(GetEvent(viewModel, Properties::ToggleAutoPerkProperty), [this] { ToggleAutoPerkState(); });
     _playerRobots.RequireTag<Battle::PlayerTag>();
 }
 

@@ -12,6 +12,11 @@ class IKernel;
 /// The leave button.
 class HudPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId LeaveProperty{"battle/leave"};
+        static inline const Bindings::NameId CheatIsEnabledProperty{"cheat/is-enabled"};
+    };
+
     HudPresenter(const IKernel& kernel, const Bindings::IViewModel& viewModel);
 
     static void Leave(const IKernel& kernel);
@@ -20,6 +25,12 @@ public:
 /// The wave's number and its timer.
 class MatchStatePresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId MatchTimerProperty{"match-timer"};
+        static inline const Bindings::NameId CurrentWaveProperty{"current-wave"};
+        static inline const Bindings::NameId MaxWaveProperty{"max-wave"};
+    };
+
     explicit MatchStatePresenter(const Bindings::IViewModel& viewModel);
 
     /// In seconds.
@@ -38,6 +49,13 @@ class BattleSpeedPresenter final : public ReactivePresenter {
 public:
     /// Of the view model and of the preferences.
     static constexpr const char* SpeedKey = "battle/speed-scale";
+
+    struct Properties {
+        static inline const Bindings::NameId SpeedScaleProperty{SpeedKey};
+        static inline const Bindings::NameId IsPausedProperty{"battle/is-paused"};
+        static inline const Bindings::NameId SpeedToggle2XProperty{"battle/speed-toggle-2x"};
+        static inline const Bindings::NameId TogglePauseProperty{"battle/toggle-pause"};
+    };
 
     explicit BattleSpeedPresenter(const Bindings::IViewModel& viewModel);
 
@@ -66,6 +84,11 @@ class AutoPerkPresenter final : public ReactivePresenter {
 public:
     /// Of the view model and of the preferences.
     static constexpr const char* IsAutoPerkKey = "battle/is-autoperk";
+
+    struct Properties {
+        static inline const Bindings::NameId IsAutoPerkProperty{IsAutoPerkKey};
+        static inline const Bindings::NameId ToggleAutoPerkProperty{"battle/toggle-autoperk"};
+    };
 
     AutoPerkPresenter(const Bindings::IViewModel& viewModel, Ecs::World& world);
 

@@ -25,12 +25,12 @@ void BattleLogSettings::SetEnabled(bool isEnabled) {
 
 BattleLogItemPresenter::BattleLogItemPresenter(const BattleLogDataModel& data, const IViewModel& item,
                                                BattleLogType filter)
-    : _type(data.Type), _show(GetInteger(item, "battle-log/item/show")) {
-    GetString(item, "battle-log/item/robot-name")->SetValue(data.RobotName);
-    GetInteger(item, "battle-log/item/team")->SetValue(data.Team);
-    GetString(item, "battle-log/item/text")->SetValue(data.MainText);
-    GetInteger(item, "battle-log/item/type")->SetValue(static_cast<int>(data.Type));
-    GetString(item, "battle-log/item/string-type")->SetValue(NameOf(data.Type));
+    : _type(data.Type), _show(GetInteger(item, Properties::ShowProperty)) {
+    GetString(item, Properties::RobotNameProperty)->SetValue(data.RobotName);
+    GetInteger(item, Properties::TeamProperty)->SetValue(data.Team);
+    GetString(item, Properties::TextProperty)->SetValue(data.MainText);
+    GetInteger(item, Properties::TypeProperty)->SetValue(static_cast<int>(data.Type));
+    GetString(item, Properties::StringTypeProperty)->SetValue(NameOf(data.Type));
     SetFilter(filter);
 }
 
@@ -39,14 +39,16 @@ void BattleLogItemPresenter::SetFilter(BattleLogType filter) const {
 }
 
 BattleLogPresenter::BattleLogPresenter(const IViewModel& viewModel)
-    : _items(viewModel, "battle-log/items", Lifetime()), _isVisible(GetBoolean(viewModel, "battle-log/is-visible")) {
+    : _items(viewModel, Properties::ItemsProperty, Lifetime()),
+      _isVisible(GetBoolean(viewModel, Properties::IsVisibleProperty)) {
     Lifetime()
-        .Retain(GetEvent(viewModel, "battle-log/change-visibility"), [this] { ChangeVisibility(); })
-        .Retain(GetEvent(viewModel, "battle-log/clear"), [this] { Clear(); });
-    ItemList(viewModel, "battle-log/filters", Lifetime()).Show(Filters, [this](BattleLogType type, IViewModel& item) {
-        GetString(item, "battle-log/filter/type")->SetValue(NameOf(type));
-        Lifetime().Retain(GetEvent(item, "battle-log/filter/on-choose"), [this, type] { SetFilter(type); });
-    });
+        .Retain(GetEvent(viewModel, Properties::ChangeVisibilityProperty), [this] { ChangeVisibility(); })
+        .Retain(GetEvent(viewModel, Properties::ClearProperty), [this] { Clear(); });
+    ItemList(viewModel, Properties::FiltersProperty, Lifetime())
+        .Show(Filters, [this](BattleLogType type, IViewModel& item) {
+            GetString(item, Properties::FilterTypeProperty)->SetValue(NameOf(type));
+            Lifetime().Retain(GetEvent(item, Properties::FilterOnChooseProperty), [this, type] { SetFilter(type); });
+        });
 }
 
 void BattleLogPresenter::SetFilter(BattleLogType type) {

@@ -35,6 +35,15 @@ struct BattleLogDataModel {
 /// One line of the log.
 class BattleLogItemPresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId ShowProperty{"battle-log/item/show"};
+        static inline const Bindings::NameId RobotNameProperty{"battle-log/item/robot-name"};
+        static inline const Bindings::NameId TeamProperty{"battle-log/item/team"};
+        static inline const Bindings::NameId TextProperty{"battle-log/item/text"};
+        static inline const Bindings::NameId TypeProperty{"battle-log/item/type"};
+        static inline const Bindings::NameId StringTypeProperty{"battle-log/item/string-type"};
+    };
+
     BattleLogItemPresenter(const BattleLogDataModel& data, const Bindings::IViewModel& item, BattleLogType filter);
 
     void SetFilter(BattleLogType filter) const;
@@ -47,6 +56,16 @@ private:
 /// A developer's list of what happens in a battle. Each line also goes to the engine's log.
 class BattleLogPresenter final : public ReactivePresenter {
 public:
+    struct Properties {
+        static inline const Bindings::NameId ItemsProperty{"battle-log/items"};
+        static inline const Bindings::NameId IsVisibleProperty{"battle-log/is-visible"};
+        static inline const Bindings::NameId ChangeVisibilityProperty{"battle-log/change-visibility"};
+        static inline const Bindings::NameId ClearProperty{"battle-log/clear"};
+        static inline const Bindings::NameId FiltersProperty{"battle-log/filters"};
+        static inline const Bindings::NameId FilterTypeProperty{"battle-log/filter/type"};
+        static inline const Bindings::NameId FilterOnChooseProperty{"battle-log/filter/on-choose"};
+    };
+
     /// Whom a line is about.
     struct Robot {
         std::string Name;

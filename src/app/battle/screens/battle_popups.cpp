@@ -8,8 +8,8 @@
 namespace Korvath::App {
 
 void LeaveBattlePopup::OnShown() {
-    On("on-close", [this] { Close(); });
-    On("on-leave", [this] { Leave(); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
+    On(Properties::OnLeaveProperty, [this] { Leave(); });
     if (auto* battle = Kernel().TryLocate<BattleService>()) {
         battle->Pause();
     }
@@ -33,9 +33,10 @@ void LeaveBattlePopup::Leave() {
 void PostCombatPopup::OnShown() {
     const auto* isVictory = Parameters().TryGet<bool>(IsVictoryParamName);
     const auto& battle = Kernel().Locate<IBattleParametersService>();
-    GetInteger(Model(), "wave-number")->SetValue(battle.Wave() + 1);
-    GetInteger(Model(), "wave-total")->SetValue(static_cast<int>(battle.BattleDefinition().enemyWaves.size()));
-    GetBoolean(Model(), "is-victory")->SetValue(isVictory && *isVictory);
+    GetInteger(Model(), Properties::WaveNumberProperty)->SetValue(battle.Wave() + 1);
+    GetInteger(Model(), Properties::WaveTotalProperty)
+        ->SetValue(static_cast<int>(battle.BattleDefinition().enemyWaves.size()));
+    GetBoolean(Model(), Properties::IsVictoryProperty)->SetValue(isVictory && *isVictory);
 }
 
 Task<> PostCombatPopup::Continue() {
@@ -45,7 +46,7 @@ Task<> PostCombatPopup::Continue() {
 }
 
 void TechnicalStatsPostCombatPopup::OnShown() {
-    On("on-close", [this] { Close(); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
     for (const auto* name : TechnicalDataService::Properties::All) {
         if (const auto* rate = Parameters().TryGet<std::uint32_t>(name)) {
             GetString(Model(), name)->SetValue(std::to_string(*rate));

@@ -34,9 +34,9 @@ void GdprPopup::TosClick() {
 }
 
 void GdprPopup::OnEnabled() {
-    _lifetime.Retain(GetEvent(*_viewModel, "on-continue"), [this] { Continue(); });
-    _lifetime.Retain(GetEvent(*_viewModel, "on-pp"), [this] { PpClick(); });
-    _lifetime.Retain(GetEvent(*_viewModel, "on-tos"), [this] { TosClick(); });
+    _lifetime.Retain(GetEvent(*_viewModel, Properties::OnContinueProperty), [this] { Continue(); });
+    _lifetime.Retain(GetEvent(*_viewModel, Properties::OnPpProperty), [this] { PpClick(); });
+    _lifetime.Retain(GetEvent(*_viewModel, Properties::OnTosProperty), [this] { TosClick(); });
 }
 
 }  // namespace Korvath::App

@@ -8,6 +8,12 @@ namespace Korvath::App {
 /// The consent question of the first scene. It is authored inactive, and destroys itself once it is answered.
 class GdprPopup final : public Engine::Component, public IConsentPrompt {
 public:
+    struct Properties {
+        static inline const Bindings::NameId OnContinueProperty{"on-continue"};
+        static inline const Bindings::NameId OnPpProperty{"on-pp"};
+        static inline const Bindings::NameId OnTosProperty{"on-tos"};
+    };
+
     void Read(Engine::Field& data) override;
 
     /// Fails for an app id that is no number.

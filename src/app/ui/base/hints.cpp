@@ -156,8 +156,8 @@ void HintContent::OnAfterLoad() {
 
 void SimpleInfoHintContent::SetContent(const std::string& header, const std::string& mainText) {
     Fill([=](Bindings::IViewModel& model) {
-        GetString(model, "loc-key/header")->SetValue(header);
-        GetString(model, "loc-key/main-text")->SetValue(mainText);
+        GetString(model, Properties::HeaderProperty)->SetValue(header);
+        GetString(model, Properties::MainTextProperty)->SetValue(mainText);
     });
 }
 
@@ -170,11 +170,11 @@ void RobotInfoHintContent::SetContent(const Battle::BattleDefinition::Robot& rob
     auto abilities = robot.GetAllAbilities();
     std::erase(abilities, "");
     Fill([=](Bindings::IViewModel& model) {
-        GetInteger(model, "level")->SetValue(robot.level);
-        GetString(model, "robot-name")->SetValue(robot.id);
-        Map(*GetMutableCollection(model, "abilities"), abilities,
+        GetInteger(model, Properties::LevelProperty)->SetValue(robot.level);
+        GetString(model, Properties::RobotNameProperty)->SetValue(robot.id);
+        Map(*GetMutableCollection(model, Properties::AbilitiesProperty), abilities,
             [](const std::string& id, Bindings::IViewModel& item) {
-                GetString(item, "ability/id")->SetValue(Text::ToLower(id));
+                GetString(item, Properties::AbilityIdProperty)->SetValue(Text::ToLower(id));
             })
             .Notify();
     });

@@ -90,6 +90,11 @@ private:
 
 class SimpleInfoHintContent final : public HintContent {
 public:
+    struct Properties {
+        static inline const Bindings::NameId HeaderProperty{"loc-key/header"};
+        static inline const Bindings::NameId MainTextProperty{"loc-key/main-text"};
+    };
+
     /// Finished texts.
     void SetContent(const std::string& header, const std::string& mainText);
     /// Shows a finished text, without a header, beside the element that was just tapped.
@@ -98,6 +103,13 @@ public:
 
 class RobotInfoHintContent final : public HintContent {
 public:
+    struct Properties {
+        static inline const Bindings::NameId LevelProperty{"level"};
+        static inline const Bindings::NameId RobotNameProperty{"robot-name"};
+        static inline const Bindings::NameId AbilitiesProperty{"abilities"};
+        static inline const Bindings::NameId AbilityIdProperty{"ability/id"};
+    };
+
     void SetContent(const Battle::BattleDefinition::Robot& robot);
 };
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr Trace Log("PopupService");
 
-// The info popup's parameters, and the keys of its view model.
-constexpr const char* Header = "header";
-constexpr const char* MainText = "main-text";
-constexpr const char* ButtonText = "button-text";
-constexpr const char* NeedToLocalize = "need-to-localize";
-
 }  // namespace
 
 void AbstractPopup::Close() {
@@ -40,15 +34,17 @@ void AbstractPopup::Hide() {
 void IPopupService::ShowErrorPopup(std::string header, std::string mainText, std::string buttonText,
                                    bool needToLocalize) {
     Show({PopupDefinition::ErrorPopup,
-          {{Header, std::move(header)},
-           {MainText, std::move(mainText)},
-           {ButtonText, std::move(buttonText)},
-           {NeedToLocalize, needToLocalize}}});
+          {{InfoPopup::HeaderParamName, std::move(header)},
+           {InfoPopup::MainTextParamName, std::move(mainText)},
+           {InfoPopup::ButtonTextParamName, std::move(buttonText)},
+           {InfoPopup::NeedToLocalizeParamName, needToLocalize}}});
 }
 
 void IPopupService::ShowUniversalDescriptionPopup(std::string header, std::string mainText, bool needToLocalize) {
     Show({PopupDefinition::UniversalDescriptionPopup,
-          {{Header, std::move(header)}, {MainText, std::move(mainText)}, {NeedToLocalize, needToLocalize}}});
+          {{InfoPopup::HeaderParamName, std::move(header)},
+           {InfoPopup::MainTextParamName, std::move(mainText)},
+           {InfoPopup::NeedToLocalizeParamName, needToLocalize}}});
 }
 
 void PopupService::Read(Engine::Field& data) {
@@ -108,16 +104,20 @@ Task<> PopupService::Open(PopupData data, CancellationToken token) {
 }
 
 void InfoPopup::OnShown() {
-    On("on-button-click", [this] { Close(); });
-    for (const auto* name : {Header, MainText, ButtonText}) {
+    On(Properties::OnButtonClickProperty, [this] { Close(); });
+    const std::pair<const char*, const Bindings::NameId*> texts[] = {
+        {HeaderParamName, &Properties::HeaderProperty},
+        {MainTextParamName, &Properties::MainTextProperty},
+        {ButtonTextParamName, &Properties::ButtonTextProperty}};
+    for (const auto& [name, key] : texts) {
         if (const auto* text = Parameters().TryGet<std::string>(name)) {
-            if (const auto property = GetString(Model(), name, name != ButtonText)) {
+            if (const auto property = GetString(Model(), *key, key != &Properties::ButtonTextProperty)) {
                 property->SetValue(*text);
             }
         }
     }
-    if (const auto* needToLocalize = Parameters().TryGet<bool>(NeedToLocalize)) {
-        GetBoolean(Model(), NeedToLocalize)->SetValue(*needToLocalize);
+    if (const auto* needToLocalize = Parameters().TryGet<bool>(NeedToLocalizeParamName)) {
+        GetBoolean(Model(), Properties::NeedToLocalizeProperty)->SetValue(*needToLocalize);
     }
 }
 

@@ -111,6 +111,23 @@ private:
 
 /// The error popup and the description popup.
 class InfoPopup final : public AbstractPopup {
+public:
+    // Each parameter fills the key of the same path.
+    static constexpr const char* HeaderParamName = "header";
+    static constexpr const char* MainTextParamName = "main-text";
+    static constexpr const char* ButtonTextParamName = "button-text";
+    static constexpr const char* NeedToLocalizeParamName = "need-to-localize";
+
+    struct Properties {
+        static inline const Bindings::NameId HeaderProperty{HeaderParamName};
+        static inline const Bindings::NameId MainTextProperty{MainTextParamName};
+        /// The view may lack it.
+        static inline const Bindings::NameId ButtonTextProperty{ButtonTextParamName};
+        static inline const Bindings::NameId NeedToLocalizeProperty{NeedToLocalizeParamName};
+        static inline const Bindings::NameId OnButtonClickProperty{"on-button-click"};
+    };
+
+private:
     void OnShown() override;
 };
 

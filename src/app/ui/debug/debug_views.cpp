@@ -12,7 +12,7 @@ constexpr Trace Log("TestPopup");
 
 void TestPopup::OnShown() {
     Log.Error("Show");
-    On("on-close", [this] { Close(); });
+    On(Properties::OnCloseProperty, [this] { Close(); });
 }
 
 void TestPopup::OnHidden() {
@@ -30,18 +30,18 @@ DebugInfoPresenter::DebugInfoPresenter(IKernel& kernel, Bindings::IViewModel& vi
 }
 
 void DebugInfoPresenter::RefreshPlayerInfo(const ReactivePlayer& player) {
-    GetString(_viewModel, "debug/player-name")->SetValue(player.Name());
-    GetString(_viewModel, "debug/player-id")->SetValue(player.PlayerId().ToString());
-    GetInteger(_viewModel, "debug/level")->SetValue(player.Level());
-    GetInteger(_viewModel, "debug/experience")->SetValue(player.Experience());
-    GetInteger(_viewModel, "debug/gold")->SetValue(player.Gold());
-    GetInteger(_viewModel, "debug/silver")->SetValue(player.Silver());
-    GetInteger(_viewModel, "debug/iridium")->SetValue(player.Iridium());
+    GetString(_viewModel, Properties::PlayerNameProperty)->SetValue(player.Name());
+    GetString(_viewModel, Properties::PlayerIdProperty)->SetValue(player.PlayerId().ToString());
+    GetInteger(_viewModel, Properties::LevelProperty)->SetValue(player.Level());
+    GetInteger(_viewModel, Properties::ExperienceProperty)->SetValue(player.Experience());
+    GetInteger(_viewModel, Properties::GoldProperty)->SetValue(player.Gold());
+    GetInteger(_viewModel, Properties::SilverProperty)->SetValue(player.Silver());
+    GetInteger(_viewModel, Properties::IridiumProperty)->SetValue(player.Iridium());
 }
 
 void DebugInfoPresenter::RefreshMetaInfo(const MetaLinkMap& links) {
     const int index = ClientAuth::MetaLinkIndex();
-    GetString(_viewModel, "debug/server-data")
+    GetString(_viewModel, Properties::ServerDataProperty)
         ->SetValue(index >= 0 && index < links.Count() ? links.GetKeys()[index] : "no data");
 }
 
