@@ -74,7 +74,7 @@ RobotModuleDetailPresenter::RobotModuleDetailPresenter(IViewModel& viewModel, IK
     : _viewModel(viewModel),
       _kernel(kernel),
       _hintContent(std::move(hintContent)),
-      _slots(viewModel, "robot/module-slots", Lifetime()) {}
+      _slots(viewModel, Properties::ModuleSlotsProperty, Lifetime()) {}
 
 void RobotModuleDetailPresenter::FillAbilitiesList(const HangarRobotViewDataModel& robot) {
     _items.Release();
