@@ -7,8 +7,13 @@ namespace {
 constexpr float RobotDurability = 5000;
 constexpr float ArenaHalfSize = 80;
 constexpr int StepsPerSecond = 50;
+/// The steps after it count as warm.
+constexpr int WarmUpSteps = 100;
+/// The time is taken from here on, when both sides are in range of each other.
+constexpr int FightSteps = 60 * StepsPerSecond;
 
-/// One step in the thick of a fight that nobody loses. "realtime" is battle seconds per second.
+/// One step in the thick of a fight that nobody loses. "realtime" is battle seconds per second; "allocs" counts the
+/// allocations of every step after the warm-up.
 void Step(benchmark::State& state) {
     AbilityBattle battle;
     battle.AddArena(ArenaHalfSize);
@@ -30,16 +35,20 @@ void Step(benchmark::State& state) {
             battle.World.DestroyEntities(spentZones.Entities());
         }
     };
-    while (steps < 60 * StepsPerSecond) {
+    while (steps < WarmUpSteps) {
         step();
     }
-
-    {
-        const Benchmarks::AllocationCounter allocations(state);
-        for (auto _ : state) {
-            step();
-        }
+    // Counted from early on, so that whatever grows only as the fight goes on shows too.
+    const auto allocationsBefore = Benchmarks::AllocationCount();
+    const int countedFrom = steps;
+    while (steps < FightSteps) {
+        step();
     }
+    for (auto _ : state) {
+        step();
+    }
+    state.counters["allocs"] = static_cast<double>(Benchmarks::AllocationCount() - allocationsBefore) /
+                               static_cast<double>(steps - countedFrom);
     state.counters["realtime"] = {AbilityBattle::StepTime, benchmark::Counter::kIsIterationInvariantRate};
     if (!std::ranges::all_of(robots.Entities(), std::bind_front(&AbilityBattle::IsAlive, &battle))) {
         state.SkipWithError("A robot has died");

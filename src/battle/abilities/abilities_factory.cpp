@@ -16,6 +16,11 @@ bool IsSameAbility(const AbilityDefinition& left, const AbilityDefinition& right
 
 }  // namespace
 
+AbilitiesFactory::AbilitiesFactory(AbilityEnvironment environment)
+    : _environment(std::move(environment)), _scratch(std::make_unique<EvaluationScratch>()) {}
+
+AbilitiesFactory::~AbilitiesFactory() = default;
+
 std::shared_ptr<AbilitiesFactory> AbilitiesFactory::Install(AbilityEnvironment environment) {
     std::shared_ptr<AbilitiesFactory> factory(new AbilitiesFactory(std::move(environment)));
     factory->_environment.World.SetupManagedFactory<IAbility>(factory);
@@ -52,7 +57,7 @@ std::shared_ptr<IAbility> AbilitiesFactory::CreateAbility(const std::string& id,
     if (!_scriptProvider || !_scriptProvider->TryGetAbilityScript(id, script)) {
         throw KeyNotFoundException("Unknown ability type id '" + id + "'");
     }
-    return std::make_shared<ScriptedAbility>(_environment, definition, robotLevel, script);
+    return std::make_shared<ScriptedAbility>(_environment, *_scratch, definition, robotLevel, script);
 }
 
 void AbilitiesFactory::Create(EntityBatch entities, std::span<std::shared_ptr<IAbility>> items) {

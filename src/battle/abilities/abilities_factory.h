@@ -7,12 +7,15 @@
 
 namespace Korvath::Battle {
 
+struct EvaluationScratch;
+
 /// Makes the `IAbility` of every entity that is given one, from its `AbilityDefinitionReference`, its
 /// `AbilityLevelData` and the script of the definition's id.
 class AbilitiesFactory final : public Ecs::IManageComponentFactory<IAbility>, public IAbilityInfoProvider {
 public:
     /// Makes a factory and sets it up in the environment's world, which keeps it as long as any ability.
     static std::shared_ptr<AbilitiesFactory> Install(AbilityEnvironment environment);
+    ~AbilitiesFactory() override;
 
     /// Every call answers the next index, also for a definition that is known already.
     int RegisterDefinition(const AbilityDefinition& definition);
@@ -30,11 +33,13 @@ public:
     void Destroy(std::span<const std::shared_ptr<IAbility>> items) override;
 
 private:
-    explicit AbilitiesFactory(AbilityEnvironment environment) : _environment(std::move(environment)) {}
+    explicit AbilitiesFactory(AbilityEnvironment environment);
 
     [[nodiscard]] const AbilityDefinition& DefinitionAt(int index) const;
 
     AbilityEnvironment _environment;
+    /// What the evaluations of all its abilities use in turn.
+    std::unique_ptr<EvaluationScratch> _scratch;
     std::shared_ptr<const IAbilityScriptProvider> _scriptProvider;
     /// Each wave registers its abilities again, so indexes that mean the same definition share one copy.
     std::vector<AbilityDefinition> _definitions;

@@ -9,6 +9,8 @@ namespace Korvath::Bindings::Scripting {
 namespace {
 
 constexpr std::string_view CleanupFailure = "Frame definitions cleanup exception";
+/// Deeper than the scripts of the game nest, so that an evaluation allocates no frames once the evaluator is made.
+constexpr int ReservedFrames = 16;
 
 /// Out of line, to keep the checks that pass cheap.
 template <typename... Args>
@@ -19,6 +21,7 @@ template <typename... Args>
 }  // namespace
 
 Evaluator::Evaluator(EvaluationSettings settings) : Settings(settings) {
+    _stack.reserve(ReservedFrames);
     PushFrame("global");
     EvaluationCore::Expose(*this);
 }

@@ -8,12 +8,12 @@ namespace Korvath::Battle {
 
 using namespace Bindings::Scripting;
 
-ScriptContext::ScriptContext(const AbilityEnvironment& environment, Evaluator& evaluator)
-    : _environment(environment), _evaluator(evaluator) {}
+ScriptContext::ScriptContext(const AbilityEnvironment& environment, EvaluationScratch& scratch, Evaluator& evaluator)
+    : _environment(environment), _scratch(scratch), _evaluator(evaluator) {}
 
 void ScriptContext::Begin(Entity owner) {
-    _robotsStack.assign(1, owner);
-    _robotLists.Clear();
+    _scratch.RobotsStack.assign(1, owner);
+    _scratch.RobotLists.Clear();
 }
 
 int ScriptContext::OwnerDebuffEfficiency() const {
@@ -30,19 +30,21 @@ DamageTypeFlags ScriptContext::FlagsOfDamageType(std::string_view name) const {
 }
 
 Ecs::View& ScriptContext::Robots() {
-    if (!_robotRadiusSelector) {
-        _robotRadiusSelector.emplace(World()).RequireTag<AliveTag>().Require<Position, Radius, Team>();
+    auto& robots = _scratch.RobotRadiusSelector;
+    if (!robots) {
+        robots.emplace(World()).RequireTag<AliveTag>().Require<Position, Radius, Team>();
     }
-    _robotRadiusSelector->Update();
-    return *_robotRadiusSelector;
+    robots->Update();
+    return *robots;
 }
 
 Ecs::View& ScriptContext::Waves() {
-    if (!_waveDataSelector) {
-        _waveDataSelector.emplace(World()).Require<WaveData>();
+    auto& waves = _scratch.WaveDataSelector;
+    if (!waves) {
+        waves.emplace(World()).Require<WaveData>();
     }
-    _waveDataSelector->Update();
-    return *_waveDataSelector;
+    waves->Update();
+    return *waves;
 }
 
 void ScriptContext::ExpectCount(const Arguments& tail, int count) const {
@@ -75,8 +77,8 @@ Vector3 ScriptContext::Coords(const Node& argument) {
 }
 
 Entity ScriptContext::RobotAt(int index) const {
-    ExpectRange(_evaluator, 0, static_cast<int>(_robotsStack.size()), index);
-    return _robotsStack[index];
+    ExpectRange(_evaluator, 0, static_cast<int>(_scratch.RobotsStack.size()), index);
+    return _scratch.RobotsStack[index];
 }
 
 int ScriptContext::ParseEnum(const EnumTable& members, std::string_view text) const {
@@ -93,19 +95,22 @@ int ScriptContext::ParseEnum(const EnumTable& members, std::string_view text) co
 }
 
 Node ScriptContext::CreateCoordsNode(Vector3 point) {
-    const auto unused = std::ranges::find(_coords, 1, [](const auto& items) { return items.use_count(); });
-    const auto& items = unused != _coords.end() ? *unused : _coords.emplace_back(std::make_shared<std::vector<Node>>());
+    auto& pool = _scratch.Coords;
+    const auto unused = std::ranges::find(pool, 1, [](const auto& items) { return items.use_count(); });
+    const auto& items = unused != pool.end() ? *unused : pool.emplace_back(std::make_shared<std::vector<Node>>());
     *items = {Node::CreateFloat(point.x), Node::CreateFloat(point.y), Node::CreateFloat(point.z)};
     return Node::CreateList({items, 0, 3});
 }
 
 Node ScriptContext::CreateRobotList(EntityBatch robots) {
-    const int first = _robotLists.Length();
+    auto& stack = _scratch.RobotsStack;
+    auto& lists = _scratch.RobotLists;
+    const int first = lists.Length();
     for (const auto robot : robots) {
-        _robotLists.Add(Node::CreateInteger(static_cast<int>(_robotsStack.size())));
-        _robotsStack.push_back(robot);
+        lists.Add(Node::CreateInteger(static_cast<int>(stack.size())));
+        stack.push_back(robot);
     }
-    return Node::CreateList(_robotLists.GetRange(first, robots.Length()));
+    return Node::CreateList(lists.GetRange(first, robots.Length()));
 }
 
 }  // namespace Korvath::Battle

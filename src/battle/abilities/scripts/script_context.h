@@ -10,6 +10,18 @@ namespace Korvath::Battle {
 using Bindings::Scripting::Arguments;
 using Bindings::Scripting::Node;
 
+/// What the evaluations of all abilities of one battle use in turn. Only one runs at a time, and each begins by
+/// forgetting the robots and robot lists of the one before, so all can share this storage, which then reaches its size
+/// once in a battle instead of once for every ability.
+struct EvaluationScratch {
+    std::vector<Entity> RobotsStack;
+    Bindings::ManagedVector<Node> RobotLists{32};
+    /// The items of coordinate lists. One that no node refers to any more is used again.
+    std::vector<std::shared_ptr<std::vector<Node>>> Coords;
+    std::optional<Ecs::View> RobotRadiusSelector;
+    std::optional<Ecs::View> WaveDataSelector;
+};
+
 /// What the host functions of one ability share: its evaluator, the world, and the robots that the running evaluation
 /// knows. Scripts name those by their place in a stack, where the owner is 0, and a point by a list of three numbers.
 ///
@@ -19,7 +31,8 @@ public:
     using Function = Node (*)(ScriptContext& script, const Arguments& tail);
     static constexpr int OwnerIndex = 0;
 
-    ScriptContext(const AbilityEnvironment& environment, Bindings::Scripting::Evaluator& evaluator);
+    ScriptContext(const AbilityEnvironment& environment, EvaluationScratch& scratch,
+                  Bindings::Scripting::Evaluator& evaluator);
 
     /// Forgets the robots and robot lists of the evaluation before.
     void Begin(Entity owner);
@@ -34,7 +47,7 @@ public:
 
     [[nodiscard]] Ecs::World& World() const { return _environment.World; }
     [[nodiscard]] const Engine::IPhysicsQueries& Physics() const { return _environment.Physics; }
-    [[nodiscard]] Entity Owner() const { return _robotsStack[OwnerIndex]; }
+    [[nodiscard]] Entity Owner() const { return _scratch.RobotsStack[OwnerIndex]; }
     [[nodiscard]] int OwnerDebuffEfficiency() const;
     /// No flags for an unknown name.
     [[nodiscard]] DamageTypeFlags FlagsOfDamageType(std::string_view name) const;
@@ -80,13 +93,8 @@ private:
     [[nodiscard]] int ParseEnum(const EnumTable& members, std::string_view text) const;
 
     const AbilityEnvironment& _environment;
+    EvaluationScratch& _scratch;
     Bindings::Scripting::Evaluator& _evaluator;
-    std::vector<Entity> _robotsStack;
-    Bindings::ManagedVector<Node> _robotLists{32};
-    /// The items of coordinate lists. One that no node refers to any more is used again.
-    std::vector<std::shared_ptr<std::vector<Node>>> _coords;
-    std::optional<Ecs::View> _robotRadiusSelector;
-    std::optional<Ecs::View> _waveDataSelector;
 };
 
 // The host functions, by what they are about. docs/abilities.md describes each.

@@ -19,11 +19,11 @@ Node Ignore(ScriptContext&, const Arguments&) {
 
 }  // namespace
 
-ScriptedAbility::ScriptedAbility(const AbilityEnvironment& environment, const AbilityDefinition& definition,
-                                 int robotLevel, std::string_view script)
+ScriptedAbility::ScriptedAbility(const AbilityEnvironment& environment, EvaluationScratch& scratch,
+                                 const AbilityDefinition& definition, int robotLevel, std::string_view script)
     : _stateNodes(JsonExtensions::Parse<NodeMap>(script)),
       _evaluator(Settings),
-      _context(environment, _evaluator),
+      _context(environment, scratch, _evaluator),
       _currentState(_stateNodes.contains(EntryStateName) ? EntryStateName : "") {
     for (const auto& option : definition.options) {
         DefineReadonly(_evaluator, "$" + option.key, option.GetValue(robotLevel));

@@ -15,9 +15,10 @@ public:
     static constexpr std::string_view EntryStateName = "entry";
     static constexpr std::string_view Condition = "condition";
 
-    /// The options are read once, at `robotLevel`. Throws `JsonReaderException` for a malformed script.
-    ScriptedAbility(const AbilityEnvironment& environment, const AbilityDefinition& definition, int robotLevel,
-                    std::string_view script);
+    /// The options are read once, at `robotLevel`. Throws `JsonReaderException` for a malformed script. The ability
+    /// must not outlive `scratch`.
+    ScriptedAbility(const AbilityEnvironment& environment, EvaluationScratch& scratch,
+                    const AbilityDefinition& definition, int robotLevel, std::string_view script);
 
     /// True also in a state that the script does not have, where nothing ever happens.
     [[nodiscard]] bool IsActive() const override { return !_currentState.empty(); }
