@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -84,14 +85,19 @@ TEST(Cancellation, CancellingFromThePoolEndsAWaitOnTheMainThread) {
 }
 
 TEST(ThreadPool, DestroyingItRunsWhatIsQueuedAndJoins) {
-    int done = 0;
+    std::atomic<int> done = 0;
     {
         ThreadPool pool(1);
         for (int i = 0; i < 20; ++i) {
             pool.Post([&] { ++done; });
         }
+        // A thread of its own is joined too, however long its job takes.
+        pool.StartThread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++done;
+        });
     }
-    EXPECT_EQ(done, 20);
+    EXPECT_EQ(done, 21);
 }
 
 }  // namespace

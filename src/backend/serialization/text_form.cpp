@@ -8,7 +8,6 @@
 
 #include "backend/serialization/messages.h"
 #include "platform/bytes.h"
-#include "platform/numbers.h"
 
 namespace Korvath::Backend::Serializer {
 
@@ -68,7 +67,8 @@ void AppendReal(std::string& text, T value) {
     } else if (std::isinf(value)) {
         text += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
     } else {
-        text += Numbers::ToText(value, "R");
+        // The fewest digits that read back as the same value.
+        text += fmt::format("{}", value);
     }
 }
 

@@ -222,6 +222,7 @@ TEST(Serializer, MessagesReadOnOneLineForLogs) {
     EXPECT_EQ(text(Dto::Event(), ""), "{ }");
     EXPECT_EQ(text(Dto::BundleValue(), "long: 0"), R"({ "long": "0" })");
     EXPECT_EQ(text(Dto::BundleValue(), "double: 0.1"), R"({ "double": 0.1 })");
+    EXPECT_EQ(text(Dto::BundleValue(), "double: 0.7999999999999999"), R"({ "double": 0.7999999999999999 })");
     EXPECT_EQ(text(Dto::BundleValue(), "double: -inf"), R"({ "double": "-Infinity" })");
     EXPECT_EQ(text(Dto::BundleValue(), R"(byte_array: "\000\377")"), R"({ "byteArray": "AP8=" })");
     EXPECT_EQ(text(Dto::BundleValue(), "duration { seconds: -1 nanos: -500000000 }"), R"({ "duration": "-1.500s" })");
