@@ -82,7 +82,8 @@ TEST(GatewayTcpConnection, ServerKeepAliveCountsAsHeardAndQueuesNothing) {
                            [&] {
                                peer.Pump();
                                connection->Service();
-                           }));
+                           }))
+        << "last heard " << connection->TimeFromLastReceivedMessage().TotalSeconds() << " s ago";
     EXPECT_FALSE(connection->DequeueNextMessage());
     EXPECT_EQ(connection->ConnectionState(), GatewayConnectionState::Connected);
 
@@ -305,7 +306,8 @@ TEST_F(Link, ShutdownFailsEveryRequestInFlightFromAnyThread) {
                 }
             });
         }
-        ASSERT_TRUE(Eventually([&] { return Peer.Requests.size() >= RequestsEach; }, [&] { Peer.Pump(); }));
+        ASSERT_TRUE(Eventually([&] { return Peer.Requests.size() >= RequestsEach; }, [&] { Peer.Pump(); }))
+            << Peer.Requests.size() << " requests arrived";
     }
     Client.Dispose();
     ThreadPool::Shared().Drain();

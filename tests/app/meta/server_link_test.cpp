@@ -22,7 +22,7 @@ TEST(ServiceLoopTest, APassThatFailsIsReportedAndTheLinkIsStillServiced) {
                 }
             });
         });
-        EXPECT_TRUE(Testing::Eventually([&] { return passes >= 3; }));
+        EXPECT_TRUE(Testing::Eventually([&] { return passes >= 3; })) << passes << " passes";
     }
     EXPECT_EQ(reported, 1);
 }

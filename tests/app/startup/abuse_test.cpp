@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <random>
 
-#include <fmt/core.h>
-
 #include "app/startup/support/test_game.h"
 #include "engine/application.h"
 #include "engine/scene/stage.h"
@@ -98,8 +96,7 @@ protected:
             return false;
         };
         if (!Testing::Eventually(isHome, [this] { Step(); })) {
-            FAIL() << fmt::format("Stuck on the screen {} under the popup {}.", NameOf(CurrentScreen()),
-                                  NameOf(CurrentPopup()));
+            FAIL() << "Stuck on " << Whereabouts() << ".";
         }
     }
 

@@ -76,7 +76,7 @@ TEST_F(ConnectionTest, AGameStartedBeforeItsServerKeepsRunningAndGetsIn) {
     StartServer();
     StopServer();
     StartClient();
-    StepUntil([&] { return TimesLogged("Can't connect") >= 2; });
+    StepUntil([&] { return TimesLogged("Can't connect"); }, Ge(2));
 
     Play();
     EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);

@@ -70,7 +70,7 @@ TEST_F(LocalizationTest, AChosenLanguageIsSignalledAndKeptForTheNextRun) {
     int signals = 0;
     const auto subscription = texts.Subscribe([&] { ++signals; });
     texts.ChangeLanguage("en");
-    StepUntil([&] { return signals == 1; });
+    StepUntil([&] { return signals; }, Eq(1));
     EXPECT_EQ(texts.Get("common/connecting"), "Connecting…");
 
     Unmount();

@@ -128,7 +128,7 @@ TEST_F(Lobby, UpgradeChangesSilverLevelAndStatsAtOnce) {
     const int silverAfter = Profile().Silver() - Locate<UpgradeService>().GetUpgradePrice("kiln")->Amount;
 
     Player.Click("Upgrade");
-    StepUntil([&] { return Robot("kiln").Level() == 2; });
+    StepUntil([&] { return Robot("kiln").Level(); }, testing::Eq(2));
 
     EXPECT_EQ(Player.Text("Silver/Amount"), Grouped(silverAfter));
     EXPECT_EQ(Player.Text("Stage/Level"), "2");
@@ -162,7 +162,7 @@ TEST_F(Lobby, UpgradeOutlivesItsScreen) {
     EXPECT_FALSE(Player.Get<Engine::Button>("Upgrade").IsInteractable());
     Open(ScreenDefinition::Home);
 
-    StepUntil([&] { return Robot("kiln").Level() == 2; });
+    StepUntil([&] { return Robot("kiln").Level(); }, testing::Eq(2));
     EXPECT_EQ(Player.Text("silver/Amount"), Grouped(Profile().Silver()));
 }
 
@@ -193,7 +193,7 @@ TEST_F(Lobby, DoubleTapFitsAModuleWithoutAnError) {
     GetEvent(*offer, "module/on-click")->Dispatch();
     // Commands are answered in order.
     Execute(CheatAddCurrencyCommand("gold", 1));
-    StepUntil([&] { return Robot("kiln").ModuleAbilities().at(0) == "plating"; });
+    StepUntil([&] { return Robot("kiln").ModuleAbilities().at(0); }, testing::Eq("plating"));
     Step(3);
 
     EXPECT_EQ(CurrentPopup(), PopupDefinition::None);
@@ -272,7 +272,7 @@ TEST_F(Lobby, DraftHangarOpensFreeSlotsOnlyShowsARefusedUpgradeAndHasNoPriceAtTh
 
     Execute(CheatLevelUpCommand());
     Player.Click("Upgrade");
-    StepUntil([&] { return Player.Text("Heading/Level") == "2"; });
+    StepUntil([&] { return Player.Text("Heading/Level"); }, testing::Eq("2"));
     EXPECT_EQ(Player.Text("Tile/Level"), "LV 2");
 
     Execute(CheatSetMaxLevelCommand());
@@ -284,9 +284,9 @@ TEST_F(Lobby, ShopSwitchesTheLanguageOfWhatIsShown) {
     Open(ScreenDefinition::Shop);
 
     Player.Click("Russian");
-    StepUntil([&] { return Player.Text("Title") == "МАГАЗИН"; });
+    StepUntil([&] { return Player.Text("Title"); }, testing::Eq("МАГАЗИН"));
     Player.Click("English");
-    StepUntil([&] { return Player.Text("Title") == "SHOP"; });
+    StepUntil([&] { return Player.Text("Title"); }, testing::Eq("SHOP"));
 }
 
 TEST_F(Lobby, DebugViewsShowThePlayerAndTheLink) {

@@ -117,7 +117,7 @@ TEST_F(MatchTest, ACancelledSearchFreesTheButtonAndOneThatIsLeftOpensNothing) {
     Player.Click("Modes/Mode");
     Player.Click("Back");
     StartServer();
-    StepUntil([&] { return Value(Logged.Texts(), Contains(HasSubstr("FINISH gameMode=1"))); });
+    StepUntil([&] { return Logged.Texts(); }, Contains(HasSubstr("FINISH gameMode=1")));
     StepFor(1);
     EXPECT_EQ(CurrentScreen(), Home);
     Logged.TakeErrors();

@@ -81,7 +81,7 @@ TEST_P(LobbyViews, AreCompleteAndFit) {
 
     Execute(CheatLevelUpCommand());
     WaitForScreen(ScreenDefinition::LevelUp);
-    StepUntil([&] { return Profile().LevelUpInfo() < 0; });
+    StepUntil([&] { return Profile().LevelUpInfo(); }, testing::Lt(0));
     ClickAndLook("ModuleReward", "level-up");
     Execute(CheatAddAllModulesCommand(2));
     Player.Click("Continue");

@@ -47,7 +47,7 @@ TEST_F(Sdk, ResumeThatOvertakesItsPauseLeavesTheWorkerRunning) {
         Tallyo::OnPause(true);
         Tallyo::OnPause(false);
         Tallyo::TrackSession();
-        StepUntil([&] { return Calls.Of("trackSession").size() == i; });
+        StepUntil([&] { return Calls.Of("trackSession").size(); }, Eq(i));
     }
     EXPECT_THAT(Calls.Of("onResume"), SizeIs(70));
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/waiting.h"
-
 namespace Korvath::Testing {
 
 TestEngine::TestEngine(std::filesystem::path assetRoot) : _assetRoot(std::move(assetRoot)) {
@@ -38,10 +36,13 @@ void TestEngine::StepFor(double seconds) {
     }
 }
 
-void TestEngine::StepUntil(const std::function<bool()>& condition) {
-    if (!Eventually(condition, [this] { Step(); })) {
-        throw TimeoutException("The condition that the test waits for never came true.");
-    }
+void TestEngine::StepUntil(const std::function<bool()>& condition, std::source_location where) {
+    StepUntil(condition, {}, where);
+}
+
+void TestEngine::StepUntil(const std::function<bool()>& condition, const std::function<std::string()>& seen,
+                           std::source_location where) {
+    WaitUntil(condition, [this] { Step(); }, seen, where);
 }
 
 }  // namespace Korvath::Testing

@@ -5,6 +5,7 @@
 #include "engine/runtime.h"
 #include "engine/support/log_capture.h"
 #include "support/temp_folder.h"
+#include "support/waiting.h"
 
 namespace Korvath::Testing {
 
@@ -21,12 +22,23 @@ public:
 
     void Step(int frames = 1);
     void StepFor(double seconds);
-    /// Steps until the condition holds, giving other threads time. Throws `TimeoutException` if it never does.
-    void StepUntil(const std::function<bool()>& condition);
+    /// Steps until the condition holds, giving other threads time. Throws `TimeoutException` if it never does, naming
+    /// the line that waited and, when `seen` is given, what it waited for and what it saw.
+    void StepUntil(const std::function<bool()>& condition,
+                   std::source_location where = std::source_location::current());
+    void StepUntil(const std::function<bool()>& condition, const std::function<std::string()>& seen,
+                   std::source_location where = std::source_location::current());
+    /// Steps until the value that `read` gives matches; a timeout says what it was to match and what it was.
+    template <typename Read, typename Matcher>
+        requires(!std::invocable<Matcher>)
+    void StepUntil(Read read, const Matcher& matcher, std::source_location where = std::source_location::current()) {
+        ValueMatches condition(std::move(read), matcher);
+        StepUntil(std::ref(condition), [&] { return condition.Seen(); }, where);
+    }
 
     template <typename T>
-    T Await(Task<T> task) {
-        StepUntil([&] { return task.IsCompleted(); });
+    T Await(Task<T> task, std::source_location where = std::source_location::current()) {
+        StepUntil([&] { return task.IsCompleted(); }, [] { return "the task to complete"; }, where);
         return task.Result();
     }
 

@@ -74,14 +74,14 @@ void GatewayLink::Connect() {
     PumpUntil([&] { return Peer.HasClient(); });
 }
 
-void GatewayLink::PumpUntil(const std::function<bool()>& condition) {
+void GatewayLink::PumpUntil(const std::function<bool()>& condition, std::source_location where) {
     const bool hasHeld = Eventually(condition, [&] {
         Client.Service();
         Peer.Pump();
         _mainThread.RunPending();
     });
     if (!hasHeld) {
-        throw std::runtime_error("Waited in vain. The log:\n" + LogText());
+        throw std::runtime_error(LineOf(where) + ": waited in vain. The log:\n" + LogText());
     }
 }
 

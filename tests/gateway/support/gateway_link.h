@@ -1,5 +1,7 @@
 #pragma once
 
+#include <source_location>
+
 #include <gmock/gmock.h>
 
 #include "backend/common/support/failures.h"
@@ -30,26 +32,27 @@ protected:
     ~GatewayLink() override;
 
     void Connect();
-    /// Throws when the condition never holds.
-    void PumpUntil(const std::function<bool()>& condition);
+    /// Throws when the condition never holds, naming the line that waited and giving the log.
+    void PumpUntil(const std::function<bool()>& condition,
+                   std::source_location where = std::source_location::current());
     Gateway::Dto::RequestEnvelope NextRequest();
     /// Answers the next request with a `Response.Success` in text form, and gives that request.
     Gateway::Dto::RequestEnvelope Succeed(const std::string& success);
     [[nodiscard]] std::string LogText() const;
 
     template <typename T>
-    T Await(const Task<T>& task) {
-        PumpUntil([&] { return task.IsCompleted(); });
+    T Await(const Task<T>& task, std::source_location where = std::source_location::current()) {
+        PumpUntil([&] { return task.IsCompleted(); }, where);
         return task.Result();
     }
     template <typename T>
-    T Await(const Backend::Future<T>& future) {
-        return Await(future.ToTask(Backend::Execute::OnLastThread));
+    T Await(const Backend::Future<T>& future, std::source_location where = std::source_location::current()) {
+        return Await(future.ToTask(Backend::Execute::OnLastThread), where);
     }
     /// The message with which a task or a future fails.
     template <typename Error = Exception>
-    std::string Failure(const auto& pending) {
-        return FailureOf<Error>([&] { Await(pending); });
+    std::string Failure(const auto& pending, std::source_location where = std::source_location::current()) {
+        return FailureOf<Error>([&] { Await(pending, where); });
     }
 
 private:

@@ -51,8 +51,7 @@ protected:
     /// Steps until it can be clicked, then clicks it.
     void ClickWhenReady(std::string_view path) {
         if (!Testing::Eventually([&] { return CanClick(path); }, [this] { Step(); })) {
-            throw TimeoutException(fmt::format("'{}' never came to be clicked on the screen {}, under the popup {}.",
-                                               path, NameOf(CurrentScreen()), NameOf(CurrentPopup())));
+            throw TimeoutException(fmt::format("'{}' never came to be clicked, on {}.", path, Whereabouts()));
         }
         Click(path);
     }
@@ -101,8 +100,7 @@ protected:
             return false;
         };
         if (!Testing::Eventually(isHome, [this] { Step(); })) {
-            throw TimeoutException(fmt::format("The reward never led home, but to the screen {} under the popup {}.",
-                                               NameOf(CurrentScreen()), NameOf(CurrentPopup())));
+            throw TimeoutException("The reward never led home, but to " + Whereabouts() + ".");
         }
     }
 
@@ -126,7 +124,7 @@ TEST_F(Journey, ANewPlayerFightsIsRewardedUpgradesAndComesBackAsTheSamePlayer) {
     ClickWhenReady("OpenUpgrade");
     const int silver = Profile().Silver();
     ClickWhenReady("Upgrade");
-    StepUntil([&] { return Profile().Silver() < silver; });
+    StepUntil([&] { return Profile().Silver(); }, Lt(silver));
     const int spent = Profile().Silver();
 
     QuitClient();

@@ -42,7 +42,8 @@ TEST(ServerProgram, KilledDuringCommandsItLosesNoneThatItAnswered) {
         TestClient client(server.Port());
         token = client.LogIn();
         const std::jthread killer([&] {
-            EXPECT_TRUE(Testing::Eventually([&] { return answered > PlayerStore::SnapshotInterval + 5; }));
+            EXPECT_TRUE(Testing::Eventually([&] { return answered > PlayerStore::SnapshotInterval + 5; }))
+                << answered << " commands answered";
             server.Stop(SIGKILL);
         });
         const auto sendForEver = [&] {

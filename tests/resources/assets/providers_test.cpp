@@ -339,7 +339,7 @@ TEST_F(Providers, QueuedLoadsGoLowestPriorityFirstAndAKeyTakesItsLastCallersPrio
     load("late", RequestPriority::Critical, First);
     load("medium", RequestPriority::Medium, First);
     load("late", RequestPriority::Low, Second);
-    StepUntil([&] { return answered.size() == 4; });
+    StepUntil([&] { return answered.size(); }, testing::Eq(4U));
     EXPECT_EQ(Text::Join(answered, " "), "late late medium high");
 
     cache->UnloadAssets({"late"}, {First, "late"});

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "resources/content_sources.h"
 #include "support/waiting.h"
 
@@ -25,9 +27,11 @@ public:
     }
 
     /// Waits for the answer of that number, calling `meanwhile` between looks.
-    Response Wait(std::size_t index = 0, const std::function<void()>& meanwhile = {}) const {
-        return Eventually([&] { return All().size() > index; }, meanwhile) ? All()[index]
-                                                                           : throw TimeoutException("No answer came.");
+    Response Wait(std::size_t index = 0, const std::function<void()>& meanwhile = {},
+                  std::source_location where = std::source_location::current()) const {
+        WaitUntil([&] { return All().size() > index; }, meanwhile,
+                  [&] { return fmt::format("answer {}, but {} came", index + 1, All().size()); }, where);
+        return All()[index];
     }
 
 private:

@@ -158,7 +158,7 @@ TEST_F(BattleFlow, AGauntletCarriesDamageOverAndLeavesNoViewOfAnEarlierWave) {
     World().AddComponent(zone, Battle::TimeToAct{100});
     World().AddTag<Battle::ActiveTag>(zone);
     World().AddTag<Battle::LoadSpecialZoneViewTag>(zone);
-    StepUntil([] { return ViewsOf<SpecialZoneView>() == 1; });
+    StepUntil([] { return ViewsOf<SpecialZoneView>(); }, testing::Eq(1U));
 
     FieldEveryone();
     EXPECT_EQ(Service().Wave(), 1);
@@ -284,7 +284,7 @@ TEST_F(BattleFlow, ABattleSceneRunAloneEndsWithoutALobbyToReturnTo) {
     StartAlone();
     StartWave();
     Defeat(Battle::Team::PlayerTeam);
-    StepUntil([&] { return CurrentPopup() != PopupDefinition::PostCombat; });
+    StepUntil([&] { return NameOf(CurrentPopup()); }, testing::Ne(NameOf(PopupDefinition::PostCombat)));
 
     EXPECT_EQ(Locate<BattleDefinitionService>().BattleDefinition(), nullptr);
     EXPECT_THAT(Troubles, IsEmpty());

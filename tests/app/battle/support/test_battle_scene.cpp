@@ -43,24 +43,25 @@ void TestBattleScene::EnterBattle() {
     Forget(Locate<ISceneService>().SwitchScene(SceneDefinition::Battle));
 }
 
-void TestBattleScene::WaitForArrangement() {
-    WaitForScreen(ScreenDefinition::BattleFormation);
+void TestBattleScene::WaitForArrangement(std::source_location where) {
+    WaitForScreen(ScreenDefinition::BattleFormation, where);
     StepFor(Engine::Camera::Main()->BlendTime);
 }
 
-void TestBattleScene::StartWave() {
+void TestBattleScene::StartWave(std::source_location where) {
     // The overlay of a slow answer takes the taps meanwhile.
-    StepUntil([&] { return Player.IsReachable("StartWave"); });
+    StepUntil([&] { return Player.IsReachable("StartWave"); },
+              [&] { return "the button StartWave to be reachable, on " + Whereabouts(); }, where);
     Player.Click("StartWave");
-    StepUntil([&] { return Phase() == BattlePhase::Wave; });
+    StepUntil([&] { return NameOf(Phase()); }, testing::Eq(NameOf(BattlePhase::Wave)), where);
 }
 
-void TestBattleScene::Defeat(int team) {
+void TestBattleScene::Defeat(int team, std::source_location where) {
     Step(2);
     for (const auto robot : Robots(team)) {
         World().RemoveTagComponents<Battle::AliveTag>(Ecs::AsSlice(robot));
     }
-    WaitForPopup(PopupDefinition::PostCombat);
+    WaitForPopup(PopupDefinition::PostCombat, where);
 }
 
 BattlePhase TestBattleScene::Phase() const {

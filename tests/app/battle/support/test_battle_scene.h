@@ -22,11 +22,11 @@ public:
     void EnterBattle();
 
     /// Until the formation screen shows, and the camera has come to rest.
-    void WaitForArrangement();
+    void WaitForArrangement(std::source_location where = std::source_location::current());
     /// Presses the formation screen's button, and waits for the wave.
-    void StartWave();
+    void StartWave(std::source_location where = std::source_location::current());
     /// Takes a team out of the fight, and waits for the wave's result.
-    void Defeat(int team);
+    void Defeat(int team, std::source_location where = std::source_location::current());
 
     [[nodiscard]] App::BattlePhase Phase() const;
     [[nodiscard]] App::BattleService& Service() const { return Locate<App::BattleService>(); }

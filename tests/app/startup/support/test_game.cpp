@@ -1,5 +1,6 @@
 #include "app/startup/support/test_game.h"
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include "app/hangar/hangar_services.h"
@@ -61,18 +62,25 @@ void TestGame::StopServer() {
     _server.reset();
 }
 
-void TestGame::WaitForLobby() {
-    StepUntil([&] { return Kernel().TryLocate<LevelUpService>() && CurrentScreen() != ScreenDefinition::Undefined; });
+void TestGame::WaitForLobby(std::source_location where) {
+    StepUntil([&] { return Kernel().TryLocate<LevelUpService>() && CurrentScreen() != ScreenDefinition::Undefined; },
+              [&] {
+                  return fmt::format("the lobby, but its level-up service was {}, on {}",
+                                     Kernel().TryLocate<LevelUpService>() ? "there" : "missing", Whereabouts());
+              },
+              where);
     StepFor(OpeningSeconds);
 }
 
-void TestGame::WaitForScreen(ScreenDefinition screen) {
-    StepUntil([&] { return CurrentScreen() == screen; });
+void TestGame::WaitForScreen(ScreenDefinition screen, std::source_location where) {
+    StepUntil([&] { return CurrentScreen() == screen; },
+              [&] { return fmt::format("the screen {}, but saw {}", NameOf(screen), Whereabouts()); }, where);
     StepFor(OpeningSeconds);
 }
 
-void TestGame::WaitForPopup(PopupDefinition popup) {
-    StepUntil([&] { return CurrentPopup() == popup; });
+void TestGame::WaitForPopup(PopupDefinition popup, std::source_location where) {
+    StepUntil([&] { return CurrentPopup() == popup; },
+              [&] { return fmt::format("the popup {}, but saw {}", NameOf(popup), Whereabouts()); }, where);
     StepFor(OpeningSeconds);
 }
 
@@ -92,6 +100,10 @@ ScreenDefinition TestGame::CurrentScreen() const {
 PopupDefinition TestGame::CurrentPopup() const {
     const auto* popups = Kernel().TryLocate<PopupService>();
     return popups ? popups->Current() : PopupDefinition::None;
+}
+
+std::string TestGame::Whereabouts() const {
+    return fmt::format("the screen {} under the popup {}", NameOf(CurrentScreen()), NameOf(CurrentPopup()));
 }
 
 void TestGame::ExecuteShared(CommandPtr command) {

@@ -34,10 +34,10 @@ public:
     void StopServer();
 
     /// Until the lobby has settled what the last battle left behind, and shows a screen.
-    void WaitForLobby();
+    void WaitForLobby(std::source_location where = std::source_location::current());
     /// Until it is current and has finished opening.
-    void WaitForScreen(App::ScreenDefinition screen);
-    void WaitForPopup(App::PopupDefinition popup);
+    void WaitForScreen(App::ScreenDefinition screen, std::source_location where = std::source_location::current());
+    void WaitForPopup(App::PopupDefinition popup, std::source_location where = std::source_location::current());
 
     [[nodiscard]] App::IKernel& Kernel() const;
     template <typename Service>
@@ -48,6 +48,8 @@ public:
     /// `Undefined` and `None` while there is none.
     [[nodiscard]] App::ScreenDefinition CurrentScreen() const;
     [[nodiscard]] App::PopupDefinition CurrentPopup() const;
+    /// "the screen Home under the popup None", for the message of a wait that gave up.
+    [[nodiscard]] std::string Whereabouts() const;
 
     /// Runs a command on the server, as the game's services do.
     template <typename Command>

@@ -127,7 +127,7 @@ TEST_F(NavigationTest, PopupsTakeTurnsAndABadOneDoesNotHoldUpTheRest) {
     EXPECT_EQ(Popups->Current(), PopupDefinition::RobotInfo);
 
     Layer->Find("popup")->Get<AbstractPopup>()->Close();
-    StepUntil([&] { return Popups->Current() == LeaveBattle; });
+    StepUntil([&] { return NameOf(Popups->Current()); }, Eq(NameOf(LeaveBattle)));
     EXPECT_THAT(Shown(), SizeIs(1));
     EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("missing"), HasSubstr("on-release")));
     EXPECT_EQ(Releases, 1);

@@ -24,7 +24,7 @@ void LobbyTest::OpenRobot(const std::string& id) {
 void LobbyTest::GainLevel() {
     Execute(GameModel::CheatLevelUpCommand());
     WaitForScreen(ScreenDefinition::LevelUp);
-    StepUntil([&] { return Profile().LevelUpInfo() < 0; });
+    StepUntil([&] { return Profile().LevelUpInfo(); }, testing::Lt(0));
     Player.Click("Continue");
     WaitForScreen(ScreenDefinition::Home);
 }

@@ -1,6 +1,9 @@
 #include "battle/loop/support/test_battle.h"
 
+#include <fmt/core.h>
+
 #include "battle/rolls.h"
+#include "support/waiting.h"
 
 namespace Korvath::Battle {
 namespace {
@@ -110,11 +113,12 @@ void TestBattle::StepFor(float seconds) {
     Step(static_cast<int>(std::lround(seconds / StepTime)));
 }
 
-int TestBattle::StepUntil(const std::function<bool()>& condition, float maxSeconds) {
+int TestBattle::StepUntil(const std::function<bool()>& condition, float maxSeconds, std::source_location where) {
     int steps = 0;
     for (; !condition(); ++steps) {
         if (static_cast<float>(steps) * StepTime > maxSeconds) {
-            throw TimeoutException("The battle never got there");
+            throw TimeoutException(
+                fmt::format("{}: the battle never got there in {} s of its time.", Testing::LineOf(where), maxSeconds));
         }
         Step();
     }

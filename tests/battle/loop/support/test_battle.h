@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <source_location>
 #include <vector>
 
 #include "battle/definitions/robot_definition.h"
@@ -76,8 +77,10 @@ public:
 
     void Step(int count = 1);
     void StepFor(float seconds);
-    /// Returns the number of steps. Throws `TimeoutException` if it takes longer than that.
-    int StepUntil(const std::function<bool()>& condition, float maxSeconds = 120);
+    /// Returns the number of steps. Throws `TimeoutException`, naming the line that waited, if it takes longer than
+    /// that.
+    int StepUntil(const std::function<bool()>& condition, float maxSeconds = 120,
+                  std::source_location where = std::source_location::current());
     /// Empties the event buffers, as the presentation does.
     void ClearEvents();
 

@@ -102,12 +102,8 @@ SceneObject& UiDriver::Find(std::string_view path) const {
     return *found.front();
 }
 
-SceneObject& UiDriver::WaitFor(std::string_view path) {
-    try {
-        _engine.StepUntil([&] { return Exists(path); });
-    } catch (const TimeoutException&) {
-        throw TimeoutException("'" + std::string(path) + "' never appeared.");
-    }
+SceneObject& UiDriver::WaitFor(std::string_view path, std::source_location where) {
+    _engine.StepUntil([&] { return Exists(path); }, [&] { return "'" + std::string(path) + "' to appear"; }, where);
     return Find(path);
 }
 

@@ -32,7 +32,7 @@ public:
         return *Engine::Ref(Find(path).Get<T>());
     }
     /// Steps until the object exists.
-    Engine::SceneObject& WaitFor(std::string_view path);
+    Engine::SceneObject& WaitFor(std::string_view path, std::source_location where = std::source_location::current());
 
     /// In pixels, before clipping.
     [[nodiscard]] Engine::Rect RectOf(std::string_view path) const;

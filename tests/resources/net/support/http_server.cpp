@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "platform/errors.h"
 #include "support/waiting.h"
 
 namespace Korvath::Testing {
@@ -68,7 +69,11 @@ HttpServer::HttpServer(std::function<Reply(const Request&)> handler, bool isSecu
     state.Origin = (isSecure ? "https://127.0.0.1:" : "http://127.0.0.1:") +
                    std::to_string(state.Server->bind_to_any_port("127.0.0.1"));
     state.Thread = std::thread([&state] { state.Server->listen_after_bind(); });
-    (void)Eventually([&] { return state.Server->is_running(); });
+    if (!Eventually([&] { return state.Server->is_running(); })) {
+        state.Server->stop();
+        state.Thread.join();
+        throw TimeoutException("The test's HTTP server never began to listen on " + state.Origin + ".");
+    }
 }
 
 HttpServer::~HttpServer() {
