@@ -60,6 +60,8 @@ public:
     // Main thread only. While activation is not allowed, the load stops just short of its end.
     [[nodiscard]] virtual bool AllowSceneActivation() const { return _allowSceneActivation; }
     virtual void SetAllowSceneActivation(bool isAllowed);
+    /// The engine's load, once it has begun.
+    [[nodiscard]] const std::shared_ptr<Engine::SceneOperation>& AsyncOperation() const { return _operation; }
     void SetAsyncOperation(std::shared_ptr<Engine::SceneOperation> operation);
 
     [[nodiscard]] std::string GetKey() const override { return SceneKey; }
