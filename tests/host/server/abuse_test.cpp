@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -209,7 +210,8 @@ private:
     const std::optional<Attack> _only;
     const std::vector<Bytes> _refused;
     Bytes _login;
-    int _opened = 0;
+    // Counted by the attacking thread, read by the test.
+    std::atomic<int> _opened = 0;
 };
 
 std::int64_t FolderSize(const std::filesystem::path& folder) {
