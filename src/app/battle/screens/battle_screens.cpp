@@ -44,6 +44,10 @@ void SelectRobotBattleScreen::Read(Engine::Field& data) {
 }
 
 void SelectRobotBattleScreen::OnAttached() {
+    _battleParametersService = &Kernel().Locate<BattleParametersService>();
+    _hangarStorage = &Kernel().Locate<HangarStorage>();
+    _robotStageStorage = &Kernel().Locate<BattleService>().BattleRobotStateStorage();
+    _battleCatalogService = &Kernel().Locate<IBattleCatalogService>();
     On(Properties::CloseId, [this] { Close(); });
     On(Properties::SelectId, [this] { FillRobotsToSpawn(); });
     On(Properties::EnemyOnShowId, [this] { ToggleEnemyPanel(); });
@@ -59,10 +63,10 @@ void SelectRobotBattleScreen::Fill() {
 }
 
 void SelectRobotBattleScreen::CreateList() {
-    const auto& squad = Kernel().Locate<BattleParametersService>().BattleDefinition().playerRobots;
+    const auto& squad = _battleParametersService->BattleDefinition().playerRobots;
     _robotModels.clear();
     for (int slot = 0; slot < std::ssize(squad); ++slot) {
-        if (auto robot = Kernel().Locate<HangarStorage>().FindRobot(squad[slot].id)) {
+        if (auto robot = _hangarStorage->FindRobot(squad[slot].id)) {
             _robotModels.push_back({slot, squad[slot].level, std::move(robot)});
         }
     }
@@ -77,14 +81,14 @@ void SelectRobotBattleScreen::FillItem(const Candidate& candidate, const std::sh
         .Retain(GetEvent(*item, RobotItemPresenter::Properties::OnLongTapProperty),
                 [this, id, level = candidate.Level] { OnShowRobotInfo(id, level); });
 
-    const float full = Kernel().Locate<IBattleCatalogService>().GetRobotDefinition(id).GetDurability(candidate.Level);
-    const auto left = Kernel().Locate<BattleService>().BattleRobotStateStorage().GetDurability(id);
+    const float full = _battleCatalogService->GetRobotDefinition(id).GetDurability(candidate.Level);
+    const auto left = _robotStageStorage->GetDurability(id);
     presenter.SetDurability(left.value_or(full), full);
     _itemPresenters.push_back(&presenter);
 }
 
 int SelectRobotBattleScreen::RobotsMaxAmount() const {
-    return static_cast<int>(Kernel().Locate<BattleParametersService>().BattleDefinition().robotsToSpawn.size());
+    return static_cast<int>(_battleParametersService->BattleDefinition().robotsToSpawn.size());
 }
 
 bool SelectRobotBattleScreen::SelectionIsReady() const {
@@ -118,7 +122,7 @@ void SelectRobotBattleScreen::ToggleEnemyPanel() {
 }
 
 void SelectRobotBattleScreen::FillRobotsToSpawn() {
-    Kernel().Locate<BattleParametersService>().FillRobotsToSpawn(_selectedIndexes);
+    _battleParametersService->FillRobotsToSpawn(_selectedIndexes);
     Close();
 }
 

@@ -9,6 +9,10 @@
 // Both close by asking for the default screen, of which the battle scene has none.
 namespace Korvath::App {
 
+class BattleParametersService;
+class BattleRobotStateStorage;
+class IBattleCatalogService;
+
 /// A robot's tile, with what the earlier waves have left of it.
 class SelectRobotPopupItemPresenter final : public ReactivePresenter {
 public:
@@ -67,6 +71,11 @@ private:
     void Close() { Forget(Screens().ShowDefault()); }
 
     Engine::Ref<Bindings::ViewModel> _enemyPanelViewModel;
+    BattleParametersService* _battleParametersService = nullptr;
+    HangarStorage* _hangarStorage = nullptr;
+    /// What the earlier waves have left of the squad.
+    const BattleRobotStateStorage* _robotStageStorage = nullptr;
+    const IBattleCatalogService* _battleCatalogService = nullptr;
     /// Slots of the squad, in the order in which they were chosen.
     std::vector<int> _selectedIndexes;
     std::vector<Candidate> _robotModels;

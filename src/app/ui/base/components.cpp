@@ -29,11 +29,17 @@ void LongTapButton::OnUpdate() {
 }
 
 void CustomCanvasScaler::OnCreated() {
-    auto& reference = Engine::Ref(Owner().Get<Engine::CanvasScaler>())->ReferenceResolution;
+    _canvasScaler = Owner().Get<Engine::CanvasScaler>();
+    auto& reference = _canvasScaler->ReferenceResolution;
+    _referenceResolution = reference;
+    _extremalCategoryAspect = reference.x / reference.y;
     const auto screen = Engine::App().ScreenSize;
+    _swLast = static_cast<int>(screen.x);
+    _shLast = static_cast<int>(screen.y);
+    _dpiLast = Engine::App().ScreenDpi;
     const float aspect = screen.x / screen.y;
     const float safeHeight = Device::PlatformManagement::CurrentDevice().DisplayMetrics.SafeArea().Size.y;
-    if (aspect > reference.x / reference.y && safeHeight > 0) {
+    if (aspect > _extremalCategoryAspect && safeHeight > 0) {
         reference.y = std::trunc(screen.y / safeHeight * reference.y);
         reference.x = std::trunc(aspect * reference.y);
     }

@@ -5,6 +5,10 @@
 #include "engine/ui/events/pointer_events.h"
 #include "engine/ui/events/ui_event.h"
 
+namespace Korvath::Engine {
+class CanvasScaler;
+}
+
 namespace Korvath::App {
 
 /// Fires when a pointer has rested on it for a second of real time. Letting go or dragging cancels. Subscribers hear
@@ -37,6 +41,15 @@ private:
 /// area holds the whole design. It acts once.
 class CustomCanvasScaler final : public Engine::Component {
     void OnCreated() override;
+
+    // The screen when it acted.
+    int _swLast = 0;
+    int _shLast = 0;
+    float _dpiLast = 0;
+    Engine::Ref<Engine::CanvasScaler> _canvasScaler;
+    /// As authored.
+    Engine::Vector2 _referenceResolution{};
+    float _extremalCategoryAspect = 0;
 };
 
 /// Tells the looping clips of a timeline whether to go on.

@@ -11,7 +11,7 @@ void RobotInfoScreen::Read(Engine::Field& data) {
 }
 
 void RobotInfoScreen::OnAttached() {
-    _hangar = &Kernel().Locate<HangarViewDataService>();
+    _hangarViewDataService = &Kernel().Locate<HangarViewDataService>();
     On(Properties::GoBackProperty, [this] { GoBack(); });
     On(Properties::GoHomeProperty, [this] { GoHome(); });
     On(Properties::GoToPreviousProperty, [this] { ChangeSelectedRobot(-1); });
@@ -23,7 +23,8 @@ void RobotInfoScreen::OnAttached() {
     Lifetime().Retain(Kernel().Locate<HangarStorage>(), [this] { Refresh(); });
 
     _commonInfoPresenter = &Present<RobotCommonInfoPresenter>(Model());
-    _detailsPresenter = &Present<RobotDetailsPresenter>(Model(), *_hangar, Kernel().Locate<IPopupService>());
+    _detailsPresenter =
+        &Present<RobotDetailsPresenter>(Model(), *_hangarViewDataService, Kernel().Locate<IPopupService>());
     _moduleDetailPresenter = &Present<RobotModuleDetailPresenter>(Model(), Kernel(), _hintContent);
     _upgradePresenter = &Present<RobotUpgradePresenter>(Model(), Kernel(), _hintContent);
     SetState(RobotInfoState::Common, false);
@@ -56,13 +57,13 @@ void RobotInfoScreen::GoHome() {
 }
 
 void RobotInfoScreen::ChangeSelectedRobot(int step) {
-    const auto count = static_cast<int>(_hangar->GetRobotsForHangar(false).size());
-    _hangar->SelectedRobotIndex = (_hangar->SelectedRobotIndex + step + count) % count;
+    const auto count = static_cast<int>(_hangarViewDataService->GetRobotsForHangar(false).size());
+    _hangarViewDataService->SelectedRobotIndex = (_hangarViewDataService->SelectedRobotIndex + step + count) % count;
     Refresh();
 }
 
 void RobotInfoScreen::Refresh() {
-    const auto& robot = _hangar->SelectedHangarRobot();
+    const auto& robot = _hangarViewDataService->SelectedHangarRobot();
     _commonInfoPresenter->FillRobotData(robot);
     _detailsPresenter->FillStatsFullList();
     _moduleDetailPresenter->FillAbilitiesList(robot);

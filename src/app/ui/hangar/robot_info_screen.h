@@ -40,7 +40,7 @@ private:
     void RefreshCurrency();
 
     Engine::Ref<SimpleInfoHintContent> _hintContent;
-    HangarViewDataService* _hangar = nullptr;
+    HangarViewDataService* _hangarViewDataService = nullptr;
     RobotCommonInfoPresenter* _commonInfoPresenter = nullptr;
     RobotDetailsPresenter* _detailsPresenter = nullptr;
     RobotModuleDetailPresenter* _moduleDetailPresenter = nullptr;

@@ -12,7 +12,7 @@ void HomeScreen::Read(Engine::Field& data) {
 }
 
 void HomeScreen::OnAttached() {
-    _currenciesPresenter = &Present<CurrenciesPresenter>(Model());
+    _lobbyPresenter = &Present<CurrenciesPresenter>(Model());
     _playerInfoPresenter = &Present<PlayerInfoPresenter>(Model());
     On(Properties::GotoHangarProperty, [this] { GotoHangar(); });
     On(Properties::GotoBattleScreenProperty, [this] { GotoBattleScreen(); });
@@ -25,7 +25,7 @@ void HomeScreen::OnAttached() {
 
 void HomeScreen::OnPlayerUpdate() {
     const auto& player = *Kernel().RequireProperty<ReactivePlayer>();
-    _currenciesPresenter->Fill(player);
+    _lobbyPresenter->Fill(player);
     _playerInfoPresenter->Fill(Kernel().RequireProperty<ReactiveCatalog>()->Catalog(), player);
 }
 

@@ -29,7 +29,7 @@ private:
     void ShowHint(HintPosition position);
 
     Engine::Ref<SimpleInfoHintContent> _hintContent;
-    CurrenciesPresenter* _currenciesPresenter = nullptr;
+    CurrenciesPresenter* _lobbyPresenter = nullptr;
     PlayerInfoPresenter* _playerInfoPresenter = nullptr;
 };
 

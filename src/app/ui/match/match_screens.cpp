@@ -22,6 +22,8 @@ using Bindings::IViewModel;
 using GameModel::GameMode;
 
 void SelectModeScreen::OnAttached() {
+    _matchmakingService = &Kernel().Locate<MatchmakingService>();
+    _battleDefinitionService = &Kernel().Locate<BattleDefinitionService>();
     On(Properties::GoBackProperty, [this] { GoBack(); });
     On(Properties::GoHomeProperty, [this] { GoHome(); });
     On(Properties::OnInfoClickProperty, [this] { OnInfoClick(); });
@@ -67,13 +69,13 @@ Task<> SelectModeScreen::GotoBattle(GameMode mode) {
     auto& funnels = Kernel().Locate<AnalyticsFunnelService>();
     funnels.SendIfOpen(Funnels::Matchmaking, "02_go_to_matchmaking");
     funnels.SendIfOpen(Funnels::Matchmaking, "03_matchmaking_start");
-    auto game = co_await Kernel().Locate<MatchmakingService>().FindGameAsync(mode);
+    auto game = co_await _matchmakingService->FindGameAsync(mode);
     funnels.SendIfOpen(Funnels::Matchmaking, "04_game_found");
     if (!game) {
         Trace("SelectModeScreen").Warning("Can't find game for mode {}", NameOf(mode));
         co_return;
     }
-    Kernel().Locate<BattleDefinitionService>().UpdateBattleDefinition(std::move(*game));
+    _battleDefinitionService->UpdateBattleDefinition(std::move(*game));
     Forget(Screens().ShowScreen(mode == GameMode::Skirmish ? ScreenDefinition::MatchSelectRobots
                                                            : ScreenDefinition::SelectRobot));
 }
@@ -91,8 +93,8 @@ void MatchSelectRobotsScreen::OnAttached() {
     auto& parameters = Kernel().Locate<BattleParametersService>();
     parameters.FillBattleDefinition();
     _mode = static_cast<GameMode>(game->GameMode);
-    auto& funnel = Kernel().Locate<AnalyticsFunnelService>().CreateFunnel(Funnels::PlayerBattle, "01_go_to_enemy_view");
-    funnel.AddCustomProperty("battle_id", std::string(game->GameId));
+    _funnel = &Kernel().Locate<AnalyticsFunnelService>().CreateFunnel(Funnels::PlayerBattle, "01_go_to_enemy_view");
+    _funnel->AddCustomProperty("battle_id", std::string(game->GameId));
 
     On(Properties::GoBackProperty, [this] { GoBack(); });
     On(Properties::GoHomeProperty, [this] { GoHome(); });
@@ -104,7 +106,7 @@ void MatchSelectRobotsScreen::OnAttached() {
 
     Present<MatchSelectRobotsScreenPresenter>(Kernel(), Model(), 0);
     Present<MatchEnemyScreenPresenter>(Model(), parameters.BattleDefinition().enemyWaves.at(0),
-                                       Kernel().Locate<IBattleCatalogService>(), &funnel);
+                                       Kernel().Locate<IBattleCatalogService>(), _funnel);
     SetEnemyIsVisible(true);
 }
 

@@ -10,6 +10,10 @@ struct GameResultSummary;
 // The way through a match: choose a mode, look at the enemy and pick a squad, and afterwards see the reward.
 namespace Korvath::App {
 
+class AnalyticsFunnel;
+class BattleDefinitionService;
+class MatchmakingService;
+
 class SelectModeScreen final : public AbstractScreen {
 public:
     static constexpr const char* ModesInfoHeaderLocKey = "skirmish/text/battlemodes";
@@ -36,6 +40,8 @@ private:
     Task<> GotoBattle(GameModel::GameMode mode);
     void SetItemIsDisabled(const Bindings::IViewModel& item, bool isDisabled);
 
+    MatchmakingService* _matchmakingService = nullptr;
+    BattleDefinitionService* _battleDefinitionService = nullptr;
     std::vector<GameModel::GameMode> _modes{GameModel::GameMode::Skirmish};
 };
 
@@ -68,6 +74,8 @@ private:
 
     GameModel::GameMode _mode{};
     bool _robotFirstLookAnalytics = true;
+    /// Only while attaching: a later search replaces it, so later steps look it up again.
+    AnalyticsFunnel* _funnel = nullptr;
 };
 
 /// Before a battle of any other mode.

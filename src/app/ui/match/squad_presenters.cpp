@@ -17,12 +17,13 @@ SquadPresenter::SquadPresenter(IKernel& kernel, IViewModel& viewModel, int waveN
     : _kernel(kernel),
       _viewModel(viewModel),
       _battleParametersService(kernel.Locate<BattleParametersService>()),
+      _waveNumber(waveNumber),
       _hangarStorage(kernel.Locate<HangarStorage>()),
       _powerKey(std::move(powerKey)),
       _allRobots(viewModel, Properties::AllRobotsProperty, Lifetime()),
       _selectedRobots(viewModel, Properties::SelectedRobotsProperty, Lifetime()) {
     Lifetime().Retain(_hangarStorage, [this] { RefreshRobotsInfo(); });
-    GetInteger(viewModel, Properties::WaveNumberProperty)->SetValue(waveNumber + 1);
+    GetInteger(viewModel, Properties::WaveNumberProperty)->SetValue(_waveNumber + 1);
 }
 
 void SquadPresenter::FillAll(const std::function<void(const HangarRobotModel&)>& onLongTap) {
@@ -95,19 +96,19 @@ MatchSelectRobotsScreenPresenter::MatchSelectRobotsScreenPresenter(IKernel& kern
         GetString(viewModel, Properties::ModeProperty)
             ->SetValue(Text::ToLower(NameOf(static_cast<GameModel::GameMode>(game->GameMode))));
     }
-    FillOpponentsData(waveNumber);
+    FillOpponentsData();
     FillAll();
     FillSelected();
     kernel.Locate<MetaBattleService>().RestoreBattleFormation();
     Refresh();
 }
 
-void MatchSelectRobotsScreenPresenter::FillOpponentsData(int waveNumber) {
+void MatchSelectRobotsScreenPresenter::FillOpponentsData() {
     const auto& player = *_kernel.RequireProperty<ReactivePlayer>();
     GetString(_viewModel, Properties::PlayerNameProperty)->SetValue(player.Name());
     GetInteger(_viewModel, Properties::PlayerLevelProperty)->SetValue(player.Level());
 
-    const auto& wave = _battleParametersService.BattleDefinition().enemyWaves.at(waveNumber);
+    const auto& wave = _battleParametersService.BattleDefinition().enemyWaves.at(_waveNumber);
     GetString(_viewModel, Properties::EnemyNameProperty)->SetValue(wave.enemyName);
     GetInteger(_viewModel, Properties::EnemyLevelProperty)->SetValue(wave.enemyLevel);
     GetInteger(_viewModel, Properties::EnemyPowerProperty)

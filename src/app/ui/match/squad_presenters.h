@@ -29,6 +29,7 @@ protected:
     IKernel& _kernel;
     Bindings::IViewModel& _viewModel;
     BattleParametersService& _battleParametersService;
+    int _waveNumber;
 
 private:
     void OnSelect(const HangarRobotModel& robot);
@@ -61,7 +62,7 @@ public:
     MatchSelectRobotsScreenPresenter(IKernel& kernel, Bindings::IViewModel& viewModel, int waveNumber);
 
 private:
-    void FillOpponentsData(int waveNumber);
+    void FillOpponentsData();
 };
 
 /// The squad for any other mode, which starts empty.
