@@ -11,9 +11,11 @@ namespace Korvath::GameModel {
 template <typename T>
 using Collected = Backend::Validated<std::vector<T>>;
 
+/// Tags of stackable items, made once.
 namespace StackableTags {
-inline constexpr const char* Shard = "shard";
-}
+/// Robot shards.
+inline const Backend::Tag Shard = Backend::Tag::ValueOf("shard");
+}  // namespace StackableTags
 
 // Comma-separated lists. White space is dropped and empty pieces are kept; an empty or absent text gives no list. A
 // piece that is no number throws `FormatException`.

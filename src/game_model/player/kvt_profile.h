@@ -53,7 +53,7 @@ private:
 
 /// The profile attributes by which a host may search its players.
 namespace IndexedAttributes {
-inline constexpr const char* MatchmakingRating = KvtProfile::MatchmakingRatingPath;
+inline const Backend::BundlePath MatchmakingRating{KvtProfile::MatchmakingRatingPath};
 }
 
 }  // namespace Korvath::GameModel
