@@ -14,7 +14,9 @@ function(korvath_dependency name)
     endif()
 endfunction()
 
-korvath_dependency(asio DEFINES ASIO_STANDALONE ASIO_NO_DEPRECATED)
+# Asio decides how to allocate from whichever standard header came first, so files that include it in
+# different orders would pair an aligned allocation with a plain delete. Say it once for every file.
+korvath_dependency(asio DEFINES ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_STD_ALIGNED_ALLOC=1)
 korvath_dependency(benchmark MODULES benchmark)
 korvath_dependency(cli11)
 korvath_dependency(crypto MODULES libcrypto)
