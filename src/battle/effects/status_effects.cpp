@@ -1,6 +1,7 @@
 #include "battle/effects/status_effects.h"
 
 #include <array>
+#include <cstring>
 
 #include "battle/lifetime/lifetime.h"
 #include "battle/robots/modifications.h"
@@ -72,10 +73,24 @@ void Hold(Ecs::World& world, StatusEffectItem& item, Entity dependentEntity) {
     item.EffectHolder = dependentEntity;
 }
 
+/// A zone renews its effects in every step, so the overwrite of a record that the robot has goes straight to its row.
+void CopyRecord(Ecs::World& world, ComponentType type, Entity holder, Entity entity) {
+    auto& tables = world.TableManager();
+    const auto keys = tables.GetKeys(type);
+    const int source = Ecs::IndexOf(keys, holder);
+    const int target = Ecs::IndexOf(keys, entity);
+    if (source < 0 || target < 0) {
+        world.CopyComponent(type, holder, entity);
+        return;
+    }
+    const auto& rows = tables.RowsOf(type);
+    std::memcpy(rows.RowAt(target), rows.RowAt(source), static_cast<std::size_t>(rows.Layout().Size));
+}
+
 void AddFromHolder(Ecs::World& world, Entity entity, ComponentType type, float duration, Entity holder) {
     const auto comparator = [&] { return ShouldEffectBeReplaced(world, entity, type, holder); };
     if (TryAddStatusEffect(world, entity, type, duration, std::cref(comparator), Entity::Invalid)) {
-        world.CopyComponent(type, holder, entity);
+        CopyRecord(world, type, holder, entity);
     }
 }
 
