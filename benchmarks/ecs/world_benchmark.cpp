@@ -101,6 +101,39 @@ void Churn(benchmark::State& state) {
 }
 BENCHMARK(Churn)->Name("ecs/churn");
 
+/// Before each step one member of the crowd in a hundred dies and a newcomer takes its place, as robots and shots
+/// come and go in a battle. Only the step is timed: the group's refresh, the move, and the sweep at its end.
+void DyingCrowd(benchmark::State& state) {
+    World world;
+    auto members = Spawn(world, Crowd);
+    world.AddComponents<Position>(members, true);
+    world.AddComponents(members, Velocity{1, 2, 3});
+    auto& loop = world.GetOrCreateLoop<Loop>();
+    loop.AddSystem<MoveSystem<Position, Velocity>>();
+    loop.Execute(1);
+
+    std::vector<Entity> dying(Crowd / 100);
+    std::vector<Entity> newcomers(dying.size());
+    for (std::size_t step = 0; auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t k = 0; k < dying.size(); ++k) {
+            dying[k] = members[(step + k * 100) % members.size()];
+        }
+        std::ranges::sort(dying);
+        world.DestroyEntities(dying);
+        world.CreateEntities(newcomers);
+        world.AddComponents<Position>(newcomers, false);
+        world.AddComponents(newcomers, Velocity{1, 2, 3});
+        for (std::size_t k = 0; k < dying.size(); ++k) {
+            members[(step + k * 100) % members.size()] = newcomers[k];
+        }
+        ++step;
+        state.ResumeTiming();
+        loop.Execute(1);
+    }
+}
+BENCHMARK(DyingCrowd)->Name("ecs/dying_crowd");
+
 /// Reads and writes back its table through copies, and takes a row away and gives it back on alternate steps.
 class BusySystem final : public ComponentSystem {
 public:

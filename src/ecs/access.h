@@ -9,14 +9,32 @@ namespace Korvath::Ecs {
 template <IComponentData T>
 class ComponentAccess {
 public:
-    ComponentAccess(Slice<T> rows, Slice<const int> indirection) : _rows(rows), _indirection(indirection) {}
+    ComponentAccess(Slice<T> rows, Slice<const int> indirection)
+        : _rows(rows.GetPointer()), _positions(indirection.GetPointer()), _length(indirection.Length()) {}
+    /// A run is read without its positions, so that a loop over it runs as over a plain array.
+    ComponentAccess(Slice<T> rows, RowPositions positions) : ComponentAccess(rows, positions.Positions) {
+        if (positions.IsRun()) {
+            _rows += positions.Start;
+            _positions = &RunPosition;
+            _step = 0;
+        }
+    }
 
-    [[nodiscard]] int Length() const { return _indirection.Length(); }
-    T& operator[](int index) const { return _rows[_indirection[index]]; }
+    [[nodiscard]] int Length() const { return _length; }
+    T& operator[](int index) const {
+        assert(index >= 0 && index < _length);
+        // Without a branch, so that the same loop serves both forms.
+        return _rows[_positions[index * _step] + index * (1 - _step)];
+    }
 
 private:
-    Slice<T> _rows;
-    Slice<const int> _indirection;
+    static constexpr int RunPosition = 0;
+
+    T* _rows;
+    const int* _positions;
+    /// 1 to read the positions, 0 to step through a run.
+    int _step = 1;
+    int _length;
 };
 
 /// What a `BufferAccess` can do without knowing its items.

@@ -64,11 +64,11 @@ Slice<const int> View::Cache::GetIndirection(int index, EntityBatch entities) {
 }
 
 void View::Cache::SelectRows(int index, EntityBatch entities, void* rows) {
-    _tableManager->RowsOf(_types[index]).Select(GetIndirection(index, entities), rows);
+    _tableManager->RowsOf(_types[index]).Select(GetPositions(index, entities), rows);
 }
 
 void View::Cache::UpdateRows(int index, EntityBatch entities, const void* rows) {
-    _tableManager->RowsOf(_types[index]).Update(GetIndirection(index, entities), rows);
+    _tableManager->RowsOf(_types[index]).Update(GetPositions(index, entities), rows);
 }
 
 void View::Cache::Dispose() {
@@ -189,7 +189,7 @@ void View::SelectRows(ComponentInfo& info, void* rows) {
     }
     const auto type = _tables->GetType(info);
     const auto scope = _arena->EnterScope();
-    _tables->RowsOf(type).Select(GetIndirection(info, type), rows);
+    _tables->RowsOf(type).Select(GetPositions(info, type), rows);
 }
 
 void* View::TakeRows(ComponentInfo& info) {
@@ -230,7 +230,7 @@ void View::UpdateRows(ComponentInfo& info, const void* rows, int length) {
     }
     const auto type = _tables->GetType(info);
     const auto scope = _arena->EnterScope();
-    _tables->RowsOf(type).Update(GetIndirection(info, type), rows);
+    _tables->RowsOf(type).Update(GetPositions(info, type), rows);
 }
 
 }  // namespace Korvath::Ecs

@@ -49,6 +49,10 @@ public:
         /// The positions of entry `index` for the entities, computed first if stale. Throws `InvalidOperationException`
         /// if an entity has no row, as after its row was flushed without a lock.
         Slice<const int> GetIndirection(int index, EntityBatch entities);
+        /// The same, and whether the rows are one run.
+        RowPositions GetPositions(int index, EntityBatch entities) {
+            return RowPositions::Of(GetIndirection(index, entities));
+        }
 
         template <IComponentData T>
         void SelectRows(int index, EntityBatch entities, Slice<T> rows) {
@@ -161,7 +165,7 @@ public:
     template <IComponentData T>
     [[nodiscard]] ComponentAccess<T> GetComponentsAccess() {
         const auto type = _tables->GetComponentType<T>();
-        return {_tables->RowsOf(type).template Rows<T>(), GetIndirection(InfoOf<T>, type)};
+        return {_tables->RowsOf(type).template Rows<T>(), GetPositions(InfoOf<T>, type)};
     }
     template <IBufferItemData T>
     [[nodiscard]] ScopedBuffersIterator<T> GetBuffers() {
@@ -221,6 +225,9 @@ private:
 
     /// From the cache, or computed in the arena.
     Slice<const int> GetIndirection(ComponentInfo& info, ComponentType type);
+    RowPositions GetPositions(ComponentInfo& info, ComponentType type) {
+        return RowPositions::Of(GetIndirection(info, type));
+    }
 
     void SelectRows(ComponentInfo& info, void* rows);
     void* TakeRows(ComponentInfo& info);

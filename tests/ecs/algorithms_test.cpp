@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <string>
@@ -194,7 +195,11 @@ TEST(EntityRuns, IntersectThreeOrFourRunsInOneWalkAsThePairsWould) {
     };
     for (int round = 0; round < 500; ++round) {
         const auto keys0 = randomRun(), keys1 = randomRun(), keys2 = randomRun(), keys3 = randomRun();
+        std::vector<Entity> both;
+        std::ranges::set_intersection(keys0, keys1, std::back_inserter(both), {}, &Entity::Id, &Entity::Id);
         auto pairs = keys0;
+        ASSERT_EQ(Intersect(pairs, keys1).ToArray(), both);
+        pairs = keys0;
         auto three = Intersect(Intersect(pairs, keys1), keys2).ToArray();
         auto walked = keys0;
         ASSERT_EQ(Intersect(walked, keys1, keys2).ToArray(), three);

@@ -34,6 +34,7 @@ protected:
         for (const bool useCache : {true, false}) {
             auto& view = views.emplace_back(world.CreateView(Allocator::Persistent, useCache));
             view.Require<Health>().ExcludeTag<Marked>().RequireBuffer<Hit>().RequireManaged<Puppet>();
+            healthViews.emplace_back(world.CreateView(Allocator::Persistent, useCache)).Require<Health>();
         }
     }
 
@@ -219,40 +220,59 @@ protected:
         ASSERT_EQ(factory->Made.size() - factory->Destroyed.size(), tables[Managed].Rows.size());
     }
 
-    void CheckView(View& view) {
+    /// A view of all four kinds, or of healths alone.
+    void CheckView(View& view, bool ofAllKinds) {
         Batch expected = KeysOf(tables[Dense]);
         std::erase_if(expected, [&](Entity entity) {
-            return !alive.contains(entity) || tables[Tag].Rows.contains(entity) ||
-                   !tables[Buffers].Rows.contains(entity) || !tables[Managed].Rows.contains(entity);
+            return !alive.contains(entity) ||
+                   (ofAllKinds && (tables[Tag].Rows.contains(entity) || !tables[Buffers].Rows.contains(entity) ||
+                                   !tables[Managed].Rows.contains(entity)));
         });
         view.Update();
         ASSERT_EQ(view.Entities().ToArray(), expected);
         matches += view.Length();
+        // Rows that are neighbours in their table are read and written as one run, the others one by one.
+        if (const auto keys = KeysOf(tables[Dense]); expected.size() > 1) {
+            const auto first = std::ranges::lower_bound(keys, expected.front());
+            const auto last = std::ranges::lower_bound(keys, expected.back());
+            ++(last - first == std::ssize(expected) - 1 ? runs : scattered);
+        }
 
         const auto healths = view.GetComponents<Health>();
         const auto inPlace = view.GetComponentsAccess<Health>();
-        const auto hits = view.GetBuffers<Hit>();
-        const auto puppets = view.GetManagedComponents<Puppet>();
         for (int i = 0; i < view.Length(); ++i) {
             ASSERT_EQ(inPlace[i].Value, healths[i].Value);
             ASSERT_EQ(healths[i].Value++, tables[Dense].Rows[expected[i]][0]++);
+        }
+        view.UpdateComponents<Health>(healths);
+        if (!ofAllKinds) {
+            for (int i = 0; i < view.Length(); ++i) {
+                ASSERT_EQ(inPlace[i].Value--, tables[Dense].Rows[expected[i]][0]--);
+            }
+            return;
+        }
+        const auto hits = view.GetBuffers<Hit>();
+        const auto puppets = view.GetManagedComponents<Puppet>();
+        for (int i = 0; i < view.Length(); ++i) {
             ASSERT_EQ(ValuesOf(hits[i]), tables[Buffers].Rows[expected[i]]);
             ASSERT_EQ(view.GetBuffer<Hit>(i), hits[i]);
             ASSERT_EQ(puppets[i]->Owner, expected[i]);
         }
-        view.UpdateComponents<Health>(healths);
     }
 
     std::mt19937 random{GetParam()};
     std::shared_ptr<PuppetFactory> factory = std::make_shared<PuppetFactory>();
     World world;
     std::vector<View> views;
+    std::vector<View> healthViews;
     Table tables[KindCount];
     Batch known;
     std::set<Entity> alive;
     int locks = 0;
     int sweeps = 0;
     int matches = 0;
+    int runs = 0;
+    int scattered = 0;
 };
 
 TEST_P(WorldAgainstModel, AgreesAfterEveryRandomOperation) {
@@ -260,10 +280,13 @@ TEST_P(WorldAgainstModel, AgreesAfterEveryRandomOperation) {
         SCOPED_TRACE(step);
         Step();
         CheckTables();
-        CheckView(views[Below(2)]);
+        CheckView(views[Below(2)], true);
+        CheckView(healthViews[Below(2)], false);
         world.ViewArena().Clear();
     }
     EXPECT_GT(matches, 500);
+    EXPECT_GT(runs, 100);
+    EXPECT_GT(scattered, 100);
 
     world.Dispose();
     std::ranges::sort(factory->Made);

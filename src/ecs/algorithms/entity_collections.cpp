@@ -17,15 +17,42 @@ struct Run {
 /// A batch of recycled entities is a few ascending runs, which merge much faster than anything sorts.
 constexpr int MostRunsToMerge = 8;
 
+/// How many ascending stretches the batch has. The loop has no exit, so that it runs several entities at a time.
+int CountRuns(EntityBatch entities) {
+    int descents = 0;
+    for (int i = 1; i < entities.Length(); ++i) {
+        descents += entities[i].Id < entities[i - 1].Id;
+    }
+    return entities.IsEmpty() ? 0 : descents + 1;
+}
+
+/// The first position from `start` on whose entity is below the one before it, or the length.
+int FindDescent(EntityBatch entities, int start) {
+    constexpr int Block = 256;
+    for (; start < entities.Length(); start += Block) {
+        const int end = std::min(start + Block, entities.Length());
+        bool found = false;
+        for (int i = start; i < end; ++i) {
+            found |= entities[i].Id < entities[i - 1].Id;
+        }
+        if (found) {
+            while (entities[start].Id >= entities[start - 1].Id) {
+                ++start;
+            }
+            return start;
+        }
+    }
+    return entities.Length();
+}
+
 /// The runs of a batch, or none if they do not fit the room.
 Slice<Run> FindRuns(EntityBatch entities, Slice<Run> room) {
-    int count = 0;
-    for (int start = 0; start < entities.Length(); start = room[count++].End) {
-        if (count == room.Length()) {
-            return {};
-        }
-        const Entity* end = std::ranges::is_sorted_until(entities.begin() + start, entities.end(), {}, &Entity::Id);
-        room[count] = {start, static_cast<int>(end - entities.begin())};
+    const int count = CountRuns(entities);
+    if (count > room.Length()) {
+        return {};
+    }
+    for (int k = 0, start = 0; k < count; start = room[k++].End) {
+        room[k] = {start, FindDescent(entities, start + 1)};
     }
     return room.Take(count);
 }
@@ -72,6 +99,25 @@ Slice<Entity> Sort(Slice<Entity> entities, Arena arena) {
     return entities;
 }
 
+SortedEntities SortCopy(EntityBatch entities, Arena arena) {
+    if (entities.Length() < 2) {
+        return {entities, {}};
+    }
+    std::array<Run, MostRunsToMerge> room;
+    const auto runs = FindRuns(entities, room);
+    if (runs.Length() == 1) {
+        return {entities, {}};
+    }
+    if (runs.IsEmpty()) {
+        const auto copy = arena.TakeCopy(entities);
+        return {copy, Radix::SortWithIndirection(copy.Reinterpret<std::uint32_t>(), arena)};
+    }
+    const auto sorted = arena.Take<Entity>(entities.Length());
+    const auto positions = arena.Take<int>(entities.Length());
+    MergeRuns(entities, runs, sorted, positions);
+    return {sorted, positions};
+}
+
 Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena) {
     std::array<Run, MostRunsToMerge> room;
     const auto runs = FindRuns(entities, room);
@@ -102,6 +148,21 @@ Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1) {
 Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1) {
     int kept = 0;
     for (int i = 0, j = 0; i < keys0.Length() && j < keys1.Length();) {
+        // Long stretches agree, as the tables of one kind of entity mostly do: those go as one block.
+        const int most = std::min(keys0.Length() - i, keys1.Length() - j);
+        int same = 0;
+        while (same < most && keys0[i + same] == keys1[j + same]) {
+            ++same;
+        }
+        if (same > 1) {
+            if (kept != i) {
+                NativeMemory::MemoryUtility::MemMove(&keys0[kept], &keys0[i], std::int64_t{same} * sizeof(Entity));
+            }
+            kept += same;
+            i += same;
+            j += same;
+            continue;
+        }
         const auto x = keys0[i].Id;
         const auto y = keys1[j].Id;
         keys0[kept].Id = x;

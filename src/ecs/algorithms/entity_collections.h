@@ -37,6 +37,16 @@ Slice<Entity> Sort(Slice<Entity> entities, Arena arena);
 /// Sorts in place and returns, in arena memory, the position that each entity had before.
 Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena);
 
+/// A batch in ascending order. `Order` gives each entity's place in the batch it was sorted from, or is empty if none
+/// moved.
+struct SortedEntities {
+    EntityBatch Entities;
+    Slice<const int> Order;
+};
+
+/// Sorts a copy in arena memory, or takes the batch itself if it already ascends.
+SortedEntities SortCopy(EntityBatch entities, Arena arena);
+
 /// These overwrite `keys0` and return the part of it that holds the result.
 [[nodiscard]] Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1);
 /// The intersections walk all their runs at once. If any run is empty, `keys0` is left as it was.

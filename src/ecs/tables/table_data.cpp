@@ -20,6 +20,22 @@ void DenseTableData::Update(Slice<const int> positions, const void* rows) {
     Algorithms::Scatter(_layout.Size, rows, positions, _rows.Buffer);
 }
 
+void DenseTableData::Select(RowPositions positions, void* rows) const {
+    if (!positions.IsRun()) {
+        Select(positions.Positions, rows);
+        return;
+    }
+    MemoryUtility::MemCpy(rows, RowAt(positions.Start), _layout.Bytes(positions.Positions.Length()));
+}
+
+void DenseTableData::Update(RowPositions positions, const void* rows) {
+    if (!positions.IsRun()) {
+        Update(positions.Positions, rows);
+        return;
+    }
+    MemoryUtility::MemMove(RowAt(positions.Start), rows, _layout.Bytes(positions.Positions.Length()));
+}
+
 void DenseTableData::Insert(const Merge& merge, const void* rows) {
     if (merge.IsAppend()) {
         void* tail = _rows.Append(_layout, merge.AddedCount(), Allocator::Persistent);
@@ -28,6 +44,23 @@ void DenseTableData::Insert(const Merge& merge, const void* rows) {
     }
     merge.Update(_layout.Size, _rows.Buffer, rows);
     _rows.Merge(_layout, merge.AddedTargets(), merge.Added(), rows, Allocator::Persistent);
+}
+
+void DenseTableData::Insert(const Merge& merge, const void* rows, Slice<const int> order) {
+    if (order.IsEmpty()) {
+        Insert(merge, rows);
+        return;
+    }
+    // The rows go straight to their places, without a sorted copy first.
+    if (merge.IsAppend()) {
+        void* tail = _rows.Append(_layout, merge.AddedCount(), Allocator::Persistent);
+        Algorithms::Gather(_layout.Size, rows, order, tail);
+        return;
+    }
+    const auto scope = _arena.EnterScope();
+    Algorithms::Transfer(_layout.Size, rows, _arena.TakeSelection(order, merge.UpdatedSources()), _rows.Buffer,
+                         merge.Updated());
+    _rows.Merge(_layout, merge.AddedTargets(), _arena.TakeSelection(order, merge.Added()), rows, Allocator::Persistent);
 }
 
 void DenseTableData::Copy(const Merge& merge, Slice<const int> sources) {

@@ -6,6 +6,22 @@
 
 namespace Korvath::Ecs {
 
+/// Where the rows of a list of entities lie in their table. Mostly they are one run of neighbours, and then `Start`
+/// is the first of them; else it is -1.
+struct RowPositions {
+    Slice<const int> Positions;
+    int Start = -1;
+
+    /// A run when they are strictly ascending and just as far apart at the ends as they are many.
+    [[nodiscard]] static RowPositions Of(Slice<const int> ascending) {
+        const int count = ascending.Length();
+        const bool isRun = count == 0 || ascending[count - 1] - ascending[0] == count - 1;
+        return {ascending, isRun ? (count == 0 ? 0 : ascending[0]) : -1};
+    }
+
+    [[nodiscard]] bool IsRun() const { return Start >= 0; }
+};
+
 /// The rows of one table, always parallel to the keys that the table manager holds for it.
 class ITableData {
 public:
@@ -50,9 +66,14 @@ public:
     /// Copies the rows at the positions out, or overwrites them.
     void Select(Slice<const int> positions, void* rows) const;
     void Update(Slice<const int> positions, const void* rows);
+    /// A run is one copy.
+    void Select(RowPositions positions, void* rows) const;
+    void Update(RowPositions positions, const void* rows);
 
     /// Overwrites and adds by the plan. `rows` is parallel to its batch and lies outside this table.
     void Insert(const Merge& merge, const void* rows);
+    /// The same for rows in the order of the batch before it was sorted: entry i is `rows[order[i]]`.
+    void Insert(const Merge& merge, const void* rows, Slice<const int> order);
     void Copy(const Merge& merge, Slice<const int> sources) override;
     void Reduce(Slice<const bool> filter) override;
 

@@ -210,11 +210,7 @@ private:
         std::pair<int, std::int64_t> SweptAt;
     };
 
-    /// A batch in ascending order. `Order` gives each entity's place in the caller's batch, or is empty if none moved.
-    struct SortedBatch {
-        EntityBatch Entities;
-        Slice<const int> Order;
-    };
+    using SortedBatch = SortedEntities;
 
     template <typename T>
     ManagedTableData<T>& ManagedTable() {

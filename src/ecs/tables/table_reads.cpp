@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ecs/tables/table_manager.h"
 
 namespace Korvath::Ecs {
@@ -68,9 +70,20 @@ int TableManager::GetUniqueIndirection(ComponentType type, EntityBatch entities,
     }
     const auto keys = GetKeys(type);
     int matched = 0;
-    for (int k = GetLowerBound(keys, entities[0]); k < keys.Length() && matched < entities.Length(); ++k) {
-        indirection[matched] = k;
-        matched += keys[k] == entities[matched];
+    for (int k = GetLowerBound(keys, entities[0]); k < keys.Length() && matched < entities.Length();) {
+        // Where entities and keys agree they are neighbours, as they mostly are; one key at a time elsewhere.
+        const int most = std::min(keys.Length() - k, entities.Length() - matched);
+        int same = 0;
+        while (same < most && keys[k + same] == entities[matched + same]) {
+            ++same;
+        }
+        if (same > 0) {
+            FillRange({indirection, matched, same}, k, 1);
+            matched += same;
+            k += same;
+            continue;
+        }
+        indirection[matched] = k++;
     }
     return matched;
 }

@@ -8,11 +8,7 @@ using namespace NativeMemory;
 
 TableManager::SortedBatch TableManager::SortBatch(EntityBatch entities, bool sorted) {
     assert(!sorted || std::ranges::is_sorted(entities));
-    if (sorted || std::ranges::is_sorted(entities)) {
-        return {entities, {}};
-    }
-    const auto copy = _arena.TakeCopy(entities);
-    return {copy, SortWithIndirection(copy, _arena)};
+    return sorted ? SortedBatch{entities, {}} : SortCopy(entities, _arena);
 }
 
 Merge TableManager::PlanMerge(ComponentType type, EntityBatch sortedEntities) {
@@ -52,13 +48,8 @@ void TableManager::SetRows(ComponentInfo& info, EntityBatch entities, const void
     const auto type = GetType(info);
     const auto scope = _arena.EnterScope();
     const auto batch = SortBatch(entities, sorted);
-    if (!batch.Order.IsEmpty()) {
-        void* sortedRows = _arena.TakeBytes(info.Layout, entities.Length());
-        Algorithms::Gather(info.Layout.Size, rows, batch.Order, sortedRows);
-        rows = sortedRows;
-    }
     const auto merge = PlanMerge(type, batch.Entities);
-    RowsOf(type).Insert(merge, rows);
+    RowsOf(type).Insert(merge, rows, batch.Order);
     InsertKeys(type, merge, batch.Entities);
 }
 
