@@ -55,7 +55,8 @@ TEST_F(Lobby, HomeFollowsThePlayerAndExplainsItsLockedButtons) {
     Player.Click("Shop");
     Player.WaitFor("Hints/HintText");
     EXPECT_EQ(Player.Text("Hints/HintText"), Localized("lobby/text/shopunlock"));
-    EXPECT_GT(Player.RectOf("Hint").Min.x, Player.RectOf("Shop").Center().x);
+    // Beside the button, not over it.
+    EXPECT_GE(Player.RectOf("Hint/Content").Min.x, Player.RectOf("Shop").Min.x + Player.RectOf("Shop").Size.x);
     Player.ClickAt({960, 900});
     EXPECT_FALSE(Player.Exists("Hint"));
 
@@ -66,7 +67,9 @@ TEST_F(Lobby, HomeFollowsThePlayerAndExplainsItsLockedButtons) {
     EXPECT_GT(arrow.x, bar.Min.x);
     EXPECT_LT(arrow.x, bar.Min.x + bar.Size.x);
     EXPECT_LT(arrow.y, bar.Min.y);
-    EXPECT_GE(bar.Min.y, Player.RectOf("Hint/Content").Min.y + Player.RectOf("Hint/Content").Size.y);
+    // Below the bar, not over it.
+    const auto balloon = Player.RectOf("Hint/Content");
+    EXPECT_GE(bar.Min.y, balloon.Min.y + balloon.Size.y);
 }
 
 TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {

@@ -96,6 +96,7 @@ TEST_P(LobbyViews, AreCompleteAndFit) {
     Player.Click("Tab[2]");
     Player.Click("Slot/Fit");
     WaitForPopup(PopupDefinition::SelectModule);
+    ClickAndLook("Popups/Module/Socket", "select-module-hint");
     Player.Click("Popups/Fit");
     WaitForPopup(PopupDefinition::None);
     ClickAndLook("Perk/Socket", "robot-abilities");
