@@ -14,9 +14,11 @@ using namespace Backend;
 using namespace Server;
 
 struct OnePlayer {
+    /// The client makes the transaction id; the server only reads it from the request.
     Transaction Command() {
-        return Game.Execute(*Player, TransactionId::Generate(),
-                            GameModel::UpdateBattleProgressCommand("game", 1, ++Progress));
+        ++Progress;
+        return Game.Execute(*Player, TransactionId("command-" + std::to_string(Progress)),
+                            GameModel::UpdateBattleProgressCommand("game", 1, Progress));
     }
 
     Testing::TempFolder Folder;

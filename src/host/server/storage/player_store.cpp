@@ -16,7 +16,8 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS snapshots (player TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);
     CREATE TABLE IF NOT EXISTS transactions (
         player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL,
-        created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, id));
+        created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, id))
+        WITHOUT ROWID;
     CREATE UNIQUE INDEX IF NOT EXISTS changes ON transactions (player, version_after)
         WHERE version_after > version_before;
     CREATE TABLE IF NOT EXISTS open_games (
@@ -29,14 +30,10 @@ constexpr Sql Schema = R"(
 )";
 
 // Kept apart from the ids that clients choose for their commands.
-constexpr std::string_view GameKeyPrefix = "game:";
+constexpr std::string_view UnissuedGamePrefix = "game:";
 
 constexpr int TokenBytes = 32;
 constexpr const char* OthersPath = "ids";
-
-std::string GameKey(const GameId& game) {
-    return std::string(GameKeyPrefix) + game.Value();
-}
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -49,12 +46,18 @@ Transaction ReadTransaction(const Row& row) {
 PlayerStore::PlayerStore(const std::filesystem::path& folder) : _database(folder / "players.sqlite", Schema) {}
 
 void PlayerStore::Transact(const std::function<void()>& change) {
-    _database.Transact(change);
+    try {
+        _database.Transact(change);
+    } catch (...) {
+        // What was rolled back may have been remembered.
+        _storedVersions.clear();
+        throw;
+    }
 }
 
 std::string PlayerStore::IssueInstallToken(const PlayerId& player) {
     auto token = ToHex(Crypto::SecureRandomBytes(TokenBytes));
-    _database.Transact([&] {
+    Transact([&] {
         _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
         _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
         std::vector<std::string> forgotten;
@@ -68,6 +71,7 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player) {
 }
 
 void PlayerStore::Forget(std::string_view player) {
+    _storedVersions.erase(PlayerId(player));
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM transactions WHERE player = ?", {player});
@@ -85,7 +89,7 @@ Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
 
 GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
     auto game = GameId::Generate();
-    _database.Transact([&] {
+    Transact([&] {
         int open = 0;
         _database.Run("SELECT count(*) FROM open_games WHERE player = ?", {player.Value()},
                       [&](const Row& row) { open = row.Int(0); });
@@ -105,7 +109,7 @@ bool PlayerStore::IsGameId(const PlayerId& player, std::string_view id) {
     const auto found = [&](const Row&) { isGame = true; };
     _database.Run("SELECT 1 FROM open_games WHERE player = ? AND game = ?", {player.Value(), id}, found);
     _database.Run("SELECT 1 FROM game_results WHERE player = ? AND game = ?", {player.Value(), id}, found);
-    return isGame || id.starts_with(GameKeyPrefix);
+    return isGame || id.starts_with(UnissuedGamePrefix);
 }
 
 bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game, GameModel::GameMode mode) {
@@ -142,18 +146,20 @@ ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
         [&](const PlayerGameResultTransaction& game) {
             const auto& player = unit.PlayerId();
             if (IsGameOpen(player, game.Game.Id)) {
-                result = SaveTransaction(unit, game, GameKey(game.Game.Id));
+                // No command can have taken the id of a game that the server has issued.
+                result = SaveTransaction(unit, game, game.Game.Id.Value());
                 SaveGameResult(player, game.Game, game.Scoreline);
             } else if (!game.TransactionEvents.empty()) {
-                // Nothing is kept of a game that was never issued, but what it changed of the player, under a key of
-                // its own: the same result may come again and change the player again.
-                const auto key = GameKey(game.Game.Id) + "@" + std::to_string(game.Player.Version.Next().Value());
+                // Nothing is kept of a game that was never issued, but what it changed of the player, under a key
+                // that no command can take: the same result may come again and change the player again.
+                const auto key = std::string(UnissuedGamePrefix) + game.Game.Id.Value() + "@" +
+                                 std::to_string(game.Player.Version.Next().Value());
                 result = SaveTransaction(unit, game, key);
             }
         },
         [&](const BotGameResultTransaction& game) { SaveGameResult(unit.PlayerId(), game.Game, game.Scoreline); },
     };
-    _database.Transact([&] { std::visit(save, data); });
+    Transact([&] { std::visit(save, data); });
     return result;
 }
 
@@ -173,6 +179,7 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     if (after == before) {
         return PlayerDataSavedSuccessfully();
     }
+    _storedVersions.insert_or_assign(player, after);
     if (before == PlayerDataVersion::Initial.Next()) {
         _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
     }
@@ -197,22 +204,24 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
 }
 
 PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
+    if (const auto known = _storedVersions.find(player); known != _storedVersions.end()) {
+        return known->second;
+    }
     auto version = PlayerDataVersion::Initial;
     _database.Run(
         "SELECT version_after FROM transactions WHERE player = ? AND version_after > version_before "
         "ORDER BY version_after DESC LIMIT 1",
         {player.Value()}, [&](const Row& row) { version = PlayerDataVersion(row.Int(0)); });
+    _storedVersions.emplace(player, version);
     return version;
 }
 
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
     Option<Transaction> found;
-    // A game's is found by its id too: it is looked for only once its result is known, and no command has that id.
     _database.Run(
         "SELECT version_before, version_after, created_at, events, attributes FROM transactions "
-        "WHERE player = ? AND id IN (?, ?)",
-        {unit.PlayerId().Value(), id.Value(), GameKey(GameId(id.Value()))},
-        [&](const Row& row) { found = ReadTransaction(row); });
+        "WHERE player = ? AND id = ?",
+        {unit.PlayerId().Value(), id.Value()}, [&](const Row& row) { found = ReadTransaction(row); });
     return found;
 }
 

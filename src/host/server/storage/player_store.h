@@ -58,6 +58,8 @@ private:
     [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);
 
     Database _database;
+    /// Each player's, as read or written since the last transaction that rolled back: only this store writes them.
+    std::unordered_map<Backend::PlayerId, Backend::PlayerDataVersion> _storedVersions;
 };
 
 }  // namespace Korvath::Server
