@@ -1,6 +1,5 @@
 #pragma once
 
-// A standard header comes before asio's, whose settings depend on what the library has declared.
 #include <optional>
 
 #include <asio/io_context.hpp>
