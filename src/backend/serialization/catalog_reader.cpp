@@ -3,10 +3,9 @@
 #include "backend/serialization/conversions.h"
 #include "proto/domain/catalog.pb.h"
 
-namespace Korvath::Backend::Serializer {
-namespace {
+namespace Korvath::Backend::Serializer::ToModelConversions {
 
-ExperimentDescription ToExperiment(const Dto::Experiment& dto) {
+static ExperimentDescription ToModel(const Dto::Experiment& dto) {
     return {
         ToModel(REQUIRED(dto, id)),
         ToVector(dto.rules(), [](const auto& rule) { return ExperimentRule(ToModel(rule.group()), rule.weight()); }),
@@ -14,7 +13,7 @@ ExperimentDescription ToExperiment(const Dto::Experiment& dto) {
         ToInstant(dto.has_ends_at(), dto.ends_at())};
 }
 
-CatalogProgressions ToProgressions(const Dto::Progressions& dto, const ItemBlueprintMap& blueprints) {
+static CatalogProgressions ToModel(const Dto::Progressions& dto, const ItemBlueprintMap& blueprints) {
     const auto find = [&](const std::string& id) {
         return GetOptional(blueprints, ItemBlueprintId::Unsafe(id)).GetOrThrow([&] {
             return KeyNotFoundException("A progression names the unknown blueprint '" + id + "'.");
@@ -25,7 +24,7 @@ CatalogProgressions ToProgressions(const Dto::Progressions& dto, const ItemBluep
     }));
 }
 
-PushNotificationDescription::Text ToText(const Dto::PushNotificationMessage::Text& dto) {
+static PushNotificationDescription::Text ToModel(const Dto::PushNotificationMessage::Text& dto) {
     // The message's map has no order of its own.
     std::vector<std::pair<std::string, std::string>> translations(dto.localized_value().begin(),
                                                                   dto.localized_value().end());
@@ -37,111 +36,119 @@ PushNotificationDescription::Text ToText(const Dto::PushNotificationMessage::Tex
     return text;
 }
 
-PushNotificationDescription ToPushNotification(const Dto::PushNotificationMessage& dto) {
+static PushNotificationDescription ToModel(const Dto::PushNotificationMessage& dto) {
     return {PushNotificationDescriptionId(dto.id()), dto.icon().empty() ? None : Some(dto.icon()),
-            dto.has_title() ? Some(ToText(dto.title())) : None, dto.has_body() ? Some(ToText(dto.body())) : None};
+            dto.has_title() ? Some(ToModel(dto.title())) : None, dto.has_body() ? Some(ToModel(dto.body())) : None};
 }
 
-/// Reads a catalog against its own pool of texts.
-class CatalogReader {
-public:
-    explicit CatalogReader(const Dto::CatalogData& dto) : _dto(dto), _pool(dto.strings_directory()) {}
+static std::vector<Tag> ToListOfTags(const google::protobuf::RepeatedField<int>& indices,
+                                     const TextDirectory& stringsPool) {
+    return ToVector(indices, [&](int index) { return Tag(stringsPool[index]); });
+}
 
-    [[nodiscard]] CatalogData Read() const {
-        CatalogSections sections;
-        for (const auto& item : _dto.items()) {
-            const auto blueprint = ToGood<ItemBlueprint>(item);
-            sections.ItemBlueprints.Add(blueprint->Id, blueprint);
+static Price ToModel(const Dto::Price& dto, const TextDirectory& stringsPool) {
+    return {dto.amount(), Currency(stringsPool[dto.currency()])};
+}
+
+/// Item blueprints and stackable items are written alike.
+template <typename TGood>
+static std::shared_ptr<const TGood> ToGood(const auto& dto, const TextDirectory& stringsPool) {
+    Prices prices{ToVector(dto.prices(), [&](const Dto::Price& price) { return ToModel(price, stringsPool); })};
+    return std::make_shared<const TGood>(decltype(TGood::Id)(stringsPool[dto.id()]), stringsPool[dto.name()],
+                                         ToListOfTags(dto.tags(), stringsPool), ToModel(dto.attributes(), &stringsPool),
+                                         std::move(prices));
+}
+
+static std::shared_ptr<const ItemBlueprint> ToModel(const Dto::ItemBlueprint& dto, const TextDirectory& stringsPool) {
+    return ToGood<ItemBlueprint>(dto, stringsPool);
+}
+
+static std::shared_ptr<const StackableItem> ToModel(const Dto::StackableItem& dto, const TextDirectory& stringsPool) {
+    return ToGood<StackableItem>(dto, stringsPool);
+}
+
+template <typename TId>
+static LootBoxThingOf<TId> ToThingOf(const auto& dto, const TextDirectory& stringsPool) {
+    return {TId::ValueOf(stringsPool[dto.itemid()]), dto.min_quantity(),
+            std::max(dto.min_quantity(), dto.max_quantity()), std::max(1, dto.step()),
+            ToModel(dto.attributes(), &stringsPool)};
+}
+
+static ILootBoxThing ToModel(const Dto::LootBoxThing& any, const TextDirectory& stringsPool) {
+    switch (any.value_case()) {
+        using enum Dto::LootBoxThing::ValueCase;
+        case kNothing: return LootBoxThingNothing{};
+        case kItem: return ToThingOf<ItemBlueprintId>(any.item(), stringsPool);
+        case kStackableItem: return ToThingOf<StackableItemId>(any.stackable_item(), stringsPool);
+        case kCurrency: {
+            const auto& dto = any.currency();
+            return LootBoxThingCurrency{Currency(stringsPool[dto.currency()]), dto.min_amount(),
+                                        std::max(dto.min_amount(), dto.max_amount()), std::max(1, dto.step()),
+                                        ToModel(dto.attributes(), &stringsPool)};
         }
-        sections.Progressions = _dto.has_progressions()
-                                    ? ToProgressions(_dto.progressions(), sections.ItemBlueprints)
-                                    : CatalogProgressionsFactory::CreateFrom(sections.ItemBlueprints);
-        sections.Settings = ToModel(_dto.settings(), &_pool);
-        for (const int index : _dto.settings_hidden_from_client()) {
-            sections.SettingsHiddenFromClient.push_back(_pool.PathAt(index));
+        case kCustom: {
+            const auto& dto = any.custom();
+            return LootBoxThingCustom{dto.name(), dto.min_quantity(), dto.max_quantity(), dto.step(),
+                                      ToModel(dto.attributes(), &stringsPool)};
         }
-        sections.Experiments = ToVector(_dto.experiments(), ToExperiment);
-        for (const auto& lootBox : _dto.loot_boxes()) {
-            sections.LootBoxes.push_back(std::make_shared<const LootBox>(ToLootBox(lootBox)));
-        }
-        for (const auto& item : _dto.stackable_items()) {
-            sections.StackableItems.push_back(ToGood<StackableItem>(item));
-        }
-        for (const auto& currency : _dto.currencies()) {
-            sections.Currencies.emplace_back(Currency(_pool[currency.currency()]), currency.initial_amount());
-        }
-        for (const auto& message : _dto.push_notification_messages()) {
-            const auto description = ToPushNotification(message);
-            sections.PushNotificationMessages.Add(description.Id, description);
-        }
-        return CatalogData(std::move(sections));
+        case VALUE_NOT_SET: break;
     }
+    throw OrvaneException("Unexpected loot box thing 'None'.");
+}
 
-private:
-    [[nodiscard]] std::vector<Tag> ToListOfTags(const google::protobuf::RepeatedField<int>& indices) const {
-        return ToVector(indices, [&](int index) { return Tag(_pool[index]); });
+static LootBoxGroup::Entry ToModel(const Dto::LootBoxGroupEntry& dto, const TextDirectory& stringsPool) {
+    return {ToModel(REQUIRED(dto, thing), stringsPool), dto.weight(), std::max(1, dto.cost())};
+}
+
+static LootBoxGroup ToModel(const Dto::LootBoxGroup& dto, const TextDirectory& stringsPool) {
+    return {LootBoxGroupId(stringsPool[dto.id()]), std::max(1, dto.volume()),
+            ToVector(dto.entries(), [&](const Dto::LootBoxGroupEntry& entry) { return ToModel(entry, stringsPool); })};
+}
+
+static LootBox ToModel(const Dto::LootBox& dto, const TextDirectory& stringsPool) {
+    return {ToModel(REQUIRED(dto, id)), ToListOfTags(dto.tags(), stringsPool),
+            dto.has_price() ? Some(ToModel(dto.price(), stringsPool)) : None,
+            ToVector(dto.groups(), [&](const Dto::LootBoxGroup& group) { return ToModel(group, stringsPool); })};
+}
+
+static CatalogData ToModel(const Dto::CatalogData& dto) {
+    const TextDirectory stringsPool(dto.strings_directory());
+    CatalogSections sections;
+    for (const auto& item : dto.items()) {
+        const auto blueprint = ToModel(item, stringsPool);
+        sections.ItemBlueprints.Add(blueprint->Id, blueprint);
     }
-
-    [[nodiscard]] Price ToPrice(const Dto::Price& dto) const { return {dto.amount(), Currency(_pool[dto.currency()])}; }
-
-    template <typename TGood>
-    [[nodiscard]] std::shared_ptr<const TGood> ToGood(const auto& dto) const {
-        Prices prices{ToVector(dto.prices(), [&](const Dto::Price& price) { return ToPrice(price); })};
-        return std::make_shared<const TGood>(decltype(TGood::Id)(_pool[dto.id()]), _pool[dto.name()],
-                                             ToListOfTags(dto.tags()), ToModel(dto.attributes(), &_pool),
-                                             std::move(prices));
+    sections.Progressions = dto.has_progressions() ? ToModel(dto.progressions(), sections.ItemBlueprints)
+                                                   : CatalogProgressionsFactory::CreateFrom(sections.ItemBlueprints);
+    sections.Settings = ToModel(dto.settings(), &stringsPool);
+    for (const int index : dto.settings_hidden_from_client()) {
+        sections.SettingsHiddenFromClient.push_back(stringsPool.PathAt(index));
     }
-
-    [[nodiscard]] LootBox ToLootBox(const Dto::LootBox& dto) const {
-        return {ToModel(REQUIRED(dto, id)), ToListOfTags(dto.tags()),
-                dto.has_price() ? Some(ToPrice(dto.price())) : None,
-                ToVector(dto.groups(), [&](const Dto::LootBoxGroup& group) { return ToGroup(group); })};
+    sections.Experiments =
+        ToVector(dto.experiments(), [](const Dto::Experiment& experiment) { return ToModel(experiment); });
+    for (const auto& lootBox : dto.loot_boxes()) {
+        sections.LootBoxes.push_back(std::make_shared<const LootBox>(ToModel(lootBox, stringsPool)));
     }
-
-    [[nodiscard]] LootBoxGroup ToGroup(const Dto::LootBoxGroup& dto) const {
-        const auto toEntry = [&](const Dto::LootBoxGroupEntry& entry) {
-            return LootBoxGroup::Entry{ToThing(REQUIRED(entry, thing)), entry.weight(), std::max(1, entry.cost())};
-        };
-        return {LootBoxGroupId(_pool[dto.id()]), std::max(1, dto.volume()), ToVector(dto.entries(), toEntry)};
+    for (const auto& item : dto.stackable_items()) {
+        sections.StackableItems.push_back(ToModel(item, stringsPool));
     }
-
-    template <typename TId>
-    [[nodiscard]] LootBoxThingOf<TId> ToThingOf(const auto& dto) const {
-        return {TId::ValueOf(_pool[dto.itemid()]), dto.min_quantity(), std::max(dto.min_quantity(), dto.max_quantity()),
-                std::max(1, dto.step()), ToModel(dto.attributes(), &_pool)};
+    for (const auto& currency : dto.currencies()) {
+        sections.Currencies.emplace_back(Currency(stringsPool[currency.currency()]), currency.initial_amount());
     }
-
-    [[nodiscard]] ILootBoxThing ToThing(const Dto::LootBoxThing& any) const {
-        switch (any.value_case()) {
-            using enum Dto::LootBoxThing::ValueCase;
-            case kNothing: return LootBoxThingNothing{};
-            case kItem: return ToThingOf<ItemBlueprintId>(any.item());
-            case kStackableItem: return ToThingOf<StackableItemId>(any.stackable_item());
-            case kCurrency: {
-                const auto& dto = any.currency();
-                return LootBoxThingCurrency{Currency(_pool[dto.currency()]), dto.min_amount(),
-                                            std::max(dto.min_amount(), dto.max_amount()), std::max(1, dto.step()),
-                                            ToModel(dto.attributes(), &_pool)};
-            }
-            case kCustom: {
-                const auto& dto = any.custom();
-                return LootBoxThingCustom{dto.name(), dto.min_quantity(), dto.max_quantity(), dto.step(),
-                                          ToModel(dto.attributes(), &_pool)};
-            }
-            case VALUE_NOT_SET: break;
-        }
-        throw OrvaneException("Unexpected loot box thing 'None'.");
+    for (const auto& message : dto.push_notification_messages()) {
+        const auto description = ToModel(message);
+        sections.PushNotificationMessages.Add(description.Id, description);
     }
+    return CatalogData(std::move(sections));
+}
 
-    const Dto::CatalogData& _dto;
-    TextDirectory _pool;
-};
+}  // namespace Korvath::Backend::Serializer::ToModelConversions
 
-}  // namespace
+namespace Korvath::Backend::Serializer {
 
 CatalogData CatalogFromBytes(ByteView bytes) {
     google::protobuf::Arena arena;
-    return CatalogReader(Parse<Dto::CatalogData>(arena, bytes)).Read();
+    return ToModel(Parse<Dto::CatalogData>(arena, bytes));
 }
 
 }  // namespace Korvath::Backend::Serializer

@@ -42,7 +42,7 @@ static void SetTexts(Dto::BundleValue& dto, const std::vector<std::string>& text
     }
 }
 
-Dto::BundleValue ToDto(const BundleValue& value, TextPool* stringsPool) {
+Dto::BundleValue ToDtoConversions::ToDto(const BundleValue& value, TextPool* stringsPool) {
     Dto::BundleValue dto;
     std::visit(Overloaded{
                    [&](int number) { dto.set_long_(number); },
@@ -69,7 +69,7 @@ Dto::BundleValue ToDto(const BundleValue& value, TextPool* stringsPool) {
     return dto;
 }
 
-Dto::Bundle ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool) {
+Dto::Bundle ToDtoConversions::ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool) {
     Dto::Bundle dto;
     for (const auto& [path, value] : bundle) {
         auto& entry = *dto.add_entries();
@@ -95,7 +95,7 @@ static std::vector<T> Copy(const auto& array) {
     return std::vector<T>(array.value().begin(), array.value().end());
 }
 
-BundleValue ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPool) {
+BundleValue ToModelConversions::ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPool) {
     switch (dto.value_case()) {
         using enum Dto::BundleValue::ValueCase;
         case kString: return dto.string();
@@ -120,7 +120,7 @@ BundleValue ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPoo
     throw ArgumentException(fmt::format("Unsupported bundle value (dto={})", TextForm(dto)));
 }
 
-static BundlePath ToPath(const Dto::Bundle::Entry& entry, const TextDirectory* stringsPool) {
+BundlePath ToModelConversions::ToPath(const Dto::Bundle::Entry& entry, const TextDirectory* stringsPool) {
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdeprecated-declarations"
     if (entry.has_path_obsolete()) {
@@ -139,7 +139,7 @@ static BundlePath ToPath(const Dto::Bundle::Entry& entry, const TextDirectory* s
     throw OrvaneException("Unsupported bundle path type: None");
 }
 
-ReadonlyBundle ToModel(const Dto::Bundle& dto, const TextDirectory* stringsPool) {
+ReadonlyBundle ToModelConversions::ToModel(const Dto::Bundle& dto, const TextDirectory* stringsPool) {
     if (dto.entries().empty()) {
         return {};
     }
@@ -151,15 +151,30 @@ ReadonlyBundle ToModel(const Dto::Bundle& dto, const TextDirectory* stringsPool)
     return ReadonlyBundle(std::move(values));
 }
 
-Dto::PushTokenId ToDto(const PushTokenId& id) {
+Dto::PushTokenId ToDtoConversions::ToDto(const PushTokenId& id) {
     Dto::PushTokenId dto;
     dto.set_service_type(static_cast<Dto::PushServiceType>(id.PushServiceType));
     dto.set_device_registration_token(WireText(id.DeviceRegistrationToken));
     return dto;
 }
 
-PushTokenId ToModel(const Dto::PushTokenId& dto) {
+PushTokenId ToModelConversions::ToModel(const Dto::PushTokenId& dto) {
     return {static_cast<PushTokenType>(dto.service_type()), dto.device_registration_token()};
+}
+
+CurrencySource ToModelConversions::GetCurrencySource(int source) {
+    return CurrencySource::GetOrRegister(source);
+}
+
+Dto::ProfileAttributes ToDtoConversions::ToDto(const ProfileAttributes& attributes) {
+    Dto::ProfileAttributes dto;
+    if (attributes.PushToken) {
+        *dto.mutable_push_token() = ToDto(*attributes.PushToken);
+    }
+    if (attributes.Locale) {
+        dto.set_locale(WireText(attributes.Locale->Value()));
+    }
+    return dto;
 }
 
 Bytes BundleToBytes(const ReadonlyBundle& bundle) {
@@ -172,14 +187,7 @@ ReadonlyBundle BundleFromBytes(ByteView bytes) {
 }
 
 Bytes ProfileAttributesToBytes(const ProfileAttributes& attributes) {
-    Dto::ProfileAttributes dto;
-    if (attributes.PushToken) {
-        *dto.mutable_push_token() = ToDto(*attributes.PushToken);
-    }
-    if (attributes.Locale) {
-        dto.set_locale(WireText(attributes.Locale->Value()));
-    }
-    return Write(dto);
+    return Write(ToDto(attributes));
 }
 
 ProfileAttributes ProfileAttributesFromBytes(ByteView bytes) {

@@ -32,10 +32,28 @@ private:
 /// An empty text is no locale.
 [[nodiscard]] Option<Locale> ToLocale(const std::string& text);
 
+namespace ToDtoConversions {
+
+/// With a pool, each text of a value is interned before its path.
 [[nodiscard]] Dto::Bundle ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool);
 [[nodiscard]] Dto::BundleValue ToDto(const BundleValue& value, TextPool* stringsPool);
+[[nodiscard]] Dto::PushTokenId ToDto(const PushTokenId& id);
+[[nodiscard]] Dto::ProfileAttributes ToDto(const ProfileAttributes& attributes);
+// Enumerations cross by number, also numbers that one side has no name for.
+inline Dto::ExperimentGroup ToDto(ExperimentGroup group) {
+    return static_cast<Dto::ExperimentGroup>(group);
+}
+
+}  // namespace ToDtoConversions
+
+namespace ToModelConversions {
+
 [[nodiscard]] ReadonlyBundle ToModel(const Dto::Bundle& dto, const TextDirectory* stringsPool);
+[[nodiscard]] BundlePath ToPath(const Dto::Bundle::Entry& entry, const TextDirectory* stringsPool);
 [[nodiscard]] BundleValue ToModel(const Dto::BundleValue& dto, const TextDirectory* stringsPool);
+[[nodiscard]] PushTokenId ToModel(const Dto::PushTokenId& dto);
+/// A number that names no source yet becomes the source "unknown" from then on.
+[[nodiscard]] CurrencySource GetCurrencySource(int source);
 
 // clang-format off
 inline ItemId ToModel(const Dto::ItemId& dto) { return ItemId::ValueOf(dto.value()); }
@@ -46,13 +64,9 @@ inline TaskId ToModel(const Dto::TaskId& dto) { return TaskId(dto.value()); }
 inline LootBoxId ToModel(const Dto::LootBoxId& dto) { return LootBoxId(dto.value()); }
 inline StackableItemId ToModel(const Dto::StackableItemId& dto) { return StackableItemId(dto.value()); }
 inline CatalogVersion ToModel(const Dto::CatalogVersion& dto) { return CatalogVersion(dto.value()); }
-
-// Enumerations cross by number, also numbers that one side has no name for.
-inline Dto::ExperimentGroup ToDto(ExperimentGroup group) { return static_cast<Dto::ExperimentGroup>(group); }
 inline ExperimentGroup ToModel(Dto::ExperimentGroup group) { return static_cast<ExperimentGroup>(group); }
 // clang-format on
 
-[[nodiscard]] Dto::PushTokenId ToDto(const PushTokenId& id);
-[[nodiscard]] PushTokenId ToModel(const Dto::PushTokenId& dto);
+}  // namespace ToModelConversions
 
 }  // namespace Korvath::Backend::Serializer

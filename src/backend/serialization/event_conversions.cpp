@@ -15,7 +15,7 @@ void SetMoney(auto* dto, const auto& event) {
 
 template <typename TEvent>
 TEvent ToMoneyEvent(const auto& dto) {
-    return {CurrencySource::GetOrRegister(dto.source()), ToModel(REQUIRED(dto, currency)), dto.amount()};
+    return {GetCurrencySource(dto.source()), ToModel(REQUIRED(dto, currency)), dto.amount()};
 }
 
 void SetStack(auto* dto, const auto& event) {
@@ -128,7 +128,15 @@ void SetEvent(Dto::Event& any, const IEvent& domainEvent) {
     std::visit(write, domainEvent);
 }
 
-IEvent ToEvent(const Dto::Event& any, DateTime transactionTime) {
+}  // namespace
+
+namespace ToModelConversions {
+
+static EventPath ToModel(const Dto::EventPath& dto) {
+    return EventPath(dto.value());
+}
+
+static IEvent ToModel(const Dto::Event& any, DateTime transactionTime) {
     switch (any.event_case()) {
         using enum Dto::Event::EventCase;
         case kBundleValueChanged: {
@@ -191,7 +199,17 @@ IEvent ToEvent(const Dto::Event& any, DateTime transactionTime) {
     throw ArgumentException("Unsupported event type code None");
 }
 
-}  // namespace
+static EventEnvelope ToModel(const Dto::EventEnvelope& dto, DateTime transactionTime) {
+    return {static_cast<OperationStage>(dto.stage()), ToModel(REQUIRED(dto, path)),
+            ToModel(REQUIRED(dto, event), transactionTime)};
+}
+
+static std::vector<EventEnvelope> ToModel(const Dto::EventsBatch& dto, DateTime transactionTime) {
+    return ToVector(dto.events(),
+                    [&](const Dto::EventEnvelope& envelope) { return ToModel(envelope, transactionTime); });
+}
+
+}  // namespace ToModelConversions
 
 Bytes EventsToBytes(std::span<const EventEnvelope> events) {
     Dto::EventsBatch batch;
@@ -206,10 +224,7 @@ Bytes EventsToBytes(std::span<const EventEnvelope> events) {
 
 std::vector<EventEnvelope> EventsFromBytes(ByteView bytes, DateTime transactionTime) {
     google::protobuf::Arena arena;
-    return ToVector(Parse<Dto::EventsBatch>(arena, bytes).events(), [&](const Dto::EventEnvelope& dto) {
-        return EventEnvelope{static_cast<OperationStage>(dto.stage()), EventPath(REQUIRED(dto, path).value()),
-                             ToEvent(REQUIRED(dto, event), transactionTime)};
-    });
+    return ToModel(Parse<Dto::EventsBatch>(arena, bytes), transactionTime);
 }
 
 }  // namespace Korvath::Backend::Serializer

@@ -234,26 +234,26 @@ static TMessage FromTicks(std::int64_t ticks, std::int64_t epochSeconds) {
     return dto;
 }
 
-Timestamp ToDto(DateTime time) {
+Timestamp ToDtoConversions::ToDto(DateTime time) {
     return FromTicks<Timestamp>(DateTime::FromTicks(time.Ticks).Ticks, UnixEpochSeconds);
 }
 
-Timestamp ToDto(DateTimeOffset time) {
+Timestamp ToDtoConversions::ToDto(DateTimeOffset time) {
     return ToDto(time.Utc());
 }
 
-DateTime ToModel(const Timestamp& dto) {
+DateTime ToModelConversions::ToModel(const Timestamp& dto) {
     if (dto.nanos() < 0) {
         throw ArgumentOutOfRangeException("A timestamp can't have negative nanoseconds.", "dto");
     }
     return DateTime::FromTicks(ToTicks(__int128{dto.seconds()} + UnixEpochSeconds, dto.nanos()));
 }
 
-Duration ToDto(TimeSpan span) {
+Duration ToDtoConversions::ToDto(TimeSpan span) {
     return FromTicks<Duration>(span.Ticks, 0);
 }
 
-TimeSpan ToTimeSpan(const Duration& dto) {
+TimeSpan ToModelConversions::ToTimeSpan(const Duration& dto) {
     return {ToTicks(dto.seconds(), dto.nanos())};
 }
 

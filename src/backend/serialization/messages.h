@@ -53,11 +53,21 @@ template <typename Range, typename Convert>
 /// A peer may refuse a whole message for one text that is not UTF-8.
 [[nodiscard]] std::string WireText(std::string_view text);
 
+// The conversions, one overload per pair of types: domain value to message, and message to domain value. The rest of
+// this namespace sees both sets.
+namespace ToDtoConversions {
 [[nodiscard]] Timestamp ToDto(DateTime time);
 [[nodiscard]] Timestamp ToDto(DateTimeOffset time);
-[[nodiscard]] DateTime ToModel(const Timestamp& dto);
 [[nodiscard]] Duration ToDto(TimeSpan span);
+}  // namespace ToDtoConversions
+
+namespace ToModelConversions {
+[[nodiscard]] DateTime ToModel(const Timestamp& dto);
 [[nodiscard]] TimeSpan ToTimeSpan(const Duration& dto);
+}  // namespace ToModelConversions
+
+using namespace ToDtoConversions;
+using namespace ToModelConversions;
 
 /// Fills the message that wraps an identifier.
 template <typename TMessage, typename TId>

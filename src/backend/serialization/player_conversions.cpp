@@ -5,6 +5,8 @@ namespace Korvath::Backend::Serializer {
 
 static constexpr int NoMigration = -1;
 
+namespace ToDtoConversions {
+
 static Dto::Experiments ToDto(const ExperimentsSnapshot& experiments) {
     Dto::Experiments dto;
     for (const auto& [id, group] : experiments.Experiments) {
@@ -13,14 +15,6 @@ static Dto::Experiments ToDto(const ExperimentsSnapshot& experiments) {
         entry.set_group(ToDto(group));
     }
     return dto;
-}
-
-static ExperimentsSnapshot ToModel(const Dto::Experiments& dto) {
-    ExperimentsSnapshot experiments;
-    for (const auto& entry : dto.entries()) {
-        experiments.Experiments.Add(ToModel(REQUIRED(entry, id)), ToModel(entry.group()));
-    }
-    return experiments;
 }
 
 static Dto::Profile ToDto(const ProfileSnapshot& profile) {
@@ -36,17 +30,6 @@ static Dto::Profile ToDto(const ProfileSnapshot& profile) {
         *dto.mutable_last_login() = ToDto(*profile.LastLogin);
     }
     return dto;
-}
-
-static ProfileSnapshot ToModel(const Dto::Profile& dto) {
-    return {
-        .Name = dto.name(),
-        .Locale = ToLocale(dto.locale()),
-        .LastLogin = dto.has_last_login() ? Some(ToModel(dto.last_login())) : None,
-        .RegisteredAt = {ToModel(REQUIRED(dto, registered_at))},
-        .LastUsedCatalog = ToModel(REQUIRED(dto, last_used_catalog)),
-        .Attributes = ToModel(dto.attributes(), nullptr),
-    };
 }
 
 static Dto::Inventory ToDto(const InventorySnapshot& inventory) {
@@ -67,20 +50,6 @@ static Dto::Inventory ToDto(const InventorySnapshot& inventory) {
     return dto;
 }
 
-static ItemSnapshot ToItem(const Dto::Item& dto) {
-    return {ToModel(REQUIRED(dto, id)), ToModel(REQUIRED(dto, blueprint_id)), ToModel(REQUIRED(dto, created_at)),
-            ToModel(dto.attributes(), nullptr)};
-}
-
-static StackableItemAmount ToStack(const Dto::StackableItemEntry& dto) {
-    return {ToModel(REQUIRED(dto, id)), dto.amount()};
-}
-
-static InventorySnapshot ToModel(const Dto::Inventory& dto) {
-    return {ToModel(REQUIRED(dto, last_registered_item_id)), ToVector(dto.items(), ToItem),
-            ToVector(dto.stackable_items(), ToStack)};
-}
-
 static Dto::Wallet ToDto(const WalletSnapshot& wallet) {
     Dto::Wallet dto;
     for (const auto& [key, amount] : wallet.Money) {
@@ -90,15 +59,6 @@ static Dto::Wallet ToDto(const WalletSnapshot& wallet) {
         entry.set_source(key.Source.Value());
     }
     return dto;
-}
-
-static WalletSnapshot ToModel(const Dto::Wallet& dto) {
-    WalletSnapshot wallet;
-    for (const auto& entry : dto.entries()) {
-        wallet.Money.Add({CurrencySource::GetOrRegister(entry.source()), ToModel(REQUIRED(entry, currency))},
-                         entry.amount());
-    }
-    return wallet;
 }
 
 static Dto::Schedule ToDto(const ScheduleSnapshot& schedule) {
@@ -114,24 +74,12 @@ static Dto::Schedule ToDto(const ScheduleSnapshot& schedule) {
     return dto;
 }
 
-static ScheduleSnapshot ToModel(const Dto::Schedule& dto) {
-    return {ToVector(dto.tasks(), [](const Dto::Schedule::Task& task) {
-        return ScheduledTask{ToModel(REQUIRED(task, id)), ToModel(task.parameters(), nullptr),
-                             DateTimeOffset{ToModel(REQUIRED(task, created_at))},
-                             DateTimeOffset{ToModel(REQUIRED(task, execute_at))}, task.executeinbackground()};
-    })};
-}
-
 static Dto::PushTokenStorage ToDto(const PushTokenStorageSnapshot& storage) {
     Dto::PushTokenStorage dto;
     for (const auto& token : storage.Tokens) {
         *dto.add_tokens()->mutable_id() = ToDto(token.Id);
     }
     return dto;
-}
-
-static PushTokenStorageSnapshot ToModel(const Dto::PushTokenStorage& dto) {
-    return {ToVector(dto.tokens(), [](const auto& token) { return PushToken{ToModel(REQUIRED(token, id))}; })};
 }
 
 static Dto::Migrations ToDto(const ProfileMigrationsSnapshot& migrations) {
@@ -146,14 +94,6 @@ static Dto::Migrations ToDto(const ProfileMigrationsSnapshot& migrations) {
     return dto;
 }
 
-static ProfileMigrationsSnapshot ToModel(const Dto::Migrations& dto) {
-    const int lastKnown = dto.last_known_migration_on_profile_create();
-    return {lastKnown == NoMigration ? None : Some(MigrationId(lastKnown)),
-            ToVector(dto.entries(), [](const Dto::Migrations::Entry& entry) {
-                return AppliedMigration{entry.id(), ToModel(REQUIRED(entry, processed_at))};
-            })};
-}
-
 static Dto::ProtectedPersonalDataInfo ToDto(const PlayerProtectedPersonalDataInfo& info) {
     Dto::ProtectedPersonalDataInfo dto;
     *dto.mutable_protected_at() = ToDto(info.ProtectedAt);
@@ -164,11 +104,7 @@ static Dto::ProtectedPersonalDataInfo ToDto(const PlayerProtectedPersonalDataInf
     return dto;
 }
 
-static PlayerProtectedPersonalDataInfo ToModel(const Dto::ProtectedPersonalDataInfo& dto) {
-    return {{ToModel(REQUIRED(dto, protected_at))}, dto.salt(), {dto.hashes().begin(), dto.hashes().end()}};
-}
-
-Bytes PlayerToBytes(const PlayerSnapshot& player) {
+static Dto::Player ToDto(const PlayerSnapshot& player) {
     Dto::Player dto;
     *dto.mutable_experiments() = ToDto(player.Experiments);
     *dto.mutable_profile() = ToDto(player.Profile);
@@ -180,12 +116,80 @@ Bytes PlayerToBytes(const PlayerSnapshot& player) {
     if (player.ProtectedPersonalDataInfo) {
         *dto.mutable_protectedpersonaldatainfo() = ToDto(*player.ProtectedPersonalDataInfo);
     }
-    return Write(dto);
+    return dto;
 }
 
-PlayerSnapshot PlayerFromBytes(ByteView bytes) {
-    google::protobuf::Arena arena;
-    const auto& dto = Parse<Dto::Player>(arena, bytes);
+}  // namespace ToDtoConversions
+
+namespace ToModelConversions {
+
+static ExperimentsSnapshot ToModel(const Dto::Experiments& dto) {
+    ExperimentsSnapshot experiments;
+    for (const auto& entry : dto.entries()) {
+        experiments.Experiments.Add(ToModel(REQUIRED(entry, id)), ToModel(entry.group()));
+    }
+    return experiments;
+}
+
+static ProfileSnapshot ToModel(const Dto::Profile& dto) {
+    return {
+        .Name = dto.name(),
+        .Locale = ToLocale(dto.locale()),
+        .LastLogin = dto.has_last_login() ? Some(ToModel(dto.last_login())) : None,
+        .RegisteredAt = {ToModel(REQUIRED(dto, registered_at))},
+        .LastUsedCatalog = ToModel(REQUIRED(dto, last_used_catalog)),
+        .Attributes = ToModel(dto.attributes(), nullptr),
+    };
+}
+
+static ItemSnapshot ToModel(const Dto::Item& dto) {
+    return {ToModel(REQUIRED(dto, id)), ToModel(REQUIRED(dto, blueprint_id)), ToModel(REQUIRED(dto, created_at)),
+            ToModel(dto.attributes(), nullptr)};
+}
+
+static StackableItemAmount ToModel(const Dto::StackableItemEntry& dto) {
+    return {ToModel(REQUIRED(dto, id)), dto.amount()};
+}
+
+static InventorySnapshot ToModel(const Dto::Inventory& dto) {
+    return {ToModel(REQUIRED(dto, last_registered_item_id)),
+            ToVector(dto.items(), [](const Dto::Item& item) { return ToModel(item); }),
+            ToVector(dto.stackable_items(), [](const Dto::StackableItemEntry& entry) { return ToModel(entry); })};
+}
+
+static WalletSnapshot ToModel(const Dto::Wallet& dto) {
+    WalletSnapshot wallet;
+    for (const auto& entry : dto.entries()) {
+        wallet.Money.Add({GetCurrencySource(entry.source()), ToModel(REQUIRED(entry, currency))}, entry.amount());
+    }
+    return wallet;
+}
+
+static ScheduleSnapshot ToModel(const Dto::Schedule& dto) {
+    return {ToVector(dto.tasks(), [](const Dto::Schedule::Task& task) {
+        return ScheduledTask{ToModel(REQUIRED(task, id)), ToModel(task.parameters(), nullptr),
+                             DateTimeOffset{ToModel(REQUIRED(task, created_at))},
+                             DateTimeOffset{ToModel(REQUIRED(task, execute_at))}, task.executeinbackground()};
+    })};
+}
+
+static PushTokenStorageSnapshot ToModel(const Dto::PushTokenStorage& dto) {
+    return {ToVector(dto.tokens(), [](const auto& token) { return PushToken{ToModel(REQUIRED(token, id))}; })};
+}
+
+static ProfileMigrationsSnapshot ToModel(const Dto::Migrations& dto) {
+    const int lastKnown = dto.last_known_migration_on_profile_create();
+    return {lastKnown == NoMigration ? None : Some(MigrationId(lastKnown)),
+            ToVector(dto.entries(), [](const Dto::Migrations::Entry& entry) {
+                return AppliedMigration{entry.id(), ToModel(REQUIRED(entry, processed_at))};
+            })};
+}
+
+static PlayerProtectedPersonalDataInfo ToModel(const Dto::ProtectedPersonalDataInfo& dto) {
+    return {{ToModel(REQUIRED(dto, protected_at))}, dto.salt(), {dto.hashes().begin(), dto.hashes().end()}};
+}
+
+static PlayerSnapshot ToModel(const Dto::Player& dto) {
     return {
         .Experiments = ToModel(dto.experiments()),
         .Profile = ToModel(REQUIRED(dto, profile)),
@@ -197,6 +201,17 @@ PlayerSnapshot PlayerFromBytes(ByteView bytes) {
         .ProtectedPersonalDataInfo =
             dto.has_protectedpersonaldatainfo() ? Some(ToModel(dto.protectedpersonaldatainfo())) : None,
     };
+}
+
+}  // namespace ToModelConversions
+
+Bytes PlayerToBytes(const PlayerSnapshot& player) {
+    return Write(ToDto(player));
+}
+
+PlayerSnapshot PlayerFromBytes(ByteView bytes) {
+    google::protobuf::Arena arena;
+    return ToModel(Parse<Dto::Player>(arena, bytes));
 }
 
 }  // namespace Korvath::Backend::Serializer
