@@ -131,7 +131,10 @@ class SceneObjectIntGroupActiveApplicator final : public IntegerApplicator {
         }
     }
 
-    std::vector<Objects> _states;
+    /// The objects of one state, authored as an array.
+    using SceneObjectList = Objects;
+
+    std::vector<SceneObjectList> _states;
 };
 
 class TransformLocalScaleXZApplicator final : public FloatApplicator {
