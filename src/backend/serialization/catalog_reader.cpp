@@ -111,34 +111,64 @@ static LootBox ToModel(const Dto::LootBox& dto, const TextDirectory& stringsPool
             ToVector(dto.groups(), [&](const Dto::LootBoxGroup& group) { return ToModel(group, stringsPool); })};
 }
 
+template <typename TMessage>
+using Messages = google::protobuf::RepeatedPtrField<TMessage>;
+
+static ItemBlueprintMap ToModel(const Messages<Dto::ItemBlueprint>& dtos, const TextDirectory& stringsPool) {
+    ItemBlueprintMap blueprints;
+    for (const auto& dto : dtos) {
+        const auto blueprint = ToModel(dto, stringsPool);
+        blueprints.Add(blueprint->Id, blueprint);
+    }
+    return blueprints;
+}
+
+static std::vector<ExperimentDescription> ToModel(const Messages<Dto::Experiment>& dtos) {
+    return ToVector(dtos, [](const Dto::Experiment& dto) { return ToModel(dto); });
+}
+
+static std::vector<LootBoxPtr> ToModel(const Messages<Dto::LootBox>& dtos, const TextDirectory& stringsPool) {
+    return ToVector(dtos, [&](const Dto::LootBox& dto) -> LootBoxPtr {
+        return std::make_shared<const LootBox>(ToModel(dto, stringsPool));
+    });
+}
+
+static std::vector<StackableItemPtr> ToModel(const Messages<Dto::StackableItem>& dtos,
+                                             const TextDirectory& stringsPool) {
+    return ToVector(dtos, [&](const Dto::StackableItem& dto) -> StackableItemPtr { return ToModel(dto, stringsPool); });
+}
+
+static std::vector<CurrencyDescription> ToModel(const Messages<Dto::CurrencyDescription>& dtos,
+                                                const TextDirectory& stringsPool) {
+    return ToVector(dtos, [&](const Dto::CurrencyDescription& dto) {
+        return CurrencyDescription(Currency(stringsPool[dto.currency()]), dto.initial_amount());
+    });
+}
+
+static PushNotificationMap ToModel(const Messages<Dto::PushNotificationMessage>& dtos) {
+    PushNotificationMap descriptions;
+    for (const auto& dto : dtos) {
+        const auto description = ToModel(dto);
+        descriptions.Add(description.Id, description);
+    }
+    return descriptions;
+}
+
 static CatalogData ToModel(const Dto::CatalogData& dto) {
     const TextDirectory stringsPool(dto.strings_directory());
     CatalogSections sections;
-    for (const auto& item : dto.items()) {
-        const auto blueprint = ToModel(item, stringsPool);
-        sections.ItemBlueprints.Add(blueprint->Id, blueprint);
-    }
+    sections.ItemBlueprints = ToModel(dto.items(), stringsPool);
     sections.Progressions = dto.has_progressions() ? ToModel(dto.progressions(), sections.ItemBlueprints)
                                                    : CatalogProgressionsFactory::CreateFrom(sections.ItemBlueprints);
     sections.Settings = ToModel(dto.settings(), &stringsPool);
     for (const int index : dto.settings_hidden_from_client()) {
         sections.SettingsHiddenFromClient.push_back(stringsPool.PathAt(index));
     }
-    sections.Experiments =
-        ToVector(dto.experiments(), [](const Dto::Experiment& experiment) { return ToModel(experiment); });
-    for (const auto& lootBox : dto.loot_boxes()) {
-        sections.LootBoxes.push_back(std::make_shared<const LootBox>(ToModel(lootBox, stringsPool)));
-    }
-    for (const auto& item : dto.stackable_items()) {
-        sections.StackableItems.push_back(ToModel(item, stringsPool));
-    }
-    for (const auto& currency : dto.currencies()) {
-        sections.Currencies.emplace_back(Currency(stringsPool[currency.currency()]), currency.initial_amount());
-    }
-    for (const auto& message : dto.push_notification_messages()) {
-        const auto description = ToModel(message);
-        sections.PushNotificationMessages.Add(description.Id, description);
-    }
+    sections.Experiments = ToModel(dto.experiments());
+    sections.LootBoxes = ToModel(dto.loot_boxes(), stringsPool);
+    sections.StackableItems = ToModel(dto.stackable_items(), stringsPool);
+    sections.Currencies = ToModel(dto.currencies(), stringsPool);
+    sections.PushNotificationMessages = ToModel(dto.push_notification_messages());
     return CatalogData(std::move(sections));
 }
 

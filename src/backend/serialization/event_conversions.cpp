@@ -136,64 +136,124 @@ static EventPath ToModel(const Dto::EventPath& dto) {
     return EventPath(dto.value());
 }
 
+// One conversion per kind of event. Three kinds take their time from the transaction.
+
+static BundleValueChanged ToModel(const Dto::BundleValueChanged& dto) {
+    return {AttributePath(dto), dto.has_old() ? Some(ToModel(dto.old(), nullptr)) : None,
+            ToModel(REQUIRED(dto, new_), nullptr)};
+}
+
+static BundleValueRemoved ToModel(const Dto::BundleValueRemoved& dto) {
+    return {AttributePath(dto), ToModel(REQUIRED(dto, old), nullptr)};
+}
+
+static ItemGranted ToModel(const Dto::ItemGranted& dto, DateTime transactionTime) {
+    return {ToModel(REQUIRED(dto, item_id)), ToModel(REQUIRED(dto, item_blueprint_id)), transactionTime};
+}
+
+static ItemRemoved ToModel(const Dto::ItemRemoved& dto) {
+    return {ToModel(REQUIRED(dto, item_id))};
+}
+
+static MoneyReceived ToModel(const Dto::MoneyReceived& dto) {
+    return ToMoneyEvent<MoneyReceived>(dto);
+}
+
+static MoneySpent ToModel(const Dto::MoneySpent& dto) {
+    return ToMoneyEvent<MoneySpent>(dto);
+}
+
+static StackableItemsReceived ToModel(const Dto::StackableItemsReceived& dto) {
+    return ToStackEvent<StackableItemsReceived>(dto);
+}
+
+static StackableItemsSpent ToModel(const Dto::StackableItemsSpent& dto) {
+    return ToStackEvent<StackableItemsSpent>(dto);
+}
+
+static LootBoxGranted ToModel(const Dto::LootBoxGranted& dto, DateTime transactionTime) {
+    return ToLootBoxEvent<LootBoxGranted>(dto, transactionTime);
+}
+
+static LootBoxOpened ToModel(const Dto::LootBoxOpened& dto) {
+    return ToLootBoxEvent<LootBoxOpened>(dto);
+}
+
+static ExperimentGroupResolved ToModel(const Dto::ExperimentGroupResolved& dto) {
+    return {ToModel(REQUIRED(dto, experiment_id)), ToModel(dto.experiment_group())};
+}
+
+static ExperimentEnded ToModel(const Dto::ExperimentEnded& dto) {
+    return {ToModel(REQUIRED(dto, experiment_id))};
+}
+
+static TaskAdded ToModel(const Dto::TaskAdded& dto, DateTime transactionTime) {
+    return {ToModel(REQUIRED(dto, id)), ToModel(dto.parameters(), nullptr), DateTimeOffset{transactionTime},
+            DateTimeOffset{ToModel(REQUIRED(dto, execute_at))}, dto.execute_in_background()};
+}
+
+static TaskRemoved ToModel(const Dto::TaskRemoved& dto) {
+    return {ToModel(REQUIRED(dto, id)), dto.is_background_task()};
+}
+
+static TaskUpdated ToModel(const Dto::TaskUpdated& dto) {
+    return {TaskId(dto.task_id()), dto.is_background_task(), ToInstant(dto.has_new_execute_at(), dto.new_execute_at()),
+            dto.has_new_parameters() ? Some(ToModel(dto.new_parameters(), nullptr)) : None};
+}
+
+static NameChanged ToModel(const Dto::NameChanged& dto) {
+    return {dto.old(), dto.new_()};
+}
+
+static LastUsedCatalogUpdated ToModel(const Dto::LastUsedCatalogUpdated& dto) {
+    return {ToModel(REQUIRED(dto, old)), ToModel(REQUIRED(dto, new_))};
+}
+
+static PushTokenAdded ToModel(const Dto::PushTokenAdded& dto) {
+    return {ToModel(REQUIRED(dto, id))};
+}
+
+static PushTokenRemoved ToModel(const Dto::PushTokenRemoved& dto) {
+    return {ToModel(REQUIRED(dto, id))};
+}
+
+static LocaleChanged ToModel(const Dto::LocaleChanged& dto) {
+    return {Locale(dto.newvalue())};
+}
+
+static NewLogin ToModel(const Dto::NewLogin& dto) {
+    return {ToModel(REQUIRED(dto, timestamp))};
+}
+
+static MigrationProcessed ToModel(const Dto::MigrationProcessed& dto) {
+    return {dto.id(), ToModel(REQUIRED(dto, processed_at))};
+}
+
 static IEvent ToModel(const Dto::Event& any, DateTime transactionTime) {
     switch (any.event_case()) {
         using enum Dto::Event::EventCase;
-        case kBundleValueChanged: {
-            const auto& dto = any.bundle_value_changed();
-            return BundleValueChanged{AttributePath(dto), dto.has_old() ? Some(ToModel(dto.old(), nullptr)) : None,
-                                      ToModel(REQUIRED(dto, new_), nullptr)};
-        }
-        case kBundleValueRemoved: {
-            const auto& dto = any.bundle_value_removed();
-            return BundleValueRemoved{AttributePath(dto), ToModel(REQUIRED(dto, old), nullptr)};
-        }
-        case kItemGranted: {
-            const auto& dto = any.item_granted();
-            return ItemGranted{ToModel(REQUIRED(dto, item_id)), ToModel(REQUIRED(dto, item_blueprint_id)),
-                               transactionTime};
-        }
-        case kItemRemoved: return ItemRemoved{ToModel(REQUIRED(any.item_removed(), item_id))};
-        case kMoneyReceived: return ToMoneyEvent<MoneyReceived>(any.money_received());
-        case kMoneySpent: return ToMoneyEvent<MoneySpent>(any.money_spent());
-        case kStackableItemsReceived: return ToStackEvent<StackableItemsReceived>(any.stackable_items_received());
-        case kStackableItemsSpent: return ToStackEvent<StackableItemsSpent>(any.stackable_items_spent());
-        case kLootBoxGranted: return ToLootBoxEvent<LootBoxGranted>(any.loot_box_granted(), transactionTime);
-        case kLootBoxOpened: return ToLootBoxEvent<LootBoxOpened>(any.loot_box_opened());
-        case kExperimentGroupResolved: {
-            const auto& dto = any.experiment_group_resolved();
-            return ExperimentGroupResolved{ToModel(REQUIRED(dto, experiment_id)), ToModel(dto.experiment_group())};
-        }
-        case kExperimentEnded: return ExperimentEnded{ToModel(REQUIRED(any.experiment_ended(), experiment_id))};
-        case kTaskAdded: {
-            const auto& dto = any.task_added();
-            return TaskAdded{ToModel(REQUIRED(dto, id)), ToModel(dto.parameters(), nullptr),
-                             DateTimeOffset{transactionTime}, DateTimeOffset{ToModel(REQUIRED(dto, execute_at))},
-                             dto.execute_in_background()};
-        }
-        case kTaskRemoved: {
-            const auto& dto = any.task_removed();
-            return TaskRemoved{ToModel(REQUIRED(dto, id)), dto.is_background_task()};
-        }
-        case kTaskUpdated: {
-            const auto& dto = any.task_updated();
-            return TaskUpdated{TaskId(dto.task_id()), dto.is_background_task(),
-                               ToInstant(dto.has_new_execute_at(), dto.new_execute_at()),
-                               dto.has_new_parameters() ? Some(ToModel(dto.new_parameters(), nullptr)) : None};
-        }
-        case kNameChanged: return NameChanged{any.name_changed().old(), any.name_changed().new_()};
-        case kLastUsedCatalogUpdated: {
-            const auto& dto = any.last_used_catalog_updated();
-            return LastUsedCatalogUpdated{ToModel(REQUIRED(dto, old)), ToModel(REQUIRED(dto, new_))};
-        }
-        case kPushTokenAdded: return PushTokenAdded{ToModel(REQUIRED(any.push_token_added(), id))};
-        case kPushTokenRemoved: return PushTokenRemoved{ToModel(REQUIRED(any.push_token_removed(), id))};
-        case kLocalChanged: return LocaleChanged{Locale(any.local_changed().newvalue())};
-        case kNewLogin: return NewLogin{ToModel(REQUIRED(any.new_login(), timestamp))};
-        case kMigrationProcessed: {
-            const auto& dto = any.migration_processed();
-            return MigrationProcessed{dto.id(), ToModel(REQUIRED(dto, processed_at))};
-        }
+        case kBundleValueChanged: return ToModel(any.bundle_value_changed());
+        case kBundleValueRemoved: return ToModel(any.bundle_value_removed());
+        case kItemGranted: return ToModel(any.item_granted(), transactionTime);
+        case kItemRemoved: return ToModel(any.item_removed());
+        case kMoneyReceived: return ToModel(any.money_received());
+        case kMoneySpent: return ToModel(any.money_spent());
+        case kStackableItemsReceived: return ToModel(any.stackable_items_received());
+        case kStackableItemsSpent: return ToModel(any.stackable_items_spent());
+        case kLootBoxGranted: return ToModel(any.loot_box_granted(), transactionTime);
+        case kLootBoxOpened: return ToModel(any.loot_box_opened());
+        case kExperimentGroupResolved: return ToModel(any.experiment_group_resolved());
+        case kExperimentEnded: return ToModel(any.experiment_ended());
+        case kTaskAdded: return ToModel(any.task_added(), transactionTime);
+        case kTaskRemoved: return ToModel(any.task_removed());
+        case kTaskUpdated: return ToModel(any.task_updated());
+        case kNameChanged: return ToModel(any.name_changed());
+        case kLastUsedCatalogUpdated: return ToModel(any.last_used_catalog_updated());
+        case kPushTokenAdded: return ToModel(any.push_token_added());
+        case kPushTokenRemoved: return ToModel(any.push_token_removed());
+        case kLocalChanged: return ToModel(any.local_changed());
+        case kNewLogin: return ToModel(any.new_login());
+        case kMigrationProcessed: return ToModel(any.migration_processed());
         case EVENT_NOT_SET: break;
     }
     throw ArgumentException("Unsupported event type code None");
