@@ -33,4 +33,17 @@ private:
     std::atomic<std::int64_t> _elapsedTicks = 0;
 };
 
+/// Measures the time since it was last restarted, by the system's monotonic clock.
+class Stopwatch {
+public:
+    Stopwatch() : _start(SystemClock().Monotonic()) {}
+
+    void Restart() { _start = SystemClock().Monotonic(); }
+    [[nodiscard]] TimeSpan Elapsed() const { return SystemClock().Monotonic() - _start; }
+    [[nodiscard]] std::int64_t ElapsedMilliseconds() const { return Elapsed().Ticks / TimeSpan::TicksPerMillisecond; }
+
+private:
+    TimeSpan _start;
+};
+
 }  // namespace Korvath

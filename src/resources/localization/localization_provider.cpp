@@ -56,39 +56,61 @@ std::string LocalizationProvider::GetLocalization(std::string_view localizationK
     return std::string(localizationKey);
 }
 
+void LocalizationProvider::LanguageRequest::Complete(const ObjectResponse<LocalizationTablePtr>& response,
+                                                     const std::string& language) {
+    Response = response.Success() ? SimpleResponse() : SimpleResponse(response.Error());
+    if (response.Success()) {
+        Language = language;
+        LocalizationTable = response.Object();
+    }
+    RequestCompleted.Raise();
+}
+
 void LocalizationProvider::Switch(Slot& slot, const Slot& other, const std::string& language, OnResponse response,
                                   bool forceReload) {
-    const std::weak_ptr queued =
-        slot.Queue.emplace_back(std::make_shared<LanguageRequest>(LanguageRequest{language, std::move(response), {}}));
-    auto& request = *slot.Queue.back();
+    const auto request = std::make_shared<LanguageRequest>();
+    request->Respond = std::move(response);
+    request->Apply = [this, &slot](const std::string& delivered, LocalizationTablePtr table) {
+        Apply(slot, delivered, std::move(table));
+    };
+    Append(slot, request);
 
-    if (!forceReload && (slot.Language == language || other.Language == language)) {
-        Complete(slot, request, slot.Language == language ? slot.Table : other.Table);
+    if (!forceReload && slot.Language == language) {
+        request->Complete(slot.Table, *slot.Language);
+    } else if (!forceReload && other.Language == language) {
+        request->Complete(other.Table, *other.Language);
     } else if (language.empty()) {
-        Complete(slot, request, std::make_shared<const LocalizationTable>());
+        request->Complete(std::make_shared<const LocalizationTable>(), language);
     } else if (!LanguageProvider) {
-        Complete(slot, request, Failure("LanguageProvider is null"));
+        request->Complete(Failure("LanguageProvider is null"), language);
     } else {
-        LanguageProvider->LoadLocalization(language, [this, &slot, queued](const auto& loaded) {
+        const std::weak_ptr queued = request;
+        LanguageProvider->LoadLocalization(language, [this, &slot, queued, language](const auto& loaded) {
             if (const auto waiting = queued.lock()) {
                 // Forgetting the language makes even a reload of the same one count as a change.
                 if (loaded.Success() && &slot == &_current) {
                     slot.Language.reset();
                 }
-                Complete(slot, *waiting, loaded);
+                waiting->Complete(loaded, language);
             }
         });
     }
 }
 
-void LocalizationProvider::Complete(Slot& slot, LanguageRequest& request,
-                                    ObjectResponse<LocalizationTablePtr> response) {
-    request.Response = std::move(response);
-    while (!slot.Queue.empty() && slot.Queue.front()->Response) {
+void LocalizationProvider::Append(Slot& slot, const std::shared_ptr<LanguageRequest>& request) {
+    request->RequestCompleted.Subscribe([this, &slot] { ProcessQueue(slot); }).Detach();
+    slot.Queue.push_back(request);
+}
+
+void LocalizationProvider::ProcessQueue(Slot& slot) {
+    while (!slot.Queue.empty() && slot.Queue.front()->Completed()) {
         const auto next = std::move(slot.Queue.front());
         slot.Queue.pop_front();
+        next->Processed = true;
         try {
-            Apply(slot, *next);
+            if (next->Response->Success()) {
+                next->Apply(next->Language, next->LocalizationTable);
+            }
             next->Respond(*next->Response);
         } catch (...) {
             Engine::Log::Exception(std::current_exception());
@@ -96,13 +118,10 @@ void LocalizationProvider::Complete(Slot& slot, LanguageRequest& request,
     }
 }
 
-void LocalizationProvider::Apply(Slot& slot, const LanguageRequest& request) {
-    if (request.Response->HasErrors()) {
-        return;
-    }
-    slot.Table = request.Response->Object();
-    if (std::exchange(slot.Language, request.Language) != request.Language && &slot == &_current && LanguageChanged) {
-        LanguageChanged(request.Language);
+void LocalizationProvider::Apply(Slot& slot, const std::string& language, LocalizationTablePtr table) {
+    slot.Table = std::move(table);
+    if (std::exchange(slot.Language, language) != language && &slot == &_current && LanguageChanged) {
+        LanguageChanged(language);
     }
 }
 

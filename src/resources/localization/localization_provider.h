@@ -60,10 +60,20 @@ public:
     [[nodiscard]] std::string GetLocalization(std::string_view localizationKey, bool throwOnMissing = false) const;
 
 private:
+    /// One switch of a language, answered in the order of asking.
     struct LanguageRequest {
-        std::string Language;
         OnResponse Respond;
-        std::optional<ObjectResponse<LocalizationTablePtr>> Response;
+        /// Puts the delivered table and language in place.
+        std::function<void(const std::string& language, LocalizationTablePtr table)> Apply;
+        std::optional<SimpleResponse> Response;
+        bool Processed = false;
+        std::string Language;
+        LocalizationTablePtr LocalizationTable;
+        Event<> RequestCompleted;
+
+        [[nodiscard]] bool Completed() const { return Response.has_value(); }
+        /// A table on success, an error otherwise.
+        void Complete(const ObjectResponse<LocalizationTablePtr>& response, const std::string& language);
     };
 
     /// The current or the default language.
@@ -75,8 +85,9 @@ private:
     };
 
     void Switch(Slot& slot, const Slot& other, const std::string& language, OnResponse response, bool forceReload);
-    void Complete(Slot& slot, LanguageRequest& request, ObjectResponse<LocalizationTablePtr> response);
-    void Apply(Slot& slot, const LanguageRequest& request);
+    void Append(Slot& slot, const std::shared_ptr<LanguageRequest>& request);
+    void ProcessQueue(Slot& slot);
+    void Apply(Slot& slot, const std::string& language, LocalizationTablePtr table);
 
     Slot _current;
     Slot _default;

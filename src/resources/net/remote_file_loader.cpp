@@ -25,7 +25,7 @@ void RemoteFileLoader::LoadFile(const std::string& url, const std::string& path,
                                                                                    .Response = std::move(response),
                                                                                    .AttemptsLeft = _maxAttempts}));
     }
-    LoadNextRequests();
+    LoadNextRequest();
 }
 
 void RemoteFileLoader::InitializeWebClient(DownloadFileRequest& request) {
@@ -40,42 +40,37 @@ int RemoteFileLoader::GetStatusCode(const WebClient& client) const {
     return extended ? extended->GetLastStatusCode() : 200;
 }
 
-void RemoteFileLoader::LoadNextRequests() {
-    while (true) {
-        std::unique_lock lock(_mutex);
-        if (_queue.empty() || std::ssize(_activeRequests) >= _maxRequestsCount) {
-            return;
-        }
-        const auto owned = _activeRequests.emplace_back(std::move(_queue.front()));
-        _queue.pop_front();
-        lock.unlock();
+void RemoteFileLoader::LoadNextRequest() {
+    std::unique_lock lock(_mutex);
+    if (_queue.empty() || std::ssize(_activeRequests) >= _maxRequestsCount) {
+        return;
+    }
+    const auto owned = _activeRequests.emplace_back(std::move(_queue.front()));
+    _queue.pop_front();
+    lock.unlock();
 
-        // The request owns its client, and is itself held until that client has ended.
-        auto& request = *owned;
-        InitializeWebClient(request);
-        const auto onProgress = [&request](const DownloadProgress& progress) {
-            if (const auto [received, total] = progress; total > 0) {
-                request.BytesLeft = total - received;
-                Common::InvokeSafe(request.Progress, static_cast<float>(received) / static_cast<float>(total));
-            }
-        };
-        const auto onCompleted = [this, &request](const TransferResult& result) {
-            OnDownloadComplete(request, result);
-            LoadNextRequests();
-        };
-        request.Client->DownloadProgressChanged.Subscribe(onProgress).Detach();
-        request.Client->Completed.Subscribe(onCompleted).Detach();
-
-        if (const auto error = DownloadFile(request)) {
-            Finish(request, error);
+    // The request owns its client, and is itself held until that client has ended.
+    auto& request = *owned;
+    InitializeWebClient(request);
+    const auto onProgress = [&request](const DownloadProgress& progress) {
+        if (const auto [received, total] = progress; total > 0) {
+            request.BytesLeft = total - received;
+            Common::InvokeSafe(request.Progress, static_cast<float>(received) / static_cast<float>(total));
         }
+    };
+    const auto onCompleted = [this, &request](const TransferResult& result) { OnDownloadComplete(request, result); };
+    request.Client->DownloadProgressChanged.Subscribe(onProgress).Detach();
+    request.Client->Completed.Subscribe(onCompleted).Detach();
+
+    if (const auto error = DownloadFile(request)) {
+        Finish(request, error);
     }
 }
 
 std::exception_ptr RemoteFileLoader::DownloadFile(DownloadFileRequest& request) {
     --request.AttemptsLeft;
     request.BytesLeft = 0;
-    request.AttemptStart = SystemClock().Monotonic();
+    request.DownloadTimeStopwatch.Restart();
     try {
         request.DownloadAction();
         return nullptr;
@@ -86,11 +81,10 @@ std::exception_ptr RemoteFileLoader::DownloadFile(DownloadFileRequest& request) 
 
 void RemoteFileLoader::OnDownloadComplete(DownloadFileRequest& request, const TransferResult& result) {
     if (request.Client->Response()) {
-        const auto duration = SystemClock().Monotonic() - request.AttemptStart;
         Common::InvokeSafe(
             DownloadComplete,
             DownloadResult{request.Uri, request.LocalPath, std::filesystem::path(request.LocalPath).stem(),
-                           GetStatusCode(*request.Client), duration.Ticks / TimeSpan::TicksPerMillisecond,
+                           GetStatusCode(*request.Client), request.DownloadTimeStopwatch.ElapsedMilliseconds(),
                            result.Error});
     }
     if (result.Error || result.IsCancelled || request.BytesLeft != 0) {
@@ -124,6 +118,7 @@ void RemoteFileLoader::Finish(DownloadFileRequest& request, const std::exception
     std::filesystem::remove(request.LocalTempPath(), ignored);
 
     const auto finished = RemoveActiveRequest(request);
+    LoadNextRequest();
     Common::InvokeSafe(request.Response, SimpleResponse(error));
 }
 

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "platform/date_time.h"
+#include "platform/clock.h"
 #include "resources/content_sources.h"
 #include "resources/net/web_client.h"
 
@@ -42,7 +42,8 @@ protected:
         OnResponse Response;
         int AttemptsLeft = 0;
         std::int64_t BytesLeft = 0;
-        TimeSpan AttemptStart;
+        /// Measures the current attempt.
+        Stopwatch DownloadTimeStopwatch;
         std::shared_ptr<WebClient> Client;
         std::function<void()> DownloadAction;
 
@@ -67,7 +68,8 @@ protected:
 private:
     using RequestPtr = std::shared_ptr<DownloadFileRequest>;
 
-    void LoadNextRequests();
+    /// Starts the next waiting download, if a place is free. One call starts one at most.
+    void LoadNextRequest();
     /// The failure, if the attempt could not even begin.
     [[nodiscard]] std::exception_ptr DownloadFile(DownloadFileRequest& request);
     void Finish(DownloadFileRequest& request, const std::exception_ptr& error);

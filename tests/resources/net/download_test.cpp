@@ -85,6 +85,24 @@ TEST_F(Downloads, WhatCannotBeginIsAnsweredAndFreesItsSlot) {
     EXPECT_EQ(Fetch(Loader, server.Url(), Target), "");
 }
 
+TEST_F(Downloads, WaitingDownloadsStartOneByOneAsEachEndsWhetherItFailedOrNot) {
+    const HttpServer server([&](const auto& request) {
+        return request.Path == "/missing" ? HttpServer::Reply{.Status = 404} : HttpServer::Reply{.Body = Content};
+    });
+    const Testing::Answers<> answers;
+    for (const auto* name : {"a", "b", "c"}) {
+        const auto url = server.Url(std::string(name) == "b" ? "/missing" : "/file");
+        Loader.LoadFile(url, Folder / name, nullptr, answers.Callback());
+    }
+
+    answers.Wait(2);
+    const auto all = answers.All();
+    EXPECT_EQ(std::ranges::count_if(all, [](const auto& answer) { return answer.Success(); }), 2);
+    EXPECT_EQ(Files::Read(Folder / "a"), Content);
+    EXPECT_EQ(Files::Read(Folder / "c"), Content);
+    EXPECT_FALSE(std::filesystem::exists(Folder / "b"));
+}
+
 TEST_F(Downloads, ATargetThatCannotBeReplacedEndsTheAttemptsAndAllowsAnotherConnection) {
     const HttpServer server([&](const auto&) { return HttpServer::Reply{.Body = Content}; });
     Files::Replace(Folder / "English.bytes/inside", "");
