@@ -14,69 +14,76 @@
 namespace Korvath::Resources {
 namespace {
 
-/// Everybody who waits for one load or download.
-class Pending {
+/// Everybody who waits for one load or download of a content.
+class LoadRequestBase {
 public:
-    virtual ~Pending() = default;
+    explicit LoadRequestBase(ContentPtr content) : Content(std::move(content)) {}
+    virtual ~LoadRequestBase() = default;
 
-    void Report(float fraction) {
-        std::unique_lock lock(_mutex);
-        const auto listeners = _progress;
-        lock.unlock();
-        for (const auto& listener : listeners) {
-            Common::InvokeSafe(listener, fraction);
-        }
+    const ContentPtr Content;
+    Event<float> ProgressChanged;
+
+    /// A listener that fails is logged, and the others still hear.
+    void OnProgressChanged(float fraction) const {
+        ProgressChanged.ForEach([&](const auto& listener) { Common::InvokeSafe(listener, fraction); });
     }
-
-    void AddProgress(OnProgress progress) {
-        if (const std::lock_guard lock(_mutex); progress) {
-            _progress.push_back(std::move(progress));
-        }
-    }
-
-private:
-    std::mutex _mutex;
-    std::vector<OnProgress> _progress;
 };
 
-template <typename Response>
-struct PendingOf final : Pending {
-    std::vector<std::function<void(const Response&)>> Responses;
+/// Those who wait for a download, each heard once.
+class DownloadRequest final : public LoadRequestBase {
+public:
+    using LoadRequestBase::LoadRequestBase;
+    using Response = SimpleResponse;
+
+    Event<const SimpleResponse&> ResponseReceived;
+};
+
+/// Those who wait for the content read as a T, each heard once.
+template <typename T>
+class LoadRequest final : public LoadRequestBase {
+public:
+    using LoadRequestBase::LoadRequestBase;
+    using Response = ObjectResponse<T>;
+
+    Event<const ObjectResponse<T>&> ResponseReceived;
 };
 
 /// The pending work of one kind, by content.
 class PendingMap {
 public:
     /// The new entry if the caller is the first, who must do the work; otherwise null.
-    template <typename Response>
-    std::shared_ptr<PendingOf<Response>> Join(const std::string& key, OnProgress progress,
-                                              std::function<void(const Response&)> response) {
+    template <typename Request>
+    std::shared_ptr<Request> Join(const ContentPtr& content, OnProgress progress,
+                                  std::function<void(const typename Request::Response&)> response) {
         const std::lock_guard lock(_mutex);
-        auto& slot = _entries[key];
+        auto& slot = _entries[content->Identity()];
         const bool isFirst = !slot;
         if (isFirst) {
-            slot = std::make_shared<PendingOf<Response>>();
+            slot = std::make_shared<Request>(content);
         }
-        const auto entry = std::dynamic_pointer_cast<PendingOf<Response>>(slot);
+        const auto entry = std::dynamic_pointer_cast<Request>(slot);
         if (!entry) {
             throw ArgumentException("An item with the same key has already been added.", "content");
         }
-        entry->AddProgress(std::move(progress));
-        entry->Responses.push_back(std::move(response));
+        if (progress) {
+            entry->ProgressChanged.Subscribe(std::move(progress)).Detach();
+        }
+        entry->ResponseReceived.Subscribe(std::move(response)).Detach();
         return isFirst ? entry : nullptr;
     }
 
-    template <typename Response>
-    void Answer(const std::string& key, PendingOf<Response>& entry, const Response& answer) {
+    /// Forgets the entry, then tells all who wait for it.
+    template <typename Request>
+    void Answer(Request& entry, const typename Request::Response& answer) {
         std::unique_lock lock(_mutex);
-        if (const auto found = _entries.find(key); found != _entries.end() && found->second.get() == &entry) {
+        if (const auto found = _entries.find(entry.Content->Identity());
+            found != _entries.end() && found->second.get() == &entry) {
             _entries.erase(found);
         }
-        const auto responses = std::exchange(entry.Responses, {});
         lock.unlock();
-        for (const auto& response : responses) {
-            Common::InvokeSafe(response, answer);
-        }
+        entry.ResponseReceived.ForEach([&](const auto& response) { Common::InvokeSafe(response, answer); });
+        entry.ResponseReceived.Clear();
+        entry.ProgressChanged.Clear();
     }
 
     [[nodiscard]] std::size_t Count() const {
@@ -92,11 +99,13 @@ public:
 
 private:
     mutable std::mutex _mutex;
-    std::unordered_map<std::string, std::shared_ptr<Pending>> _entries;
+    std::unordered_map<std::string, std::shared_ptr<LoadRequestBase>> _entries;
 };
 
-OnProgress Scaled(std::shared_ptr<Pending> entry, float start, float share) {
-    return [entry = std::move(entry), start, share](float fraction) { entry->Report(start + fraction * share); };
+OnProgress Scaled(std::shared_ptr<LoadRequestBase> entry, float start, float share) {
+    return [entry = std::move(entry), start, share](float fraction) {
+        entry->OnProgressChanged(start + fraction * share);
+    };
 }
 
 }  // namespace
@@ -115,14 +124,13 @@ public:
     template <typename T>
     void Load(const ContentPtr& content, LoadMode mode, OnProgress progress, OnResponseOf<T> response,
               CacheRead<T> read) {
-        const auto key = content->Identity();
         const auto file = FileInfos->GetFileInfo(*content);
-        const auto entry = LoadRequests.Join(key, std::move(progress), std::move(response));
+        const auto entry = LoadRequests.Join<LoadRequest<T>>(content, std::move(progress), std::move(response));
         if (!entry) {
             return;
         }
-        const OnResponseOf<T> answer = [self = shared_from_this(), key, entry](const ObjectResponse<T>& result) {
-            self->LoadRequests.Answer(key, *entry, result);
+        const OnResponseOf<T> answer = [self = shared_from_this(), entry](const ObjectResponse<T>& result) {
+            self->LoadRequests.Answer(*entry, result);
         };
         const auto startRead = [cache = Cache, read, file, entry, answer](float start, float share) {
             try {
@@ -161,11 +169,10 @@ public:
             return response(std::current_exception());
         }
 
-        const auto key = content->Identity();
-        if (const auto entry = DownloadRequests.Join(key, std::move(progress), std::move(response))) {
+        if (const auto entry = DownloadRequests.Join<DownloadRequest>(content, std::move(progress), std::move(response))) {
             std::unique_lock lock(_turnsMutex);
             auto& turns = _turnsByTarget[target];
-            turns.push_back({key, content->DownloadUrl, file, entry});
+            turns.push_back({content->DownloadUrl, file, entry});
             const bool isFree = turns.size() == 1;
             lock.unlock();
             if (isFree) {
@@ -184,10 +191,9 @@ public:
 private:
     /// Versions of one key download into the same file, so they take turns.
     struct Turn {
-        std::string Key;
         std::string Url;
         FileInfo File;
-        std::shared_ptr<PendingOf<SimpleResponse>> Entry;
+        std::shared_ptr<DownloadRequest> Entry;
     };
 
     void StartTurn(const std::string& target) {
@@ -222,7 +228,7 @@ private:
         }
         lock.unlock();
 
-        DownloadRequests.Answer(turn.Key, *turn.Entry, result);
+        DownloadRequests.Answer(*turn.Entry, result);
         if (hasNext) {
             // Not from the file loader's thread, which must never become the loader's last owner.
             Common::CoroutineManager::Dispatch([self = shared_from_this(), target] { self->StartTurn(target); });
