@@ -47,10 +47,10 @@ public:
     [[nodiscard]] const std::string& Method() const { return RequestData.Method; }
     /// In per cent.
     [[nodiscard]] int Progress() const;
-    /// How the latest request ended.
-    [[nodiscard]] const TransferResult& Result() const { return _result; }
 
 protected:
+    /// How the latest request ended.
+    [[nodiscard]] const TransferResult& Result() const { return _result; }
     [[nodiscard]] WebRequest GetWebRequest(const std::string& url) const override;
     void OnProgressChanged(const DownloadProgress& progress) override;
     void OnCompleted(TransferResult result) override;

@@ -162,7 +162,7 @@ void NetClientDownload::JoinParts() {
 }
 
 void NetClientRemoteFileLoader::InitializeWebClient(DownloadFileRequest& request) {
-    const auto client = std::make_shared<NetClientDownload>(Transport(), request.Uri, request.LocalTempPath());
+    const auto client = std::make_shared<ExNetClientDownload>(Transport(), request.Uri, request.LocalTempPath());
     client->Timeout = ConnectionTimeout();
     request.Client = client;
     request.DownloadAction = [download = client.get()] { download->SendData(); };

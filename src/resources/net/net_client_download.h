@@ -58,6 +58,14 @@ private:
     bool _mustStartAgain = false;
 };
 
+/// The resuming client of a file loader, which tells how its latest attempt ended.
+class ExNetClientDownload final : public NetClientDownload {
+public:
+    using NetClientDownload::NetClientDownload;
+
+    using NetClientDownload::Result;
+};
+
 /// A file loader whose retries resume.
 class NetClientRemoteFileLoader final : public RemoteFileLoader {
 public:
