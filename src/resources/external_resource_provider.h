@@ -72,8 +72,8 @@ public:
 
     /// Reads on this thread, and so only what the cache holds as a plain file. Throws on failure.
     template <NamedType T>
-    [[nodiscard]] std::shared_ptr<T> LoadExternalNow(const LoadableContent& content,
-                                                     const IResourceCreator* creator = nullptr) const {
+    [[nodiscard]] std::shared_ptr<T> LoadExternal(const LoadableContent& content,
+                                                  const IResourceCreator* creator = nullptr) const {
         return std::static_pointer_cast<T>(ReadNow(content, ResourceType::Of<T>(), creator));
     }
 
@@ -140,7 +140,7 @@ std::shared_ptr<LoadContentRequest<T>> LoadExternal(const ResourceSystem& system
 template <NamedType T>
 [[nodiscard]] std::shared_ptr<T> LoadExternal(const ResourceSystem& system, const LoadableContent& content,
                                               const IResourceCreator* creator = nullptr) {
-    return External(system).LoadExternalNow<T>(content, creator);
+    return External(system).LoadExternal<T>(content, creator);
 }
 
 [[nodiscard]] inline bool IsInCache(const ResourceSystem& system, const std::string& url) {

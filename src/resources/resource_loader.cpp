@@ -169,7 +169,8 @@ public:
             return response(std::current_exception());
         }
 
-        if (const auto entry = DownloadRequests.Join<DownloadRequest>(content, std::move(progress), std::move(response))) {
+        if (const auto entry =
+                DownloadRequests.Join<DownloadRequest>(content, std::move(progress), std::move(response))) {
             std::unique_lock lock(_turnsMutex);
             auto& turns = _turnsByTarget[target];
             turns.push_back({content->DownloadUrl, file, entry});

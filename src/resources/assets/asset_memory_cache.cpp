@@ -133,7 +133,7 @@ void AssetMemoryCacheBase::ReleaseUnmanagedResources() {
 
 bool AssetMemoryCacheBase::IsRequiredType(const AssetType& type, const AssetPtr& asset) {
     const auto* object = asset.get();
-    return object && object->IsAlive() && (*type.Class == typeid(Engine::Asset) || *type.Class == typeid(*object));
+    return object && object->IsAlive() && (*type.Class == *BaseAssetType().Class || *type.Class == typeid(*object));
 }
 
 Keys AssetMemoryCacheBase::CachedKeys() const {
@@ -240,7 +240,7 @@ AssetPtr AssetMemoryCache::LoadNow(RequestPtr request, const ReferenceInfo& refe
     auto asset = Find(key, request->Type);
     if (!asset) {
         const auto pending = _loadingMap.find(key);
-        asset = ProcessRequestSync(RequestPtr(pending == _loadingMap.end() ? request : pending->second));
+        asset = AssetsLoader().ProcessRequestSync(pending == _loadingMap.end() ? request : pending->second);
     }
     AddAsset(key, asset, reference);
     return asset;
@@ -285,7 +285,12 @@ Task<> AssetMemoryCache::LoadQueuedAssetsRoutine(std::shared_ptr<AssetMemoryCach
     }
 }
 
+void AssetMemoryCache::ProcessRequest(const RequestPtr&) {
+    throw NotImplementedException("A queued asset is loaded by the routines that drain the queue.");
+}
+
 AssetPtr AssetMemoryCache::ProcessRequestSync(const RequestPtr& request) {
+    const std::lock_guard lock(_queueMutex);
     const bool wasQueued = _loadingQueue.remove(request) > 0;
     const auto result = Perform(*request, true);
     if (wasQueued) {

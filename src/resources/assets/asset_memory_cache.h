@@ -54,8 +54,10 @@ public:
     /// Through `ReleaseUnmanagedResources`.
     void Dispose() override { ReleaseUnmanagedResources(); }
 
-    /// Alive and of exactly that type. Every asset passes for `Engine::Asset`.
+    /// Alive and of exactly that type. Every asset passes for `BaseAssetType`.
     [[nodiscard]] static bool IsRequiredType(const AssetType& type, const AssetPtr& asset);
+    /// The engine's base of every asset, as which anything may be asked for.
+    [[nodiscard]] static AssetType BaseAssetType() { return AssetType::Of<Engine::Asset>(); }
 
 protected:
     /// Lets every asset go.
@@ -89,13 +91,33 @@ public:
     [[nodiscard]] virtual std::string DescribeMissing(bool isSynchronous) const = 0;
 };
 
-/// A cache with a queue of loads, which routines on the main thread drain, the lowest priority first.
-/// It is shared, since the routines keep it. Locks are taken in the order queue, cache, asset locks.
-class AssetMemoryCache : public AssetMemoryCacheBase, public std::enable_shared_from_this<AssetMemoryCache> {
+/// Loads what a cache's queue asks for.
+class IAssetsLoader {
 public:
     using RequestPtr = std::shared_ptr<LoadAssetToMemoryRequest>;
 
+    virtual ~IAssetsLoader() = default;
+
+    /// Starts the load; the request's completion tells how it ended.
+    virtual void ProcessRequest(const RequestPtr& request) = 0;
+    /// Main thread only. Loads at once, and throws on failure.
+    [[nodiscard]] virtual AssetPtr ProcessRequestSync(const RequestPtr& request) = 0;
+};
+
+/// A cache with a queue of loads, which routines on the main thread drain, the lowest priority first.
+/// It is shared, since the routines keep it. Locks are taken in the order queue, cache, asset locks.
+/// It is its own loader: its routines drain the queue, so a request is never handed to a loader one by one.
+class AssetMemoryCache : public AssetMemoryCacheBase,
+                         public IAssetsLoader,
+                         public std::enable_shared_from_this<AssetMemoryCache> {
+public:
     using AssetMemoryCacheBase::AssetMemoryCacheBase;
+
+    [[nodiscard]] IAssetsLoader& AssetsLoader() { return *this; }
+    /// Not supported: queued loads go through the draining routines.
+    void ProcessRequest(const RequestPtr& request) override;
+    /// Those who wait in the queue for the same request get the outcome too.
+    [[nodiscard]] AssetPtr ProcessRequestSync(const RequestPtr& request) override;
 
     /// Cached, being loaded, or locked.
     [[nodiscard]] bool IsInUse(std::string_view assetKey) const;
@@ -121,7 +143,6 @@ private:
     [[nodiscard]] RequestPtr DequeueLoadingRequest();
     void ProcessQueue();
     static Task<> LoadQueuedAssetsRoutine(std::shared_ptr<AssetMemoryCache> cache);
-    [[nodiscard]] AssetPtr ProcessRequestSync(const RequestPtr& request);
     void Finish(LoadAssetToMemoryRequest& request, const ObjectResponse<AssetPtr>& result);
 
     mutable std::recursive_mutex _queueMutex;

@@ -34,7 +34,7 @@ ScenePtr AssetsProvider::RunSceneRequest(const std::string& sceneName, Engine::L
         MakeSceneRequest(sceneName, [](const auto&) {}, {.SceneMode = sceneMode, .Mode = LoadMode::Offline});
     request->ProcessAction = [&](const auto&) {
         prepare(*request);
-        request->CompleteWith(_scenes->LoadSceneNow(*request));
+        request->CompleteWith(_scenes->LoadScene(*request));
     };
     try {
         request->ProcessRequest();

@@ -47,8 +47,8 @@ public:
 
     /// Main thread only. Never downloads; throws on failure.
     template <typename T>
-    std::shared_ptr<T> LoadAssetNow(const std::string& assetKey, const ReferrerPtr& referrer,
-                                    const std::optional<ReferenceInfo>& forceReferenceInfo = {}) {
+    std::shared_ptr<T> LoadAsset(const std::string& assetKey, const ReferrerPtr& referrer,
+                                 const std::optional<ReferenceInfo>& forceReferenceInfo = {}) {
         return Engine::AssetLibrary::Cast<T>(ReadAsset(AssetType::Of<T>(), assetKey, referrer, forceReferenceInfo));
     }
 
@@ -63,8 +63,8 @@ public:
 
     virtual SceneRequestPtr LoadScene(const std::string& sceneKey, OnResponseOf<ScenePtr> response,
                                       SceneLoadOptions options = {}) = 0;
-    virtual ScenePtr LoadSceneNow(const std::string& sceneKey,
-                                  Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) = 0;
+    virtual ScenePtr LoadScene(const std::string& sceneKey,
+                               Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) = 0;
     /// Prefer `UnloadSceneAsync`.
     virtual void UnloadScene(ScenePtr scene) { _scenes->UnloadScene(std::move(scene)); }
     virtual void UnloadSceneAsync(ScenePtr scene, OnResponse response) {

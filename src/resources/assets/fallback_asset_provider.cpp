@@ -125,9 +125,9 @@ SceneRequestPtr FallbackAssetProvider::LoadScene(const std::string& sceneKey, On
     });
 }
 
-ScenePtr FallbackAssetProvider::LoadSceneNow(const std::string& sceneKey, Engine::LoadSceneMode sceneMode) {
-    const auto scene = Quietly([&] { return MainAssetsProvider->LoadSceneNow(sceneKey, sceneMode); });
-    return scene ? scene : DefaultAssetsProvider->LoadSceneNow(sceneKey, sceneMode);
+ScenePtr FallbackAssetProvider::LoadScene(const std::string& sceneKey, Engine::LoadSceneMode sceneMode) {
+    const auto scene = Quietly([&] { return MainAssetsProvider->LoadScene(sceneKey, sceneMode); });
+    return scene ? scene : DefaultAssetsProvider->LoadScene(sceneKey, sceneMode);
 }
 
 void FallbackAssetProvider::Unload(const Keys& assetKeys, const ReferenceInfo& reference) {

@@ -102,7 +102,7 @@ void SceneManager::LoadScene(std::shared_ptr<LoadSceneRequest> request, OnProgre
         [=, self = shared_from_this()] { return LoadRoutine(self, request, progress); });
 }
 
-ScenePtr SceneManager::LoadSceneNow(const LoadSceneRequest& request) {
+ScenePtr SceneManager::LoadScene(const LoadSceneRequest& request) {
     auto* scene = Engine::Scenes().LoadScene(request.SceneName, request.SceneMode);
     if (!scene) {
         throw Exception(fmt::format("Can't load scene '{}'. See console logs for details.", request.SceneName));

@@ -93,7 +93,7 @@ public:
 
     /// Any thread. Completes the request with the record or the error.
     void LoadScene(std::shared_ptr<LoadSceneRequest> request, OnProgress progress);
-    [[nodiscard]] ScenePtr LoadSceneNow(const LoadSceneRequest& request);
+    [[nodiscard]] ScenePtr LoadScene(const LoadSceneRequest& request);
 
     void UnloadScene(ScenePtr scene);
     /// When the engine cannot start the unload, that is the answer and the record stays.

@@ -100,15 +100,15 @@ void TemplateInstancesReferrerFactory::ClearDisposedReferrers() {
     std::erase_if(registry.Referrers, [](const auto& entry) { return entry.second->IsDisposed(); });
 }
 
-SceneObject& InstantiateTemplateNow(AssetsProvider& provider, const std::string& assetName,
-                                    const InstantiateMethod& method) {
+SceneObject& InstantiateTemplate(AssetsProvider& provider, const std::string& assetName,
+                                 const InstantiateMethod& method) {
     const Instancing instancing(assetName);
-    return instancing.Copy(*provider.LoadAssetNow<SceneObject>(assetName, instancing.Referrer), method);
+    return instancing.Copy(*provider.LoadAsset<SceneObject>(assetName, instancing.Referrer), method);
 }
 
-SceneObject& InstantiateTemplateNow(AssetsProvider& provider, const std::string& assetName, SceneObject* parent,
-                                    const InstantiateWithParentMethod& method) {
-    return InstantiateTemplateNow(provider, assetName, [&](const SceneObject& original) -> SceneObject& {
+SceneObject& InstantiateTemplate(AssetsProvider& provider, const std::string& assetName, SceneObject* parent,
+                                 const InstantiateWithParentMethod& method) {
+    return InstantiateTemplate(provider, assetName, [&](const SceneObject& original) -> SceneObject& {
         return method ? method(original, parent) : original.Instantiate(parent);
     });
 }

@@ -45,11 +45,10 @@ using InstantiateWithParentMethod =
     std::function<Engine::SceneObject&(const Engine::SceneObject& original, Engine::SceneObject* parent)>;
 
 // These load a template and copy it. It stays in the provider's memory until its last copy is destroyed.
-Engine::SceneObject& InstantiateTemplateNow(AssetsProvider& provider, const std::string& assetName,
-                                            const InstantiateMethod& method = {});
-Engine::SceneObject& InstantiateTemplateNow(AssetsProvider& provider, const std::string& assetName,
-                                            Engine::SceneObject* parent,
-                                            const InstantiateWithParentMethod& method = {});
+Engine::SceneObject& InstantiateTemplate(AssetsProvider& provider, const std::string& assetName,
+                                         const InstantiateMethod& method = {});
+Engine::SceneObject& InstantiateTemplate(AssetsProvider& provider, const std::string& assetName,
+                                         Engine::SceneObject* parent, const InstantiateWithParentMethod& method = {});
 AssetRequestPtr InstantiateTemplate(AssetsProvider& provider, const std::string& assetName,
                                     OnResponseOf<Engine::Ref<Engine::SceneObject>> response,
                                     const AssetLoadOptions& options = {}, InstantiateMethod method = {});
@@ -57,7 +56,6 @@ AssetRequestPtr InstantiateTemplate(AssetsProvider& provider, const std::string&
 /// The instancing operations under the name that callers know them by.
 namespace InstantiateTemplateExtensions {
 using Resources::InstantiateTemplate;
-using Resources::InstantiateTemplateNow;
 }  // namespace InstantiateTemplateExtensions
 
 }  // namespace Korvath::Resources

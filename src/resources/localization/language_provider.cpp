@@ -113,7 +113,7 @@ void ResourceSystemLanguageProvider::LoadDocument(const ContentPtr& content,
     }
     std::shared_ptr<T> document;
     try {
-        document = _external.LoadExternalNow<T>(*content);
+        document = _external.LoadExternal<T>(*content);
     } catch (...) {
         return response(std::current_exception());
     }

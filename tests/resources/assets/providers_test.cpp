@@ -161,12 +161,12 @@ TEST_F(Providers, FailuresAreAnsweredAndLockNothing) {
 }
 
 TEST_F(Providers, PreloadedBundlesServeSynchronousLoadsUntilTheyAreRemoved) {
-    EXPECT_THROW(Remote->LoadAssetNow<Sign>("post", First), Exception);
+    EXPECT_THROW(Remote->LoadAsset<Sign>("post", First), Exception);
     const Testing::Answers<> answers;
     Remote->PreLoadAssets({"post"}, answers.Callback());
     EXPECT_TRUE(Wait(answers).Success());
     EXPECT_EQ(LoadedBundles(), "");
-    EXPECT_EQ(Remote->LoadAssetNow<Sign>("post", First)->Text->Text(), "hello");
+    EXPECT_EQ(Remote->LoadAsset<Sign>("post", First)->Text->Text(), "hello");
 
     Remote->ForceSyncBundlesLoad = true;
     EXPECT_TRUE(Load<TextAsset>(*Remote, "cloud").Success());
@@ -197,7 +197,7 @@ TEST_F(Providers, BundlesShippedInThePackageAndItsExpansionAreReadInPlace) {
     packaged->Initialize(Site.Manifest);
     System->Bind(packaged);
 
-    EXPECT_EQ(packaged->LoadAssetNow<TextAsset>("greeting", First)->Text(), "packed");
+    EXPECT_EQ(packaged->LoadAsset<TextAsset>("greeting", First)->Text(), "packed");
     EXPECT_EQ(Load<Sign>(*packaged, "post").Object()->Text->Text(), "packed");
     EXPECT_EQ(Load<TextAsset>(*packaged, "cloud").Object()->Text(), "patched");
     EXPECT_TRUE(Site.Server.Requests().empty());
@@ -206,7 +206,7 @@ TEST_F(Providers, BundlesShippedInThePackageAndItsExpansionAreReadInPlace) {
     packaged->UnloadUnused();
     std::filesystem::remove(main);
     try {
-        (void)packaged->LoadAssetNow<TextAsset>("greeting", Second);
+        (void)packaged->LoadAsset<TextAsset>("greeting", Second);
         ADD_FAILURE() << "A package that is gone was read.";
     } catch (const Exception& error) {
         EXPECT_THAT(error.what(), HasSubstr("Failed to load bundle 'words': the package cannot be opened"));
@@ -238,12 +238,12 @@ TEST_F(Providers, ASceneSwitchKeepsSharedAssetsAndFreesTheRest) {
     EXPECT_EQ(LoadedBundles(), "");
     EXPECT_FALSE(farm->Scene || Remote->Scenes().CurrentScene());
 
-    EXPECT_TRUE(Remote->LoadSceneNow("town")->Scene);
+    EXPECT_TRUE(Remote->LoadScene("town")->Scene);
     Step();
-    Remote->LoadSceneNow("town");
+    Remote->LoadScene("town");
     const auto kept = Engine::Scenes().FindFirst<Sign>()->Text;
     Step();
-    Remote->LoadSceneNow("farm");
+    Remote->LoadScene("farm");
     EXPECT_EQ(Engine::Scenes().FindFirst<Sign>()->Text, kept);
 }
 
@@ -264,7 +264,7 @@ TEST_F(Providers, AFailedSynchronousSceneLoadHoldsNothing) {
     const Testing::Answers<> answers;
     Remote->PreLoadAssets({"greeting"}, answers.Callback());
     Wait(answers);
-    EXPECT_THROW(Remote->LoadSceneNow("farm"), Exception);
+    EXPECT_THROW(Remote->LoadScene("farm"), Exception);
     EXPECT_EQ(LoadedBundles(), "words");
     Remote->UnloadUnused();
     EXPECT_EQ(LoadedBundles(), "");
@@ -274,7 +274,7 @@ TEST_F(Providers, ATemplateLivesUntilItsLastCopyGoes) {
     const AnswersOf<Engine::Ref<SceneObject>> answers;
     InstantiateTemplate(*Local, "Lamp", answers.Callback());
     const auto first = Wait(answers).Object();
-    auto& second = InstantiateTemplateNow(*Local, "lamp", &SceneObject::Create("Shelf"));
+    auto& second = InstantiateTemplate(*Local, "lamp", &SceneObject::Create("Shelf"));
     InstantiateTemplate(*Local, "lamp", answers.Callback(), {},
                         [](const auto&) -> SceneObject& { throw Exception("no room"); });
     EXPECT_EQ(MessageOf(Wait(answers, 1).Error()), "no room");
@@ -364,7 +364,7 @@ TEST_F(Providers, AnAssetInMemoryServesItsOwnTypeAndAnyAssetButIsLoadedAgainForA
 }
 
 TEST_F(Providers, AnUnloadThatCannotStartAnswersItsErrorAndKeepsTheRecords) {
-    const auto cellar = Local->LoadSceneNow("Cellar");
+    const auto cellar = Local->LoadScene("Cellar");
     const auto stuck = std::make_shared<const LoadedScene>("Persistent", std::make_shared<LoadSceneRequestReferrer>(),
                                                            Engine::Scenes().PersistentScene());
     const Testing::Answers<> answers;

@@ -27,7 +27,7 @@ private:
 
 /// For a component, it is the template that carries it that is loaded.
 AssetType GetAssetTypeToLoad(const AssetType& type) {
-    return type.IsComponent ? AssetType::Of<Engine::Asset>() : type;
+    return type.IsComponent ? AssetMemoryCacheBase::BaseAssetType() : type;
 }
 
 std::exception_ptr CannotLoad(std::string_view key, const std::exception_ptr& error) {
@@ -50,8 +50,8 @@ void BundlesAssetMemoryCache::LoadAssets(const AssetType& type, const std::strin
          });
 }
 
-AssetPtr BundlesAssetMemoryCache::LoadAssetsNow(const AssetType& type, const std::string& mainKey,
-                                                const AssetBundles& assetsToLoad, const ReferenceInfo& reference) {
+AssetPtr BundlesAssetMemoryCache::LoadAssets(const AssetType& type, const std::string& mainKey,
+                                             const AssetBundles& assetsToLoad, const ReferenceInfo& reference) {
     const auto request = Prepare(type, mainKey, assetsToLoad, reference, RequestPriority::Medium);
     try {
         return LoadNow(request, reference);

@@ -18,8 +18,8 @@ public:
     void LoadAssets(const AssetType& type, const std::string& mainKey, const AssetBundles& assetsToLoad,
                     const ReferenceInfo& reference, OnProgress progress, OnResponseOf<AssetPtr> response,
                     RequestPriority priority = RequestPriority::Medium);
-    AssetPtr LoadAssetsNow(const AssetType& type, const std::string& mainKey, const AssetBundles& assetsToLoad,
-                           const ReferenceInfo& reference);
+    AssetPtr LoadAssets(const AssetType& type, const std::string& mainKey, const AssetBundles& assetsToLoad,
+                        const ReferenceInfo& reference);
 
 private:
     /// References the dependencies, and makes the load of the main asset.

@@ -106,7 +106,7 @@ AssetPtr ManifestResourceProvider::ReadAsset(const AssetType& type, const std::s
     const auto plan = PlanAndLock(key);
     const ScopeExit unlock([&] { Cache().UnlockAssets(plan.Names); });
     const auto assets = GetAssetBundleMap(plan, _bundleLoader.GetBundles(plan.Bundles));
-    return LoadAssetRequest::CastAsset(type, key, Cache().LoadAssetsNow(type, key, assets, reference));
+    return LoadAssetRequest::CastAsset(type, key, Cache().LoadAssets(type, key, assets, reference));
 }
 
 std::shared_ptr<LoadBundlesRequest> ManifestResourceProvider::LoadBundles(BundleList bundles, OnResponse response,
@@ -357,12 +357,12 @@ SceneRequestPtr ManifestResourceProvider::LoadScene(const std::string& sceneKey,
         });
 }
 
-ScenePtr ManifestResourceProvider::LoadSceneNow(const std::string& sceneKey, LoadSceneMode sceneMode) {
+ScenePtr ManifestResourceProvider::LoadScene(const std::string& sceneKey, LoadSceneMode sceneMode) {
     const auto scene = FindScene(sceneKey);
     return RunSceneRequest(scene.Name, sceneMode, [&](const LoadSceneRequest& request) {
         const auto handover = PrepareSceneBundles(request);
         for (const auto& name : scene.Dependencies) {
-            LoadAssetNow<Engine::Asset>(name, request.Referrer, ReferenceOf(request));
+            LoadAsset<Engine::Asset>(name, request.Referrer, ReferenceOf(request));
         }
         FinishHandover(handover);
         _bundleLoader.GetBundles({Manifest().GetBundleByAssetName(request.SceneKey)});

@@ -77,8 +77,8 @@ public:
     /// In single mode, the assets that the current scene shares with the new one are handed over, not reloaded.
     SceneRequestPtr LoadScene(const std::string& sceneKey, OnResponseOf<ScenePtr> response,
                               SceneLoadOptions options = {}) override;
-    ScenePtr LoadSceneNow(const std::string& sceneKey,
-                          Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) override;
+    ScenePtr LoadScene(const std::string& sceneKey,
+                       Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) override;
     [[deprecated("Use UnloadSceneAsync")]] void UnloadScene(ScenePtr scene) override;
     void UnloadSceneAsync(ScenePtr scene, OnResponse response) override;
 

@@ -58,7 +58,7 @@ SceneRequestPtr PathResourceProvider::LoadScene(const std::string& sceneKey, OnR
                  [this](const SceneRequestPtr& request) { Scenes().LoadScene(request, request->Progress()); });
 }
 
-ScenePtr PathResourceProvider::LoadSceneNow(const std::string& sceneKey, Engine::LoadSceneMode sceneMode) {
+ScenePtr PathResourceProvider::LoadScene(const std::string& sceneKey, Engine::LoadSceneMode sceneMode) {
     return RunSceneRequest(sceneKey, sceneMode, [](const auto&) {});
 }
 

@@ -40,8 +40,8 @@ public:
                        const std::optional<ReferenceInfo>& forceReferenceInfo) override;
     SceneRequestPtr LoadScene(const std::string& sceneKey, OnResponseOf<ScenePtr> response,
                               SceneLoadOptions options = {}) override;
-    ScenePtr LoadSceneNow(const std::string& sceneKey,
-                          Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) override;
+    ScenePtr LoadScene(const std::string& sceneKey,
+                       Engine::LoadSceneMode sceneMode = Engine::LoadSceneMode::Single) override;
     using AssetsProvider::Unload;
     void Unload(const Keys& assetKeys, const ReferenceInfo& reference) override;
     void UnloadUnused() override;
