@@ -27,6 +27,9 @@ struct GatewayClientSettings {
     /// Only carried: every request brings its own time-out.
     TimeSpan DefaultRequestTimeout{5 * TimeSpan::TicksPerSecond};
     bool CompressionEnabled = true;
+
+    /// A copy that later changes of this one do not reach.
+    [[nodiscard]] GatewayClientSettings Clone() const { return *this; }
 };
 
 class IGatewayClient {

@@ -173,7 +173,7 @@ private:
         const auto& id = request.RequestId;
         try {
             Send(EncodeRequest(id, request.Request, _client.CompressionEnabled()));
-            request.IsSentToServer = true;
+            request.MarkAsSentToServer();
             Log()->Message(LogLevel::Debug, fmt::format("Request was sent to server (request_id={})", id.Value()));
         } catch (...) {
             Log()->Error(fmt::format("An error occured on send request (request_id={}):", id.Value()),

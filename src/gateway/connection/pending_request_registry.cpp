@@ -53,7 +53,7 @@ void PendingRequestRegistry::CancelRequests(const std::string& reason) {
 }
 
 void PendingRequestRegistry::CancelOutdatedRequests() {
-    for (const auto& request : Where([this](auto& pending) { return WaitingTime(pending) >= pending.Timeout; })) {
+    for (const auto& request : Where([this](auto& pending) { return IsOutdated(pending); })) {
         if (Take(request->RequestId)) {
             const auto message = fmt::format("Request timeout ({})", LogEntry::With(request->RequestId).ToString());
             _log->Error(message);

@@ -13,6 +13,8 @@ struct PendingRequest {
     TimeSpan Timeout;
     Backend::Promise<ResponsePtr> Completion{};
     bool IsSentToServer = false;
+
+    void MarkAsSentToServer() { IsSentToServer = true; }
 };
 
 using PendingRequestPtr = std::shared_ptr<PendingRequest>;
@@ -37,6 +39,10 @@ public:
     [[nodiscard]] std::vector<PendingRequestPtr> GetNotSentRequests() const;
     [[nodiscard]] TimeSpan WaitingTime(const PendingRequest& request) const {
         return _clock.Monotonic() - request.RegisteredAt;
+    }
+    /// Its own time-out has passed, whether it was sent or not.
+    [[nodiscard]] bool IsOutdated(const PendingRequest& request) const {
+        return WaitingTime(request) >= request.Timeout;
     }
 
 private:

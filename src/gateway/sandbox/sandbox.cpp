@@ -87,16 +87,19 @@ public:
 
     Future<SandboxCommandExecutionResult> Exec(const SandboxContextPtr& context, const CommandPtr& command,
                                                const TransactionId& txId) {
-        const auto send = [self = shared_from_this(), context, command, txId](Unit) {
-            context->Lifecycle.ExecuteCommandOnServer();
-            return self->_api->Call([&](IGatewayApi& api) { return api.ExecuteF(*command, txId, context->Ids()); });
-        };
         return LoadPlayerData(context, false)
-            .MapF(Execute::OnSystemThreadPool, send)
+            .MapF(Execute::OnSystemThreadPool, [self = shared_from_this(), context, command,
+                                                txId](Unit) { return self->ExecuteInternal(context, command, txId); })
             .MapF(Execute::OnSystemThreadPool, Then(&Core::FinishCommand, context));
     }
 
 private:
+    Future<Transaction> ExecuteInternal(const SandboxContextPtr& context, const CommandPtr& command,
+                                        const TransactionId& txId) {
+        context->Lifecycle.ExecuteCommandOnServer();
+        return _api->Call([&](IGatewayApi& api) { return api.ExecuteF(*command, txId, context->Ids()); });
+    }
+
     /// The next step of an operation, as a callback that keeps this and the context alive.
     template <typename Result, typename Input>
     std::function<Result(const Input&)> Then(Result (Core::*step)(const SandboxContextPtr&, const Input&),
@@ -166,12 +169,16 @@ private:
         if (local > before) {
             lifecycle.TransactionWithObsoleteEventsInResponseDetected();
         } else if (local == before) {
-            lifecycle.ApplyTransactionToPlayerData("CommandResult", transaction.Events.size());
-            ApplyEvents(transaction);
+            ApplyTransactionResultToDataOnClient(lifecycle, transaction);
         } else {
             lifecycle.PlayerDataInconsistencyDetected(before - local + 1);
         }
         return local >= before;
+    }
+
+    void ApplyTransactionResultToDataOnClient(SandboxLifecycle& lifecycle, const Transaction& transaction) {
+        lifecycle.ApplyTransactionToPlayerData("CommandResult", transaction.Events.size());
+        ApplyEvents(transaction);
     }
 
     /// Replays on a copy, so that an event that is refused leaves no half-changed player.

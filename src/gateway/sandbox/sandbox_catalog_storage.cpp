@@ -14,6 +14,10 @@ SandboxCatalogStorage::SandboxCatalogStorage(std::shared_ptr<GatewayApiLink> api
       _http(std::move(http)) {}
 
 Task<CatalogPtr> SandboxCatalogStorage::Start(bool reloadFromServer) {
+    return StartP(reloadFromServer).ToTask(Execute::OnNewThread);
+}
+
+Future<CatalogPtr> SandboxCatalogStorage::StartP(bool reloadFromServer) {
     std::unique_lock lock(_inProgressLock);
     const bool isRunning = !_currentPromises.empty();
     const auto result = _currentPromises.emplace_back().Future();
@@ -27,15 +31,24 @@ Task<CatalogPtr> SandboxCatalogStorage::Start(bool reloadFromServer) {
             .MapF(Execute::OnNewThread, [=](Unit) { return self->LoadCatalog(context, reloadFromServer); })
             .OnComplete(Execute::OnLastThread, std::bind_front(&SandboxCatalogStorage::Complete, self));
     }
-    return result.ToTask(Execute::OnNewThread);
+    return result;
 }
 
 Future<CatalogPtr> SandboxCatalogStorage::LoadCatalog(const SandboxContextPtr& context, bool reloadFromServer) {
-    context->Lifecycle.LoadCatalogFromStorage();
+    LoadCatalogFromDeviceStorage(*context);
+    return LoadCatalogFromServer(context, reloadFromServer);
+}
+
+void SandboxCatalogStorage::LoadCatalogFromDeviceStorage(SandboxContext& context) {
+    context.Lifecycle.LoadCatalogFromStorage();
     if (!_loadedFromStorage) {
         UpdateCatalogWith(_partsStorage->LoadAll());
         _loadedFromStorage = true;
     }
+}
+
+Future<CatalogPtr> SandboxCatalogStorage::LoadCatalogFromServer(const SandboxContextPtr& context,
+                                                                bool reloadFromServer) {
     if (_loadedFromServer && !reloadFromServer) {
         return Future<CatalogPtr>::Success(_catalog);
     }
@@ -62,10 +75,7 @@ Future<CatalogParts> SandboxCatalogStorage::LoadCatalogPartsViaCdn(const Sandbox
     const Promise<Try<CatalogParts>> attempt;
     _api->Call([&](IGatewayApi& api) { return api.GetCatalogUpdatesF(_catalog->Version(), context->Ids()); })
         .MapF(Execute::OnNewThread,
-              [self](const std::vector<CatalogPartExternal>& links) {
-                  self->_log->Debug(fmt::format("{} new CDN catalog parts loaded.", links.size()));
-                  return CdnCatalogDownloader::DownloadParts(self->_http, links);
-              })
+              [self](const std::vector<CatalogPartExternal>& links) { return self->LoadCatalogPartsFromCdn(links); })
         .OnComplete(Execute::OnLastThread, [attempt](const auto& outcome) { attempt.Success(outcome); });
 
     return attempt.Future().MapF(Execute::OnLastThread, [self, context](const Try<CatalogParts>& outcome) {
@@ -75,6 +85,11 @@ Future<CatalogParts> SandboxCatalogStorage::LoadCatalogPartsViaCdn(const Sandbox
         self->_log->Error("Error on get list of CDN parts. Fallback to gateway method.", outcome.Error());
         return self->LoadCatalogPartsViaGateway(*context);
     });
+}
+
+Future<CatalogParts> SandboxCatalogStorage::LoadCatalogPartsFromCdn(const std::vector<CatalogPartExternal>& links) {
+    _log->Debug(fmt::format("{} new CDN catalog parts loaded.", links.size()));
+    return CdnCatalogDownloader::DownloadParts(_http, links);
 }
 
 CatalogPtr SandboxCatalogStorage::UpdateCatalogWithPartsFromServer(SandboxContext& context, const CatalogParts& parts) {

@@ -17,11 +17,17 @@ public:
     Task<Backend::CatalogPtr> Start(bool reloadFromServer);
 
 private:
+    /// A promise of the running load, which this call starts when none runs.
+    [[nodiscard]] Backend::Future<Backend::CatalogPtr> StartP(bool reloadFromServer);
     [[nodiscard]] Backend::Future<Backend::CatalogPtr> LoadCatalog(const SandboxContextPtr& context,
                                                                    bool reloadFromServer);
+    void LoadCatalogFromDeviceStorage(SandboxContext& context);
+    [[nodiscard]] Backend::Future<Backend::CatalogPtr> LoadCatalogFromServer(const SandboxContextPtr& context,
+                                                                             bool reloadFromServer);
     [[nodiscard]] Backend::Future<CatalogParts> LoadCatalogPartsViaGateway(SandboxContext& context);
     /// Falls back to the gateway when the list or any of its links fails.
     [[nodiscard]] Backend::Future<CatalogParts> LoadCatalogPartsViaCdn(const SandboxContextPtr& context);
+    [[nodiscard]] Backend::Future<CatalogParts> LoadCatalogPartsFromCdn(const std::vector<CatalogPartExternal>& links);
     Backend::CatalogPtr UpdateCatalogWithPartsFromServer(SandboxContext& context, const CatalogParts& parts);
     /// A part replaces the one with its id, in that one's place.
     void UpdateCatalogWith(const CatalogParts& parts);
