@@ -41,8 +41,15 @@ static PushNotificationDescription ToModel(const Dto::PushNotificationMessage& d
             dto.has_title() ? Some(ToModel(dto.title())) : None, dto.has_body() ? Some(ToModel(dto.body())) : None};
 }
 
+// What a good without tags or prices is handed.
+static const std::vector<Tag> EmptyTags{};
+static const Prices& EmptyPrices = Prices::Empty;
+
 static std::vector<Tag> ToListOfTags(const google::protobuf::RepeatedField<int>& indices,
                                      const TextDirectory& stringsPool) {
+    if (indices.empty()) {
+        return EmptyTags;
+    }
     return ToVector(indices, [&](int index) { return Tag(stringsPool[index]); });
 }
 
@@ -53,7 +60,11 @@ static Price ToModel(const Dto::Price& dto, const TextDirectory& stringsPool) {
 /// Item blueprints and stackable items are written alike.
 template <typename TGood>
 static std::shared_ptr<const TGood> ToGood(const auto& dto, const TextDirectory& stringsPool) {
-    Prices prices{ToVector(dto.prices(), [&](const Dto::Price& price) { return ToModel(price, stringsPool); })};
+    // A stackable item always gets prices of its own.
+    Prices prices =
+        std::same_as<TGood, ItemBlueprint> && dto.prices().empty()
+            ? EmptyPrices
+            : Prices{ToVector(dto.prices(), [&](const Dto::Price& price) { return ToModel(price, stringsPool); })};
     return std::make_shared<const TGood>(decltype(TGood::Id)(stringsPool[dto.id()]), stringsPool[dto.name()],
                                          ToListOfTags(dto.tags(), stringsPool), ToModel(dto.attributes(), &stringsPool),
                                          std::move(prices));
