@@ -83,9 +83,9 @@ Dto::Bundle ToDtoConversions::ToDto(const ReadonlyBundle& bundle, TextPool* stri
     return dto;
 }
 
-static const TextDirectory& PoolFor(std::string_view form, const TextDirectory* stringsPool) {
+static const TextDirectory& PoolFor(const char* missingPoolMessage, const TextDirectory* stringsPool) {
     if (!stringsPool) {
-        throw ArgumentNullException(fmt::format("Bundle {} but strings pool is null", form), "stringsPool");
+        throw ArgumentNullException(missingPoolMessage, "stringsPool");
     }
     return *stringsPool;
 }
@@ -109,9 +109,10 @@ BundleValue ToModelConversions::ToModel(const Dto::BundleValue& dto, const TextD
         case kBoolArray: return Copy<bool>(dto.bool_array());
         case kDurationArray: return ToVector(dto.duration_array().value(), ToTimeSpan);
         case kDateTime: return DateTimeOffset{DateTime::FromTicks(dto.date_time())};
-        case kStringIdx: return PoolFor("value type is StringIdx", stringsPool)[dto.string_idx()];
+        case kStringIdx:
+            return PoolFor("Bundle value type is StringIdx but strings pool is null", stringsPool)[dto.string_idx()];
         case kStringIdxArray: {
-            const auto& pool = PoolFor("value type is StringIdxArray", stringsPool);
+            const auto& pool = PoolFor("Bundle value type is StringIdxArray but strings pool is null", stringsPool);
             return ToVector(dto.string_idx_array().value(), [&](int index) { return pool[index]; });
         }
         case kByteArray: return ToBytes(dto.byte_array());
@@ -134,7 +135,8 @@ BundlePath ToModelConversions::ToPath(const Dto::Bundle::Entry& entry, const Tex
         return entry.path_string();
     }
     if (entry.has_path_string_idx()) {
-        return PoolFor("path type is StringIdx", stringsPool).PathAt(entry.path_string_idx());
+        return PoolFor("Bundle path type is StringIdx but strings pool is null", stringsPool)
+            .PathAt(entry.path_string_idx());
     }
     throw OrvaneException("Unsupported bundle path type: None");
 }
