@@ -211,7 +211,8 @@ void AssetMemoryCache::Load(RequestPtr request, ReferenceInfo reference, OnProgr
     if (_isDisposed) {
         return;
     }
-    if (const auto cached = Find(key, request->Type)) {
+    AssetPtr cached;
+    if (!CheckAssetRequiresLoading(key, key, request->Type, [&](const AssetPtr& asset) { cached = asset; })) {
         AddAsset(key, cached, reference);
         lock.unlock();
         return response(cached);
@@ -237,13 +238,25 @@ void AssetMemoryCache::Load(RequestPtr request, ReferenceInfo reference, OnProgr
 AssetPtr AssetMemoryCache::LoadNow(RequestPtr request, const ReferenceInfo& reference) {
     const auto key = request->AssetKey;
     const std::lock_guard lock(_queueMutex);
-    auto asset = Find(key, request->Type);
-    if (!asset) {
+    AssetPtr asset;
+    if (CheckAssetRequiresLoading(key, key, request->Type, [&](const AssetPtr& cached) { asset = cached; })) {
         const auto pending = _loadingMap.find(key);
         asset = AssetsLoader().ProcessRequestSync(pending == _loadingMap.end() ? request : pending->second);
     }
     AddAsset(key, asset, reference);
     return asset;
+}
+
+bool AssetMemoryCache::CheckAssetRequiresLoading(const std::string& assetKey, const std::string& mainKey,
+                                                 const AssetType& mainType,
+                                                 const std::function<void(const AssetPtr&)>& cached) const {
+    const bool isMainAsset = assetKey == mainKey;
+    const auto asset = Find(assetKey, isMainAsset ? mainType : BaseAssetType());
+    if (isMainAsset && !asset) {
+        return true;
+    }
+    cached(asset);
+    return false;
 }
 
 void AssetMemoryCache::EnqueueLoadingRequest(RequestPtr request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <unordered_map>
 
@@ -137,6 +138,12 @@ protected:
     void Load(RequestPtr request, ReferenceInfo reference, OnProgress progress, OnResponseOf<AssetPtr> response);
     /// Main thread only. Those who wait in the queue for the same key get the outcome too.
     AssetPtr LoadNow(RequestPtr request, const ReferenceInfo& reference);
+    /// Whether an entry of a load must still be loaded. The main asset must, unless it is cached as `mainType`; any
+    /// other entry is never loaded itself, since the engine finds it through the main asset. An entry that needs no
+    /// load is answered at once through `cached`, with what the cache holds: for another entry, perhaps nothing.
+    [[nodiscard]] bool CheckAssetRequiresLoading(const std::string& assetKey, const std::string& mainKey,
+                                                 const AssetType& mainType,
+                                                 const std::function<void(const AssetPtr&)>& cached) const;
 
 private:
     void EnqueueLoadingRequest(RequestPtr request);

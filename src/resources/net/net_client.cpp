@@ -50,6 +50,11 @@ WebRequest NetClient::GetWebRequest(const std::string& url) const {
     return request;
 }
 
+const WebResponse& NetClient::GetWebResponse(const WebResponse& response) {
+    WebClient::OnResponse(response);
+    return *Response();
+}
+
 void NetClient::OnProgressChanged(const DownloadProgress& progress) {
     WebClient::OnProgressChanged(progress);
     _progress = progress;

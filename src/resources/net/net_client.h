@@ -52,10 +52,14 @@ protected:
     /// How the latest request ended.
     [[nodiscard]] const TransferResult& Result() const { return _result; }
     [[nodiscard]] WebRequest GetWebRequest(const std::string& url) const override;
+    /// The server's answer to the latest request, kept as `Response`. Throwing refuses it and fails the request.
+    virtual const WebResponse& GetWebResponse(const WebResponse& response);
     void OnProgressChanged(const DownloadProgress& progress) override;
     void OnCompleted(TransferResult result) override;
 
 private:
+    void OnResponse(const WebResponse& response) final { GetWebResponse(response); }
+
     NetUri _uri;
     DownloadProgress _progress;
     TransferResult _result;

@@ -90,13 +90,14 @@ WebRequest NetClientDownload::GetWebRequest(const std::string& url) const {
     return request;
 }
 
-void NetClientDownload::OnResponse(const WebResponse& response) {
-    NetClient::OnResponse(response);
-    const bool hasBody = response.StatusCode < 300;
-    if (hasBody ? response.RangeStart != _rangeStart : response.StatusCode == RangeNotSatisfiable) {
+const WebResponse& NetClientDownload::GetWebResponse(const WebResponse& response) {
+    const auto& kept = NetClient::GetWebResponse(response);
+    const bool hasBody = kept.StatusCode < 300;
+    if (hasBody ? kept.RangeStart != _rangeStart : kept.StatusCode == RangeNotSatisfiable) {
         _mustStartAgain = true;
         throw WebException("The server did not send the range that was asked for");
     }
+    return kept;
 }
 
 void NetClientDownload::OnProgressChanged(const DownloadProgress& progress) {

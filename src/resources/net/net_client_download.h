@@ -39,7 +39,7 @@ public:
 
 protected:
     [[nodiscard]] WebRequest GetWebRequest(const std::string& url) const override;
-    void OnResponse(const WebResponse& response) override;
+    const WebResponse& GetWebResponse(const WebResponse& response) override;
     void OnProgressChanged(const DownloadProgress& progress) override;
     void OnCompleted(TransferResult result) override;
 

@@ -67,11 +67,14 @@ AssetMemoryCache::RequestPtr BundlesAssetMemoryCache::Prepare(const AssetType& t
     RequireArgument(!assetsToLoad.empty(), "assetsToLoad");
     BundlePtr home;
     for (const auto& [name, bundle] : assetsToLoad) {
-        if (const auto key = Text::ToLower(name); key == mainKey) {
+        const auto key = Text::ToLower(name);
+        if (key == mainKey) {
             home = bundle;
-        } else {
-            AddAsset(key, nullptr, reference);
+            continue;
         }
+        // Only the reference: the entry keeps whatever it holds.
+        std::ignore = CheckAssetRequiresLoading(key, mainKey, GetAssetTypeToLoad(type),
+                                                [&](const AssetPtr&) { AddAsset(key, nullptr, reference); });
     }
     return std::make_shared<LoadAssetFromBundleRequest>(mainKey, GetAssetTypeToLoad(type), home, priority);
 }
