@@ -83,20 +83,22 @@ std::vector<std::string> IBattleCatalogService::AllAbilities() const {
     return ids;
 }
 
-int IBattleCatalogService::GetTotalPower(const std::vector<BattleDefinition::Robot>& robots) const {
+int BattleCatalogExtension::GetTotalPower(const IBattleCatalogService& service,
+                                          const std::vector<BattleDefinition::Robot>& robots) {
     int total = 0;
     for (const auto& robot : robots) {
-        total = WrappingAdd(total, robot.id.empty() ? 0 : GetRobotDefinition(robot.id).GetPower(robot.level));
+        total = WrappingAdd(total, robot.id.empty() ? 0 : service.GetRobotDefinition(robot.id).GetPower(robot.level));
     }
     return total;
 }
 
-int IBattleCatalogService::GetTotalPower(const std::vector<GameModel::BattleRobot>& robots) const {
+int BattleCatalogExtension::GetTotalPower(const IBattleCatalogService& service,
+                                          const std::vector<GameModel::BattleRobot>& robots) {
     std::vector<BattleDefinition::Robot> slots;
     for (const auto& robot : robots) {
         slots.push_back({.id = robot.Id, .level = robot.Level});
     }
-    return GetTotalPower(slots);
+    return GetTotalPower(service, slots);
 }
 
 IBattleCatalogService::Content IBattleCatalogService::ContentOf(const GameModel::KvtCatalog& catalog) {

@@ -15,6 +15,16 @@ struct KvtCatalog;
 
 namespace Korvath::App {
 
+class IBattleCatalogService;
+
+/// What a squad weighs: the sum of its filled slots' robot power at their levels. Empty slots add nothing.
+namespace BattleCatalogExtension {
+[[nodiscard]] int GetTotalPower(const IBattleCatalogService& service,
+                                const std::vector<Battle::BattleDefinition::Robot>& robots);
+[[nodiscard]] int GetTotalPower(const IBattleCatalogService& service,
+                                const std::vector<GameModel::BattleRobot>& robots);
+}  // namespace BattleCatalogExtension
+
 /// The game's content as a battle needs it. What it hands out lasts until the catalog is next updated.
 class IBattleCatalogService {
 public:
@@ -44,9 +54,12 @@ public:
     [[nodiscard]] std::vector<std::string> AllAbilities() const;
     [[nodiscard]] const DamageTypes& AllDamageTypes() const { return _damageTypes; }
 
-    // Empty slots add nothing.
-    [[nodiscard]] int GetTotalPower(const std::vector<Battle::BattleDefinition::Robot>& robots) const;
-    [[nodiscard]] int GetTotalPower(const std::vector<GameModel::BattleRobot>& robots) const;
+    [[nodiscard]] int GetTotalPower(const std::vector<Battle::BattleDefinition::Robot>& robots) const {
+        return BattleCatalogExtension::GetTotalPower(*this, robots);
+    }
+    [[nodiscard]] int GetTotalPower(const std::vector<GameModel::BattleRobot>& robots) const {
+        return BattleCatalogExtension::GetTotalPower(*this, robots);
+    }
 
 protected:
     struct Rules {

@@ -12,19 +12,19 @@ Engine::JavaClass Bridge() {
 }  // namespace
 
 void NativeDialogPlugin::ShowDialogInfo(const std::string& title, const std::string& message,
-                                        const std::string& positive) {
-    Bridge().CallStatic("ShowDialogInfo", title, message, positive);
+                                        const std::string& positiveText) {
+    Bridge().CallStatic("ShowDialogInfo", title, message, positiveText);
 }
 
 void NativeDialogPlugin::ShowDialogConfirm(const std::string& title, const std::string& message,
-                                           const std::string& positive, const std::string& negative) {
-    Bridge().CallStatic("ShowDialogConfirm", title, message, positive, negative);
+                                           const std::string& positiveText, const std::string& negativeText) {
+    Bridge().CallStatic("ShowDialogConfirm", title, message, positiveText, negativeText);
 }
 
 void NativeDialogPlugin::ShowDialogNeutral(const std::string& title, const std::string& message,
-                                           const std::string& positive, const std::string& neutral,
-                                           const std::string& negative) {
-    Bridge().CallStatic("ShowDialogNeutral", title, message, positive, neutral, negative);
+                                           const std::string& positiveText, const std::string& neutralText,
+                                           const std::string& negativeText) {
+    Bridge().CallStatic("ShowDialogNeutral", title, message, positiveText, neutralText, negativeText);
 }
 
 void NativeDialogPlugin::DismissCurrentDialog() {

@@ -9,11 +9,11 @@ namespace Korvath::App {
 /// The Java side of native dialogs. It answers by a message to the scene object that is named after the dialog's kind.
 namespace NativeDialogPlugin {
 
-void ShowDialogInfo(const std::string& title, const std::string& message, const std::string& positive);
-void ShowDialogConfirm(const std::string& title, const std::string& message, const std::string& positive,
-                       const std::string& negative);
-void ShowDialogNeutral(const std::string& title, const std::string& message, const std::string& positive,
-                       const std::string& neutral, const std::string& negative);
+void ShowDialogInfo(const std::string& title, const std::string& message, const std::string& positiveText);
+void ShowDialogConfirm(const std::string& title, const std::string& message, const std::string& positiveText,
+                       const std::string& negativeText);
+void ShowDialogNeutral(const std::string& title, const std::string& message, const std::string& positiveText,
+                       const std::string& neutralText, const std::string& negativeText);
 void DismissCurrentDialog();
 
 }  // namespace NativeDialogPlugin

@@ -2,6 +2,7 @@
 
 #include "app/analytics/analytics_funnel.h"
 #include "app/content/localization_service.h"
+#include "app/kernel/kernel_extensions.h"
 #include "engine/scene/field.h"
 
 namespace Korvath::App {
@@ -12,6 +13,7 @@ void HomeScreen::Read(Engine::Field& data) {
 }
 
 void HomeScreen::OnAttached() {
+    _localizationService = &Kernel().Locate<LocalizationService>();
     _lobbyPresenter = &Present<CurrenciesPresenter>(Model());
     _playerInfoPresenter = &Present<PlayerInfoPresenter>(Model());
     On(Properties::GotoHangarProperty, [this] { GotoHangar(); });
@@ -39,14 +41,14 @@ void HomeScreen::GotoBattleScreen() {
 }
 
 void HomeScreen::ShowHint(HintPosition position) {
-    _hintContent->Show(Kernel(), Kernel().Locate<LocalizationService>().Get(HintLocalizationKey), position);
+    _hintContent->Show(Kernel(), _localizationService->Get(HintLocalizationKey), position);
 }
 
 void ShopScreen::OnAttached() {
     auto& localization = Kernel().Locate<LocalizationService>();
     On(Properties::GoBackProperty, [this] { GotoBattle(); });
-    Lifetime().Retain(*Kernel().RequireProperty<ReactivePlayer>(),
-                      [this] { OnPlayerUpdatedExample(*Kernel().RequireProperty<ReactivePlayer>()); });
+    Lifetime().Retain(KernelExtensions::Subscribe<ReactivePlayer>(
+        Kernel(), [this](ReactivePlayer& player) { OnPlayerUpdatedExample(player); }));
     On(Properties::GoRussianProperty, [&localization] { localization.ChangeLanguage("ru"); });
     On(Properties::GoEnglishProperty, [&localization] { localization.ChangeLanguage("en"); });
 }

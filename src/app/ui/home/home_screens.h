@@ -6,6 +6,8 @@
 
 namespace Korvath::App {
 
+class LocalizationService;
+
 /// Where the lobby starts: the player, the wallet, and the ways to the hangar and to battle.
 class HomeScreen final : public AbstractScreen {
 public:
@@ -29,6 +31,7 @@ private:
     void ShowHint(HintPosition position);
 
     Engine::Ref<SimpleInfoHintContent> _hintContent;
+    LocalizationService* _localizationService = nullptr;
     CurrenciesPresenter* _lobbyPresenter = nullptr;
     PlayerInfoPresenter* _playerInfoPresenter = nullptr;
 };
