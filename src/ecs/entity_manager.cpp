@@ -37,6 +37,11 @@ void EntityManager::Create(Slice<Entity> entities, bool forceAscending) {
     }
 }
 
+void EntityManager::Reserve(int count) {
+    _generations.Reserve(std::int64_t{count} + 1);
+    _freeIndices.Reserve(count);
+}
+
 void EntityManager::Destroy(EntityBatch entities) {
     const auto scope = _arena.EnterScope();
     const auto generations = _generations.Slice();

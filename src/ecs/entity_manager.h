@@ -17,6 +17,9 @@ public:
     /// Fills the slice. Freed indexes come back oldest first, so the batch ascends only with `forceAscending`, which
     /// takes new ones. Throws `InvalidOperationException` when the 24 bits of indexes run out.
     void Create(Slice<Entity> entities, bool forceAscending = false);
+    /// Room for this many entities ever made and as many freed, so that a world that stays within it allocates nothing
+    /// as it creates and destroys them.
+    void Reserve(int count);
     /// Dead and repeated entities are ignored.
     void Destroy(EntityBatch entities);
 

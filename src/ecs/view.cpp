@@ -142,7 +142,17 @@ bool View::HasDeadEntities() {
     return false;
 }
 
+void View::Reserve(int count) {
+    _index.Reserve(count);
+    if (_settings.UseCache) {
+        _cache.Reserve(count);
+    }
+}
+
 void View::Rebuild() {
+    if (const int reserved = _tables->ReservedRows(); reserved > _index.Capacity()) {
+        Reserve(reserved);
+    }
     const auto scope = _arena->EnterScope();
     auto matches = _arena->TakeCopy(_tables->GetKeys(_requestTypes[0]));
     if (_settings.FilterAlive) {

@@ -43,6 +43,9 @@ public:
             return AddEntry(_tableManager->GetBufferComponentType<T>(), indexLength);
         }
 
+        /// Room for the entries of this many entities.
+        void Reserve(int indexLength) { _indirection.Reserve(std::int64_t{indexLength} * _types.Length()); }
+
         /// Lays the entries out for a new number of entities and makes every one stale.
         void Invalidate(int indexLength);
 
@@ -141,6 +144,9 @@ public:
 
     /// Rebuilds the list if a requested table has changed or a listed entity has died, and says whether it did.
     bool Update();
+    /// Room for this many entities in the list and its cache. A rebuild gives it room for as many as the world's
+    /// tables have.
+    void Reserve(int count);
 
     [[nodiscard]] int Length() const { return _index.Length(); }
     /// Good until the next update.

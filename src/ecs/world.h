@@ -48,6 +48,13 @@ public:
 
     // Entities
 
+    /// Room for this many entities at once in the world, in every table and in every view, so that a world that stays
+    /// within it allocates nothing for them. Storage only grows: a smaller count changes nothing.
+    void Reserve(int entities) {
+        _entities.Reserve(entities);
+        _tables.Reserve(entities);
+    }
+
     Entity CreateEntity();
     /// The new entities need not ascend.
     void CreateEntities(Slice<Entity> target) { _entities.Create(target); }

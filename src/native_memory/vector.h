@@ -28,6 +28,7 @@ public:
 
     /// New elements are uninitialised, here as in `Append(count)`, `InsertRange` and `Expand`.
     void Resize(std::int64_t newLength) { Data().Resize(LayoutOf<T>, newLength, _allocator); }
+    void Reserve(std::int64_t capacity) { Data().Reserve(LayoutOf<T>, capacity, _allocator); }
     void Push(T value) { Append(1)[0] = value; }
     NativeMemory::Slice<T> Append(int count) {
         return {static_cast<T*>(Data().Append(LayoutOf<T>, count, _allocator)), count};

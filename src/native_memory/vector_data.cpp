@@ -75,6 +75,14 @@ void VectorData::Resize(ElementLayout layout, std::int64_t newLength, Allocator 
     Length = static_cast<int>(newLength);
 }
 
+void VectorData::Reserve(ElementLayout layout, std::int64_t capacity, Allocator allocator) {
+    if (capacity > Capacity) {
+        const int length = Length;
+        Resize(layout, capacity, allocator);
+        Length = length;
+    }
+}
+
 void* VectorData::Append(ElementLayout layout, int count, Allocator allocator) {
     const int oldLength = Length;
     Resize(layout, std::int64_t{oldLength} + count, allocator);

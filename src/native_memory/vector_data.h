@@ -28,6 +28,9 @@ struct VectorData {
     }
 
     void Resize(ElementLayout layout, std::int64_t newLength, Allocator allocator);
+    /// Grows, as `Resize` would to that length, so that up to `capacity` elements fit without moving. The length and
+    /// the elements stay.
+    void Reserve(ElementLayout layout, std::int64_t capacity, Allocator allocator);
 
     /// Both return the first of `count` uninitialised elements.
     void* Append(ElementLayout layout, int count, Allocator allocator);

@@ -233,6 +233,38 @@ TEST_F(WorldTest, CopyingAManagedRowIsRefusedBeforeAnyChange) {
     EXPECT_EQ(tables.GetKeys(type).ToArray(), Batch{b});
 }
 
+TEST_F(WorldTest, AReservedWorldFillsToItsCapacityWithoutMovingAnyStorage) {
+    constexpr int Capacity = 300;
+    GiveHealth();
+    world.Reserve(Capacity);
+    auto view = world.CreateView();
+    view.Require<Health>().Update();
+    // Made after the reservation, and still given the room.
+    const auto hits = world.GetBufferComponentType<Hit>();
+    auto& pool = tables.PoolOf(hits);
+    world.RequireBuffer<Hit>(a).Push(Hit{1});
+    const auto* rows = tables.GetRows<Health>().GetPointer();
+    const auto* keys = tables.GetKeys(world.GetComponentType<Health>()).GetPointer();
+    const auto* listed = view.Entities().GetPointer();
+    const auto* items = pool.GetItems(0);
+
+    Batch entities(Capacity - 3);
+    world.CreateEntities(entities);
+    world.AddComponents(entities, Health{7});
+    for (const auto entity : entities) {
+        world.RequireBuffer<Hit>(entity).Push(std::vector<Hit>(BuffersTableData::ReservedItemsPerRow - 1));
+    }
+    EXPECT_TRUE(view.Update());
+
+    EXPECT_EQ(view.Length(), Capacity);
+    EXPECT_EQ(tables.GetRows<Health>().GetPointer(), rows);
+    EXPECT_EQ(tables.GetKeys(world.GetComponentType<Health>()).GetPointer(), keys);
+    EXPECT_EQ(view.Entities().GetPointer(), listed);
+    EXPECT_EQ(pool.GetItems(0), items);
+    EXPECT_EQ(world.GetBuffer<Hit>(a)[0].Value, 1);
+    EXPECT_EQ(world.GetComponentOrDefault<Health>(c).Value, 3);
+}
+
 TEST_F(WorldTest, AViewRebuildsOnlyForAChangedTableOrADeadMember) {
     GiveHealth();
     auto view = world.CreateView();

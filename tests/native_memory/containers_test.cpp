@@ -101,6 +101,19 @@ TEST(Vector, MergesInsertsAndRemovesInPlace) {
     EXPECT_EQ(moved.Slice().ToArray(), (Ints{90, 5, 3}));
 }
 
+TEST(Vector, ReservesRoomByTheGrowthRuleAndKeepsItsElements) {
+    FixedVector<int> vector(0, Allocator::Temp);
+    vector.Append(Ints{1, 2, 3}.data(), 3);
+    vector.Reserve(9);
+    EXPECT_EQ(vector.Capacity(), 16);
+    EXPECT_EQ(vector.Slice().ToArray(), (Ints{1, 2, 3}));
+    const int* storage = vector.GetPointer();
+    vector.Reserve(2);
+    (void)vector.Append(13);
+    EXPECT_EQ(vector.Capacity(), 16);
+    EXPECT_EQ(vector.GetPointer(), storage);
+}
+
 TEST(Vector, AppendsCopiesFromMemoryElsewhereAndKeepsItsAllocator) {
     const Ints source{4, 5, 6};
     FixedVector<int> fixed(0, Allocator::Temp);

@@ -17,7 +17,10 @@ constexpr int FightSteps = 60 * StepsPerSecond;
 void Step(benchmark::State& state) {
     AbilityBattle battle;
     battle.AddArena(ArenaHalfSize);
-    battle.SpawnSquads(static_cast<int>(state.range(0)), RobotDurability);
+    const int robotsPerSide = static_cast<int>(state.range(0));
+    // Two squads of robots with a perk and three modules, as the set-up of such a battle would size it.
+    battle.Loop.Reserve({.Robots = 2 * robotsPerSide, .Abilities = 2 * robotsPerSide * 4});
+    battle.SpawnSquads(robotsPerSide, RobotDurability);
     Ecs::View robots(battle.World);
     robots.Require<Durability>();
     Ecs::View spentZones(battle.World);

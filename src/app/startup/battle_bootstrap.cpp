@@ -91,6 +91,7 @@ void BattleBootstrap::CreateLoops() {
     _arrangement = &ArrangementLoop::Create(_world);
     _battle = &Battle::BattleLoop::Create(_world, {catalog.TechnologyAdvantageMultiplier(), catalog.AllDamageTypes()},
                                           Engine::Physics());
+    _battle->Reserve(Battle::BattleCapacity::Of(Kernel().Locate<IBattleParametersService>().BattleDefinition()));
     _presentation = &PresentationLoop::Create(_world, Kernel(), _hudView->ViewModel(), _battle->AbilitiesFactory(),
                                               _battleLogViewModel.Get());
     _interpolation = &InterpolationLoop::Create(_world);

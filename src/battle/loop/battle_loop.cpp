@@ -17,6 +17,33 @@
 
 namespace Korvath::Battle {
 
+namespace {
+
+BattleCapacity CapacityOf(const std::vector<BattleDefinition::Robot>& robots) {
+    BattleCapacity capacity;
+    for (const auto& robot : robots) {
+        if (!robot.id.empty()) {
+            ++capacity.Robots;
+            capacity.Abilities += static_cast<int>(robot.GetFilledAbilities().size());
+        }
+    }
+    return capacity;
+}
+
+}  // namespace
+
+BattleCapacity BattleCapacity::Of(const BattleDefinition& definition) {
+    BattleCapacity largestWave;
+    for (const auto& wave : definition.enemyWaves) {
+        const auto capacity = CapacityOf(wave.enemyRobots);
+        if (capacity.Entities() > largestWave.Entities()) {
+            largestWave = capacity;
+        }
+    }
+    const auto players = CapacityOf(definition.playerRobots);
+    return {players.Robots + largestWave.Robots, players.Abilities + largestWave.Abilities};
+}
+
 BattleLoop& BattleLoop::Create(Ecs::World& world, const BattleLoopSetting& setting,
                                const Engine::IPhysicsQueries& physics) {
     auto& loop = world.GetOrCreateLoop<BattleLoop>();

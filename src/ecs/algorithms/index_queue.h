@@ -17,6 +17,10 @@ public:
         _indices.Append(indices);
     }
 
+    /// Room for this many waiting indexes, and as many that were taken but not yet closed over, so that pushes up to
+    /// it do not grow.
+    void Reserve(int count) { _indices.Reserve(2 * std::int64_t{count}); }
+
     /// The slice is good until the next `Push`.
     NativeMemory::Slice<const int> Pop(int count) {
         assert(count <= Length());

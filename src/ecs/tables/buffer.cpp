@@ -95,6 +95,13 @@ void Buffer::ClearAll() {
     }
 }
 
+void Buffer::Reserve(int buffers, int items) {
+    _headers.Reserve(buffers);
+    _generations.Reserve(buffers);
+    _freeHandles.Reserve(buffers);
+    _data.Reserve(_layout, items, Allocator::Persistent);
+}
+
 void Buffer::AddSlots(std::int64_t count) {
     _data.Resize(_layout, _data.Length + count, Allocator::Persistent);
 }
@@ -170,6 +177,11 @@ void BuffersTableData::Reduce(Slice<const bool> filter) {
     }
     DenseTableData::Reduce(filter);
     Buffer.Release(dropped.Values(), _arena);
+}
+
+void BuffersTableData::Reserve(int rows) {
+    DenseTableData::Reserve(rows);
+    Buffer.Reserve(rows, rows * ReservedItemsPerRow);
 }
 
 }  // namespace Korvath::Ecs

@@ -42,6 +42,8 @@ public:
     void Erase(int index, int start, int count);
     void Clear(int index) { _headers[index].Length = 0; }
     void ClearAll();
+    /// Room for this many handles and this many items in all, so that buffers that stay within both grow in place.
+    void Reserve(int buffers, int items);
 
     /// Good until any buffer of the pool grows or is allocated.
     [[nodiscard]] void* GetItems(int index) const { return Slot(_headers[index].Offset); }
@@ -77,6 +79,11 @@ public:
     /// Every target gets a new buffer; one that it had is released.
     void Copy(const Merge& merge, Slice<const int> sources) override;
     void Reduce(Slice<const bool> filter) override;
+    /// Each row's buffer gets room for `ReservedItemsPerRow` items of the pool.
+    void Reserve(int rows) override;
+
+    /// Twice what a new buffer starts with, so that each may grow once.
+    static constexpr int ReservedItemsPerRow = 2 * NativeMemory::CollectionUtility::GetDefaultCapacity();
 
     Ecs::Buffer Buffer;
 };

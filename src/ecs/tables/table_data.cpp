@@ -70,6 +70,10 @@ void DenseTableData::Copy(const Merge& merge, Slice<const int> sources) {
     Insert(merge, copies);
 }
 
+void DenseTableData::Reserve(int rows) {
+    _rows.Reserve(_layout, rows, Allocator::Persistent);
+}
+
 void DenseTableData::Reduce(Slice<const bool> filter) {
     _rows.Reduce(_layout, filter);
 }

@@ -34,6 +34,8 @@ public:
     virtual void Copy(const Merge& merge, Slice<const int> sources) = 0;
     /// Drops the rows whose flag is false. They are gone even if it throws.
     virtual void Reduce(Slice<const bool> filter) = 0;
+    /// Room for this many rows without growing.
+    virtual void Reserve(int /*rows*/) {}
 };
 
 /// A tag has no rows: its keys are the whole table.
@@ -76,6 +78,7 @@ public:
     void Insert(const Merge& merge, const void* rows, Slice<const int> order);
     void Copy(const Merge& merge, Slice<const int> sources) override;
     void Reduce(Slice<const bool> filter) override;
+    void Reserve(int rows) override;
 
 protected:
     Arena _arena;

@@ -72,7 +72,28 @@ ComponentType TableManager::AddTable(ComponentInfo& info, std::unique_ptr<ITable
     const auto typeIndex = static_cast<std::size_t>(TypeUtility::GetTypeIndex(info));
     _tableIndexMap.resize(std::max(_tableIndexMap.size(), typeIndex + 1));
     AddSlot({.Info = &info, .Data = std::move(data)});
-    return _tableIndexMap[typeIndex] = TypeAt(TablesCount());
+    const auto type = _tableIndexMap[typeIndex] = TypeAt(TablesCount());
+    if (_reservedRows > 0) {
+        Reserve(type, _reservedRows);
+    }
+    return type;
+}
+
+void TableManager::Reserve(ComponentType type, int rows) {
+    ITableData* data = CheckedData(type);
+    if (data == nullptr) {
+        return;
+    }
+    _keys[type.TableIndex].Reserve(rows);
+    _filters[type.TableIndex].Reserve(rows);
+    data->Reserve(rows);
+}
+
+void TableManager::Reserve(int rows) {
+    _reservedRows = std::max(_reservedRows, rows);
+    for (int index = 1; index <= TablesCount(); ++index) {
+        Reserve(TypeAt(index), _reservedRows);
+    }
 }
 
 void TableManager::AddSlot(Table table) {
@@ -80,6 +101,8 @@ void TableManager::AddSlot(Table table) {
     _keys.AddChunk(NativeMemory::CollectionUtility::GetDefaultCapacity());
     _filters.AddChunk(NativeMemory::CollectionUtility::GetDefaultCapacity());
     _tables.push_back(std::move(table));
+    // Every table may wait for its flush at once.
+    _dirtyTables.Reserve(std::ssize(_tables));
 }
 
 ITableData* TableManager::CheckedData(ComponentType type) const {

@@ -202,6 +202,16 @@ public:
     /// Deletes every row.
     void Drop(ComponentType type);
 
+    // Capacity
+
+    /// Room for this many rows in the table, its keys and marks, and in a buffer table the handles and items of the
+    /// pool, so that it allocates nothing while it stays within them.
+    void Reserve(ComponentType type, int rows);
+    /// The same for every table, made now or later, and for the views of the world at their next rebuild.
+    void Reserve(int rows);
+    /// The most rows that every table has been given room for.
+    [[nodiscard]] int ReservedRows() const { return _reservedRows; }
+
 private:
     struct Table {
         const ComponentInfo* Info = nullptr;
@@ -253,6 +263,7 @@ private:
 
     NativeMemory::FixedVector<ComponentType> _dirtyTables;
     int _locksCount = 0;
+    int _reservedRows = 0;
     int _garbageCollectorNext = 0;
 };
 

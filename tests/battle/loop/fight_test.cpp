@@ -25,6 +25,23 @@ TEST_F(Fight, ARobotWalksIntoRangeStopsAndShootsItsEnemyDown) {
     EXPECT_FALSE(TargetOf(hunter).IsValid());
 }
 
+TEST(BattleCapacity, CountsThePlayersAndTheLargestWaveWithTheirFittedAbilities) {
+    using Robot = BattleDefinition::Robot;
+    const Robot scout{.id = "scout", .perkAbility = "dash", .moduleAbilities = {"gun", "", "shield"}};
+    const Robot brute{.id = "brute", .moduleAbilities = {"", ""}};
+    const BattleDefinition definition{
+        .playerRobots = {scout, {}, brute},
+        .enemyWaves = {{.enemyRobots = {brute, brute}}, {.enemyRobots = {scout, scout, {}}}, {.enemyRobots = {brute}}}};
+
+    const auto capacity = BattleCapacity::Of(definition);
+
+    // The perk slot counts even when it is empty.
+    EXPECT_EQ(capacity.Robots, 4);
+    EXPECT_EQ(capacity.Abilities, 4 + 3 + 3);
+    EXPECT_EQ(capacity.Entities(), 4 * (1 + BattleCapacity::ShortLivedPerRobot) + 10);
+    EXPECT_EQ(BattleCapacity::Of({}).Entities(), 0);
+}
+
 TEST_F(Fight, ARobotSteersAroundAnObstacle) {
     Physics.Obstacles = {{{0, 0, 15}, 3}};
     const auto walker = Spawn(Side::Player, {.range = 5, .speed = 5});
