@@ -91,6 +91,15 @@ public:
 
     [[nodiscard]] int Length() const { return _length; }
 
+    /// Room for this many elements in all. Views handed out before keep the storage they had.
+    void Reserve(int capacity) {
+        if (capacity > std::ssize(*_items)) {
+            auto grown = std::make_shared<std::vector<T>>(capacity);
+            std::ranges::copy(*_items, grown->begin());
+            _items = std::move(grown);
+        }
+    }
+
     void Add(T value) {
         if (_length == std::ssize(*_items)) {
             auto grown = std::make_shared<std::vector<T>>(_items->size() * 2);

@@ -53,7 +53,11 @@ public:
     void Reserve(int entities) {
         _entities.Reserve(entities);
         _tables.Reserve(entities);
+        _viewArena.Reserve(entities * ViewArenaBytesPerEntity);
     }
+    /// What a system reads through views at once depends on its components, not on the world: this much for each
+    /// entity holds the copies and positions of a few components of every one of them.
+    static constexpr int ViewArenaBytesPerEntity = 256;
 
     Entity CreateEntity();
     /// The new entities need not ascend.

@@ -65,6 +65,16 @@ struct ArenaData {
         std::swap(*chosen, Pages[Position.PageIndex]);
     }
 
+    void Reserve(int bytes) {
+        const bool isSpare =
+            std::any_of(Pages.begin() + std::min<std::ptrdiff_t>(Position.PageIndex + 1, std::ssize(Pages)),
+                        Pages.end(), [bytes](const Page& page) { return bytes < page.Length(); });
+        // A block never ends at the end of its page.
+        if (!isSpare) {
+            AddPage(std::max(MinPageSize, CollectionUtility::CeilPow2(bytes + 1)));
+        }
+    }
+
     void AddPage(int size) {
         const Page& page = Pages.emplace_back(size, Kind);
         KORVATH_POISON(page.GetPointer(), size);
@@ -114,6 +124,12 @@ void Arena::Dispose() {
 
 void Arena::Clear() const {
     State().Rollback({});
+}
+
+void Arena::Reserve(int bytes) const {
+    if (bytes > 0) {
+        State().Reserve(bytes);
+    }
 }
 
 ArenaPosition Arena::Position() const {

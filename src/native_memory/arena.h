@@ -55,6 +55,9 @@ public:
     ArenaScope EnterScope() const { return {_data, Position()}; }
     /// Gives back every block.
     void Clear() const;
+    /// Adds a spare page of at least this many bytes unless a spare one already holds them, so that the blocks that
+    /// fill the current page and that one come without allocating.
+    void Reserve(int bytes) const;
 
     [[nodiscard]] ArenaPosition Position() const;
     [[nodiscard]] int PagesCount() const;

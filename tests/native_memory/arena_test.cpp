@@ -49,6 +49,16 @@ TEST_F(ArenaTest, PagesOutliveAScopeAndServeTheFirstBlockThatFits) {
     EXPECT_EQ(After(256), (Ints{3, 256, 4}));
 }
 
+TEST_F(ArenaTest, AReservedPageWaitsForTheBlocksThatOutgrowTheCurrentOne) {
+    arena.Reserve(1024);
+    EXPECT_EQ(After(200), (Ints{0, 200, 2}));
+    arena.Reserve(1000);
+    EXPECT_EQ(After(1024), (Ints{1, 1024, 2}));
+    EXPECT_EQ(After(900), (Ints{1, 1924, 2}));
+    arena.Reserve(100);
+    EXPECT_EQ(After(0), (Ints{1, 1924, 3}));
+}
+
 TEST_F(ArenaTest, AScopeCannotMoveThePositionForward) {
     auto outer = arena.EnterScope();
     After(10);

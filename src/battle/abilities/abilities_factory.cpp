@@ -27,6 +27,10 @@ std::shared_ptr<AbilitiesFactory> AbilitiesFactory::Install(AbilityEnvironment e
     return factory;
 }
 
+void AbilitiesFactory::Reserve(int robots) {
+    _scratch->Reserve(robots);
+}
+
 int AbilitiesFactory::RegisterDefinition(const AbilityDefinition& definition) {
     const auto known = std::ranges::find_if(_definitions, std::bind_front(IsSameAbility, std::cref(definition)));
     _definitionOfIndex.push_back(static_cast<int>(known - _definitions.begin()));

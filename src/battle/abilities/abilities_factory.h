@@ -17,6 +17,9 @@ public:
     static std::shared_ptr<AbilitiesFactory> Install(AbilityEnvironment environment);
     ~AbilitiesFactory() override;
 
+    /// Gives the evaluations that the abilities share room for the robots that a battle's scripts select at once.
+    void Reserve(int robots);
+
     /// Every call answers the next index, also for a definition that is known already.
     int RegisterDefinition(const AbilityDefinition& definition);
     void SetScriptProvider(std::shared_ptr<const IAbilityScriptProvider> scriptProvider);

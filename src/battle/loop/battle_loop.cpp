@@ -8,6 +8,7 @@
 #include "battle/effects/duration_system.h"
 #include "battle/effects/over_time_systems.h"
 #include "battle/effects/stat_systems.h"
+#include "battle/effects/status_effects.h"
 #include "battle/lifetime/lifetime_systems.h"
 #include "battle/movement/movement_systems.h"
 #include "battle/robots/robot_systems.h"
@@ -42,6 +43,14 @@ BattleCapacity BattleCapacity::Of(const BattleDefinition& definition) {
     }
     const auto players = CapacityOf(definition.playerRobots);
     return {players.Robots + largestWave.Robots, players.Abilities + largestWave.Abilities};
+}
+
+void BattleLoop::Reserve(BattleCapacity capacity) const {
+    auto& world = World();
+    world.Reserve(capacity.Entities());
+    AllEffects::ForEach([&]<typename Effect>(Effect) { (void)world.GetComponentType<Effect>(); });
+    (void)world.GetComponentType<SpecialShotHolder>();
+    _abilitiesFactory->Reserve(capacity.Robots);
 }
 
 BattleLoop& BattleLoop::Create(Ecs::World& world, const BattleLoopSetting& setting,

@@ -43,7 +43,9 @@ public:
                               const Engine::IPhysicsQueries& physics);
 
     /// Gives the world, its tables and its views room for the battle, so that its steps allocate nothing for entities.
-    void Reserve(BattleCapacity capacity) const { World().Reserve(capacity.Entities()); }
+    /// The tables of every effect and of the special shots that carry one are made now, so that the first of a kind to
+    /// land mid-fight does not make one.
+    void Reserve(BattleCapacity capacity) const;
 
     /// It needs a script provider before the first ability is spawned.
     [[nodiscard]] Battle::AbilitiesFactory& AbilitiesFactory() const { return *_abilitiesFactory; }

@@ -118,6 +118,8 @@ Node SetStatusTag(ScriptContext& script, const Arguments& tail) {
 }  // namespace
 
 void DefineRobotFunctions(ScriptContext& script) {
+    // Its names are read in the middle of a fight: the table is made here, with the ability.
+    (void)EnumTable::Of<StatusTag>();
     script.Define<HasTag<DamagedTag>>("robot/is-damaged");
     script.Define<HasTag<ShotTag>>("robot/has-shot");
     script.Define<HasTag<TargetInRangeTag>>("robot/has-target");

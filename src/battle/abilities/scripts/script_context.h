@@ -14,6 +14,25 @@ using Bindings::Scripting::Node;
 /// forgetting the robots and robot lists of the one before, so all can share this storage, which then reaches its size
 /// once in a battle instead of once for every ability.
 struct EvaluationScratch {
+    /// An evaluation keeps every robot list that it selects until it ends, and a script may select in a loop, so the
+    /// rules set no bound. The game's scripts select a few lists at once: this many of every robot is room to spare.
+    static constexpr int ListsPerEvaluation = 4;
+
+    /// A point lives as long as a node refers to it, and scripts keep them in their variables across steps. This many
+    /// for each robot is room to spare.
+    static constexpr int PointsPerRobot = 4;
+
+    /// Room for the lists and points of this many robots.
+    void Reserve(int robots) {
+        RobotsStack.reserve(static_cast<std::size_t>(robots) * ListsPerEvaluation + 1);
+        RobotLists.Reserve(robots * ListsPerEvaluation);
+        const auto points = static_cast<std::size_t>(robots) * PointsPerRobot;
+        Coords.reserve(points);
+        while (Coords.size() < points) {
+            Coords.push_back(std::make_shared<std::vector<Node>>(3));
+        }
+    }
+
     std::vector<Entity> RobotsStack;
     Bindings::ManagedVector<Node> RobotLists{32};
     /// The items of coordinate lists. One that no node refers to any more is used again.

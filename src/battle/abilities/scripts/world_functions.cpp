@@ -115,6 +115,9 @@ void DefineWorldFunctions(ScriptContext& script) {
     script.Define<GetWorldCoords>("world/get-coords");
     script.Define<GetFreeCoords>("world/get-free-coords");
     script.Define<CreateSpecialZone>("world/create-zone");
+    // Their names are read in the middle of a fight: the tables are made here, with the ability.
+    (void)EnumTable::Of<SpecialZoneType>();
+    (void)EnumTable::Of<SpecialZoneAppliesTo>();
     script.Define<CreateObstacle>("world/create-obstacle");
 }
 
