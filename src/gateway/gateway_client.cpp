@@ -24,7 +24,7 @@ GatewayClient::GatewayClient(std::string name, std::shared_ptr<IGatewayPhysicsCo
     : _name(std::move(name)),
       _log(LogManager::Create(fmt::format("{}/{}", TypeName, _name))),
       _connectionFactory(Ensure::NotNull(std::move(connectionFactory), "connectionFactory")),
-      _settings(settings.Clone()),
+      _clientSettings(settings.Clone()),
       _clock(clock) {
     ChangeState(nullptr, IGatewayClientState::Initial(*this));
 }

@@ -55,8 +55,8 @@ public:
     ~GatewayClient() override;
 
     [[nodiscard]] const std::string& Name() const { return _name; }
-    [[nodiscard]] bool CompressionEnabled() const { return _settings.CompressionEnabled; }
-    [[nodiscard]] GatewayClientSettings Settings() const { return _settings; }
+    [[nodiscard]] bool CompressionEnabled() const { return _clientSettings.CompressionEnabled; }
+    [[nodiscard]] GatewayClientSettings Settings() const { return _clientSettings; }
     [[nodiscard]] GatewayConnectionState State() const;
 
     /// Starts an attempt, or joins the one that is running. It ends in a later `Service`.
@@ -82,7 +82,7 @@ private:
     const std::string _name;
     const std::shared_ptr<Backend::ILog> _log;
     const std::shared_ptr<IGatewayPhysicsConnectionFactory> _connectionFactory;
-    const GatewayClientSettings _settings;
+    const GatewayClientSettings _clientSettings;
     const IClock& _clock;
     mutable std::recursive_mutex _lock;
     std::shared_ptr<IGatewayClientState> _state;

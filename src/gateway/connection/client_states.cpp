@@ -43,6 +43,9 @@ void DisconnectQuietly(IGatewayConnection& connection, const Reason& reason) {
     }
 }
 
+/// The outcome of a connect: the connection, or the failure that the attempt threw.
+using ConnectionResult = std::future<ConnectionPtr>;
+
 /// One blocking connect on a thread of its own, which shares nothing with the client but the result.
 class ConnectAttempt {
 public:
@@ -80,7 +83,7 @@ public:
 private:
     static constexpr std::size_t MaxThreadName = 15;
 
-    std::future<ConnectionPtr> _result;
+    ConnectionResult _result;
     std::thread _thread;
 };
 

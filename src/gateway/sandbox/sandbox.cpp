@@ -58,8 +58,8 @@ public:
     Core(std::shared_ptr<GatewayApiLink> api, const IClock& clock) : _api(std::move(api)), _clock(clock) {}
 
     Future<DateTimeOffset> GetCurrentTime(const SandboxContextPtr& context, bool reloadFromServer) {
-        if (const std::scoped_lock lock(_timeLock); _serverTime && !reloadFromServer) {
-            return Future<DateTimeOffset>::Success({_serverTime->UtcNow()});
+        if (const std::scoped_lock lock(_currentTimeSyncRoot); _serverTimeFactory && !reloadFromServer) {
+            return Future<DateTimeOffset>::Success({_serverTimeFactory->UtcNow()});
         }
         try {
             context->Lifecycle.GetCurrentTime();
@@ -110,8 +110,8 @@ private:
     DateTimeOffset CreateServerTimeFactory(const SandboxContextPtr& context, const DateTimeOffset& serverTime) {
         _log->Message(LogLevel::Debug,
                       fmt::format("CreateServerTimeFactory (request_id={})", context->RequestId.Value()));
-        const std::scoped_lock lock(_timeLock);
-        return {_serverTime.emplace(serverTime.Utc(), _clock).UtcNow()};
+        const std::scoped_lock lock(_currentTimeSyncRoot);
+        return {_serverTimeFactory.emplace(serverTime.Utc(), _clock).UtcNow()};
     }
 
     IAuthResult CreatePlayerDataIfAuthenticated(const SandboxContextPtr& context, const IAuthResult& result) {
@@ -194,8 +194,8 @@ private:
     const std::shared_ptr<ILog> _log = LogManager::Create<Sandbox>();
     const std::shared_ptr<GatewayApiLink> _api;
     const IClock& _clock;
-    std::mutex _timeLock;
-    std::optional<ServerTimeFactory> _serverTime;
+    std::mutex _currentTimeSyncRoot;
+    std::optional<ServerTimeFactory> _serverTimeFactory;
     std::mutex _playerDataLock;
     std::unique_ptr<PlayerData> _playerData;
 };

@@ -10,7 +10,7 @@ SandboxCatalogStorage::SandboxCatalogStorage(std::shared_ptr<GatewayApiLink> api
                                              std::shared_ptr<ICatalogPartsStorage> partsStorage,
                                              std::shared_ptr<IHttpDownloader> http)
     : _api(std::move(api)),
-      _partsStorage(partsStorage ? std::move(partsStorage) : NullCatalogPartsStorage::Instance()),
+      _catalogPartsStorage(partsStorage ? std::move(partsStorage) : NullCatalogPartsStorage::Instance()),
       _http(std::move(http)) {}
 
 Task<CatalogPtr> SandboxCatalogStorage::Start(bool reloadFromServer) {
@@ -42,7 +42,7 @@ Future<CatalogPtr> SandboxCatalogStorage::LoadCatalog(const SandboxContextPtr& c
 void SandboxCatalogStorage::LoadCatalogFromDeviceStorage(SandboxContext& context) {
     context.Lifecycle.LoadCatalogFromStorage();
     if (!_loadedFromStorage) {
-        UpdateCatalogWith(_partsStorage->LoadAll());
+        UpdateCatalogWith(_catalogPartsStorage->LoadAll());
         _loadedFromStorage = true;
     }
 }
@@ -97,7 +97,7 @@ CatalogPtr SandboxCatalogStorage::UpdateCatalogWithPartsFromServer(SandboxContex
     if (!parts.empty()) {
         UpdateCatalogWith(parts);
         context.Lifecycle.SaveCatalogToStorage();
-        _partsStorage->StoreAll(_catalog->Parts());
+        _catalogPartsStorage->StoreAll(_catalog->Parts());
     }
     _loadedFromServer = true;
     return _catalog;

@@ -35,7 +35,7 @@ private:
 
     const std::shared_ptr<Backend::ILog> _log = Backend::LogManager::Create(TypeName);
     const std::shared_ptr<GatewayApiLink> _api;
-    const std::shared_ptr<ICatalogPartsStorage> _partsStorage;
+    const std::shared_ptr<ICatalogPartsStorage> _catalogPartsStorage;
     const std::shared_ptr<IHttpDownloader> _http;
 
     std::mutex _inProgressLock;
