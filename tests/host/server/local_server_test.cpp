@@ -4,9 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include "backend/serialization/serializer.h"
 #include "game_model/battle/battle_items.h"
 #include "game_model/commands/commands.h"
 #include "game_model/commands/developer_commands.h"
+#include "host/server/game/game_service.h"
 #include "host/server/network/client_session.h"
 #include "host/server/storage/player_store.h"
 #include "host/server/support/raw_client.h"
@@ -373,6 +375,41 @@ TEST_F(LocalServerTest, AChangeTooLargeToAnswerIsToldAsFailedAndNotKept) {
     EXPECT_TRUE(IsInStep(*Client));
     Restart();
     EXPECT_THAT(Client->Inventory().FindAllModules(), IsEmpty());
+}
+
+TEST_F(LocalServerTest, DeviceTokensNeitherOutgrowTheLimitsNorLockThePlayerOut) {
+    UsePlainCatalog();
+    Settings.IsDeveloper = true;
+    Restart();
+    Testing::RawClient raw(Server->Port());
+    const auto logIn = [&](const std::string& pushToken) {
+        Gateway::Dto::Request login;
+        auto& auth = *login.mutable_auth();
+        auth.mutable_factors()->mutable_install_token()->set_value(Token);
+        const ProfileAttributes attributes{.PushToken = PushTokenId{PushTokenType::Firebase, pushToken}};
+        auth.mutable_profile_attributes()->set_data(
+            std::string(AsText(Serializer::ProfileAttributesToBytes(attributes))));
+        raw.SendRequest("login", login);
+        const auto answer = raw.ReadAnswer();
+        return answer && !answer->response().has_error() ? 0 : answer ? answer->response().error().code() : -1;
+    };
+    EXPECT_EQ(logIn(std::string(RequestLimits::MaxTextSize + 1, 't')), ErrorCodes::InvalidRequest);
+
+    // Up to a few modules short of the largest player that can still be loaded.
+    for (int chunk = 10'000; chunk >= 100; chunk /= 10) {
+        while (ErrorCodeOf([&] { Client->Execute<CheatAddAllModulesCommand>(chunk); }) == 0) {
+        }
+    }
+    const auto size = [&] { return Serializer::PlayerToBytes(*Client->OnServer().Snapshot).size(); };
+    ASSERT_LE(size(), GameService::MaxPlayerSize);
+    for (int device = 0; device < 40; ++device) {
+        const auto pushToken = std::to_string(device) + std::string(RequestLimits::MaxTextSize - 3, 't');
+        EXPECT_EQ(logIn(pushToken), 0) << device;
+    }
+    EXPECT_LE(size(), GameService::MaxPlayerSize);
+    Restart();
+    EXPECT_LE(size(), GameService::MaxPlayerSize);
+    EXPECT_TRUE(IsInStep(*Client));
 }
 
 TEST_F(LocalServerTest, NothingWorksWithoutAKnownTokenAndNoTokenIsStored) {

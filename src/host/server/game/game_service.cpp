@@ -42,9 +42,27 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
     if (!player) {
         _online[id] = player = std::make_shared<PlayerState>(id);
     }
-    return {player, _engine.GetOrCreatePlayer(*player, Source, RequestId::Generate(), TransactionId::Generate(),
-                                              parameters, attributes, /*trackSession=*/true,
-                                              /*isAuthServiceRequest=*/true)};
+    const auto logIn = [&](const ProfileAttributes& applied) {
+        return _engine.GetOrCreatePlayer(*player, Source, RequestId::Generate(), TransactionId::Generate(), parameters,
+                                         applied, /*trackSession=*/true, /*isAuthServiceRequest=*/true);
+    };
+    if (!attributes.PushToken) {
+        return {player, logIn(attributes)};
+    }
+    // Each new device token stays with the player, so enough of them would make it too large to load. One past that
+    // is not kept; the login is.
+    try {
+        std::optional<GetPlayerResult> result;
+        Atomically(
+            [&] {
+                result = logIn(attributes);
+                RequireLoadable(*player);
+            },
+            player);
+        return {player, std::move(*result)};
+    } catch (const Gateway::ServerException&) {
+        return {player, logIn({.Locale = attributes.Locale})};
+    }
 }
 
 PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {

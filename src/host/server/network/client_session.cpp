@@ -212,11 +212,17 @@ private:
             return;
         }
 
+        const auto attributes = FromClient(
+            [&] { return Serializer::ProfileAttributesFromBytes(AsBytes(request.profile_attributes().data())); });
+        if (attributes.PushToken) {
+            SmallText(attributes.PushToken->DeviceRegistrationToken, "The push token");
+        }
+        if (attributes.Locale) {
+            SmallText(attributes.Locale->Value(), "The locale");
+        }
         const auto id = known.GetOr([] { return PlayerId(Guid::NewGuid().ToDigits()); });
         const auto [player, result] = _game.LogIn(
-            id, FromClient([&] { return Gateway::ToModelConversions::ToModel(request.parameters()); }), FromClient([&] {
-                return Serializer::ProfileAttributesFromBytes(AsBytes(request.profile_attributes().data()));
-            }));
+            id, FromClient([&] { return Gateway::ToModelConversions::ToModel(request.parameters()); }), attributes);
         auto& dto = *answer.mutable_authenticated();
         auto& used = *dto.mutable_used();
         auto& unused = *dto.mutable_unused();
