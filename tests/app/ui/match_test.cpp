@@ -101,6 +101,17 @@ TEST_F(MatchTest, TheBattleButtonWaitsForAReadySquadWhichIsRemembered) {
     EXPECT_EQ(Squad(), squad);
 }
 
+TEST_F(MatchTest, HoldingAGauntletTileForASecondOpensItsRobotAndAShorterHoldDoesNot) {
+    Play();
+    OpenGauntlet();
+    Player.Hold("Owned/Tile", 0.5);
+    Step();
+    EXPECT_EQ(CurrentPopup(), PopupDefinition::None);
+
+    Player.Hold("Owned/Tile", 1.2);
+    WaitForPopup(PopupDefinition::RobotInfo);
+}
+
 TEST_F(MatchTest, ACancelledSearchFreesTheButtonAndOneThatIsLeftOpensNothing) {
     Play();
     OpenModes();

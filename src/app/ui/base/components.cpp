@@ -8,21 +8,22 @@
 namespace Korvath::App {
 
 void LongTapButton::OnPointerDown(Engine::PointerEventData& pointer) {
-    if (!_pointerId) {
+    if (!_isPressing) {
         _pointerId = pointer.PointerId;
         _downTime = Engine::Time().RealtimeSinceStartup();
+        _isPressing = true;
     }
 }
 
 void LongTapButton::OnPointerUp(Engine::PointerEventData& pointer) {
-    if (_pointerId == pointer.PointerId) {
-        _pointerId.reset();
+    if (_isPressing && _pointerId == pointer.PointerId) {
+        _isPressing = false;
     }
 }
 
 void LongTapButton::OnUpdate() {
-    if (_pointerId && Engine::Time().RealtimeSinceStartup() - _downTime >= Duration) {
-        _pointerId.reset();
+    if (_isPressing && Engine::Time().RealtimeSinceStartup() - _downTime >= Duration) {
+        _isPressing = false;
         OnPressed.Invoke();
         Signal();
     }

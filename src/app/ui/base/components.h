@@ -31,9 +31,11 @@ private:
     static constexpr double Duration = 1;
 
     void OnUpdate() override;
-    void OnDisabled() override { _pointerId.reset(); }
+    void OnDisabled() override { _isPressing = false; }
 
-    std::optional<int> _pointerId;
+    /// Which pointer is pressing, while one is. The mouse's id is -1, so the id alone cannot tell that none is.
+    int _pointerId = 0;
+    bool _isPressing = false;
     double _downTime = 0;
 };
 
