@@ -370,7 +370,7 @@ TEST_F(LocalServerTest, AChangeTooLargeToAnswerIsToldAsFailedAndNotKept) {
     Settings.IsDeveloper = true;
     Restart();
     const auto version = Client->OnServer().Version;
-    EXPECT_EQ(ErrorCodeOf([&] { Client->Execute<CheatAddAllModulesCommand>(200'000); }), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(ErrorCodeOf([&] { Client->Execute<CheatAddAllModulesCommand>(50'000); }), ErrorCodes::InvalidRequest);
     EXPECT_EQ(Client->OnServer().Version, version);
     EXPECT_TRUE(IsInStep(*Client));
     Restart();
