@@ -381,8 +381,9 @@ TEST_F(LocalServerTest, DeviceTokensNeitherOutgrowTheLimitsNorLockThePlayerOut) 
     UsePlainCatalog();
     Settings.IsDeveloper = true;
     Restart();
-    Testing::RawClient raw(Server->Port());
+    // Each on a connection of its own, which has not waited out its time to log in.
     const auto logIn = [&](const std::string& pushToken) {
+        Testing::RawClient raw(Server->Port());
         Gateway::Dto::Request login;
         auto& auth = *login.mutable_auth();
         auth.mutable_factors()->mutable_install_token()->set_value(Token);
@@ -402,10 +403,14 @@ TEST_F(LocalServerTest, DeviceTokensNeitherOutgrowTheLimitsNorLockThePlayerOut) 
     }
     const auto size = [&] { return Serializer::PlayerToBytes(*Client->OnServer().Snapshot).size(); };
     ASSERT_LE(size(), GameService::MaxPlayerSize);
+    // The logins take a while, in which nothing would keep the idle client's connection alive.
+    Client.reset();
     for (int device = 0; device < 40; ++device) {
         const auto pushToken = std::to_string(device) + std::string(RequestLimits::MaxTextSize - 3, 't');
         EXPECT_EQ(logIn(pushToken), 0) << device;
     }
+    Client.emplace(Server->Port());
+    Client->LogIn(Token);
     EXPECT_LE(size(), GameService::MaxPlayerSize);
     Restart();
     EXPECT_LE(size(), GameService::MaxPlayerSize);
