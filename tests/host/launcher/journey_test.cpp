@@ -20,7 +20,12 @@ constexpr int Height = 360;
 /// The game in an offscreen window, drawn every frame, played by the window's own mouse events.
 class Journey : public Testing::GameTest {
 protected:
-    Journey() { Player.Resize(Width, Height); }
+    /// Ten frames a second, as a machine that draws in software manages: every one of them is drawn, and a battle is
+    /// the same at any frame rate.
+    Journey() {
+        FrameLength = TimeSpan::FromMilliseconds(100);
+        Player.Resize(Width, Height);
+    }
 
     /// Where the window shows the middle of the object, as the window system counts.
     static SDL_Point OnWindow(Engine::SceneObject& object) {
@@ -74,12 +79,15 @@ protected:
         ClickWhenReady("Fight");
         WaitForScreen(ScreenDefinition::BattleFormation);
         ClickWhenReady("StartWave");
-        // Perks fire by themselves once the switch is on, and the switch is remembered.
+        // Perks fire by themselves once the switch is on, and the switch is remembered, as double speed is.
         if (!_isAutoPerkOn) {
             ClickWhenReady("AutoPerks");
             _isAutoPerkOn = true;
         }
-        ClickWhenReady("Speed");
+        if (!_isDoubleSpeed) {
+            ClickWhenReady("Speed");
+            _isDoubleSpeed = true;
+        }
 
         // A wave lasts a minute at the most.
         for (int second = 0; second < 90 && CurrentScreen() != ScreenDefinition::PostCombat; ++second) {
@@ -105,6 +113,7 @@ protected:
     }
 
     bool _isAutoPerkOn = false;
+    bool _isDoubleSpeed = false;
     Desktop::DesktopHost Window{{.Width = Width, .Height = Height, .Offscreen = true}};
     Subscription Polling = Engine::Runtime::Current().On(Engine::Phase::Input, [this] { Window.Poll(); });
 };
