@@ -1,5 +1,8 @@
 #include "battle/robots/robot_systems.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "battle/robots/components.h"
 #include "battle/robots/modifications.h"
 #include "battle/robots/parameters.h"
@@ -11,13 +14,19 @@ namespace Korvath::Battle {
 
 namespace {
 
+template <typename Stat>
+void ZeroInPlace(Ecs::Group& group) {
+    const auto rows = group.GetComponentsAccess<Stat>();
+    for (int i = 0; i < rows.Length(); ++i) {
+        std::memset(&rows[i], 0, sizeof(Stat));
+    }
+}
+
 template <typename... Stats>
 struct ModificationSet {
     static void Require(Ecs::Group& group) { group.Require<Stats...>(); }
     static void Write(Ecs::Group& group) { (group.AddComponents<Stats>(), ...); }
-    static void Zero(Ecs::Group& group, Ecs::Arena arena) {
-        (group.UpdateComponents<Stats>(arena.TakeClean<Stats>(group.Length())), ...);
-    }
+    static void Zero(Ecs::Group& group) { (ZeroInPlace<Stats>(group), ...); }
 };
 
 using AllModifications =
@@ -76,14 +85,22 @@ void ResetModificationsSystem::Initialize() {
     _toWrite = &CreateAliveRobotsGroup().ExcludeTag<Modifications::HasModifications>();
     _toZero = &CreateAliveRobotsGroup().RequireTag<Modifications::HasModifications>();
     AllModifications::Require(*_toZero);
+    _written = &CreateAliveRobotsGroup().ExcludeTag<Modifications::HasModifications>();
+    AllModifications::Require(*_written);
 }
 
 void ResetModificationsSystem::Execute() {
     if (_toWrite->Length() > 0) {
-        AllModifications::Write(*_toWrite);
+        // Once every robot to write has all its rows, as from its second step on, overwriting them is zeroing them
+        // where they lie, without planning twelve merges.
+        if (std::ranges::equal(_written->Entities(), _toWrite->Entities())) {
+            AllModifications::Zero(*_written);
+        } else {
+            AllModifications::Write(*_toWrite);
+        }
     }
     if (_toZero->Length() > 0) {
-        AllModifications::Zero(*_toZero, Arena());
+        AllModifications::Zero(*_toZero);
     }
 }
 

@@ -22,6 +22,8 @@ class ResetModificationsSystem final : public BattleSystem {
 
     Ecs::Group* _toWrite = nullptr;
     Ecs::Group* _toZero = nullptr;
+    /// The robots to write that already have every row.
+    Ecs::Group* _written = nullptr;
 };
 
 /// Works out `RobotHealthStats`.

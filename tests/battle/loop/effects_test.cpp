@@ -155,6 +155,20 @@ TEST_F(Effects, StatChangesAddUpAndAreRebuiltInEveryStep) {
     EXPECT_EQ(static_cast<int>(Get<Modifications::Flags>(Robot).Value), 38);
 }
 
+TEST_F(Effects, ARobotThatComesLaterGetsItsModificationsAndTheOthersStillStartFromZero) {
+    Give(Robot, EffectArmorUp{5}, 0.1f);
+    Step(2);
+    const auto late = Spawn(Side::Player, {.at = {5, 0, 0}});
+    Step();
+    EXPECT_TRUE(World.HasComponent<Modifications::Flags>(late));
+    EXPECT_EQ(Get<Modifications::Armor>(Robot).Term, 5);
+
+    Give(late, EffectArmorDown{-4}, 0.1f);
+    StepFor(0.2f);
+    EXPECT_EQ(Get<Modifications::Armor>(Robot).Term, 0);
+    EXPECT_EQ(Get<Modifications::Armor>(late).Term, 0);
+}
+
 TEST_F(Effects, AStunnedRobotNeitherWalksNorShootsButCanBePulled) {
     const auto enemy = Spawn(Side::Enemy, {.at = {0, 0, 20}, .fireRate = 10, .range = 15, .speed = 5});
     Give(enemy, EffectStun{}, 3);
