@@ -1,5 +1,6 @@
 #include "battle/effects/status_effects.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,7 +36,27 @@ constexpr auto AllRules = RulesOf(AllEffects{});
 struct EffectRegistry {
     KORVATH_BATTLE_COMPONENT(EffectRegistry);
     std::array<ComponentType, AllEffects::Count> Types{};
+    /// The same entries by table index, one more than the place or 0 for none, so that the effects met in every step
+    /// are found at once. The tables past its end are looked up in `Types`.
+    std::array<std::uint8_t, 512> PlacesByTable{};
+
+    void Register(int effectIndex, ComponentType effectType) {
+        Types[effectIndex] = effectType;
+        if (effectType.TableIndex < PlacesByTable.size()) {
+            PlacesByTable[effectType.TableIndex] = static_cast<std::uint8_t>(effectIndex + 1);
+        }
+    }
+
+    /// The place in `AllEffects`, or -1.
+    [[nodiscard]] int PlaceOf(ComponentType type) const {
+        if (type.TableIndex < PlacesByTable.size()) {
+            return PlacesByTable[type.TableIndex] - 1;
+        }
+        const auto found = std::ranges::find(Types, type);
+        return found == Types.end() ? -1 : static_cast<int>(found - Types.begin());
+    }
 };
+static_assert(AllEffects::Count < 255);
 
 EffectRegistry* FindRegistry(Ecs::World& world) {
     auto& tables = world.TableManager();
@@ -54,8 +75,8 @@ const EffectRules* FindRules(Ecs::World& world, ComponentType type) {
     if (registry == nullptr) {
         return nullptr;
     }
-    const auto found = std::ranges::find(registry->Types, type);
-    return found == registry->Types.end() ? nullptr : &AllRules[found - registry->Types.begin()];
+    const int place = registry->PlaceOf(type);
+    return place < 0 ? nullptr : &AllRules[place];
 }
 
 bool IsImmune(Ecs::World& world, Entity entity, const EffectTraits& traits) {
@@ -98,11 +119,11 @@ void AddFromHolder(Ecs::World& world, Entity entity, ComponentType type, float d
 
 void RegisterEffectType(Ecs::World& world, int effectIndex, ComponentType effectType) {
     if (auto* registry = FindRegistry(world)) {
-        registry->Types[effectIndex] = effectType;
+        registry->Register(effectIndex, effectType);
         return;
     }
     EffectRegistry registry;
-    registry.Types[effectIndex] = effectType;
+    registry.Register(effectIndex, effectType);
     world.AddComponent(world.CreateEntity(), registry);
 }
 
