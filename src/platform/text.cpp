@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <algorithm>
+
 #include <utf8proc.h>
 
 #include "platform/errors.h"
@@ -15,7 +17,29 @@ bool IsWhiteSpace(char32_t codePoint) {
     return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP;
 }
 
-std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
+/// Most texts are identifiers and keys, and the plain form of the common cases takes them at a fraction of the cost.
+bool IsAscii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsAsciiWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t), char (*mapAscii)(char)) {
+    if (IsAscii(text)) {
+        std::string mapped(text);
+        std::ranges::transform(mapped, mapped.begin(), mapAscii);
+        return mapped;
+    }
     std::string mapped;
     mapped.reserve(text.size());
     while (!text.empty()) {
@@ -33,11 +57,11 @@ std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int3
 }  // namespace
 
 std::string ToLower(std::string_view text) {
-    return MapCase(text, utf8proc_tolower);
+    return MapCase(text, utf8proc_tolower, AsciiLower);
 }
 
 std::string ToUpper(std::string_view text) {
-    return MapCase(text, utf8proc_toupper);
+    return MapCase(text, utf8proc_toupper, AsciiUpper);
 }
 
 bool EqualsIgnoreCase(std::string_view left, std::string_view right) {
@@ -49,6 +73,11 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string_view Trim(std::string_view text) {
+    if (IsAscii(text)) {
+        const auto first = std::ranges::find_if_not(text, IsAsciiWhiteSpace);
+        const auto last = std::find_if_not(text.rbegin(), text.rend(), IsAsciiWhiteSpace).base();
+        return first < last ? std::string_view(first, last) : text.substr(text.size());
+    }
     const char* begin = nullptr;
     const char* end = nullptr;
     while (!text.empty()) {
@@ -110,6 +139,9 @@ int CountCodePoints(std::string_view text) {
 }
 
 std::string ToValidUtf8(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::string(text);
+    }
     std::string valid;
     valid.reserve(text.size());
     while (!text.empty()) {

@@ -86,5 +86,19 @@ TEST(Text, KnowsCyrillicAndUnicodeSpace) {
     EXPECT_TRUE(Text::IsBlank(" \t"));
 }
 
+TEST(Text, PlainTextsMapAsAnyOther) {
+    for (const std::string plain : {"", " ", "Robot-7 ID_z", "\t\vAz@[`{\r\n", "\x7F~ "}) {
+        // The same letters with one more beyond the plain range take the general path.
+        const auto wide = plain + "\u00E9";
+        EXPECT_EQ(Text::ToLower(plain) + "\u00E9", Text::ToLower(wide)) << plain;
+        EXPECT_EQ(Text::ToUpper(plain) + "\u00C9", Text::ToUpper(wide)) << plain;
+        EXPECT_EQ(Text::ToValidUtf8(plain), plain);
+        EXPECT_EQ(std::string(Text::Trim("\u00A0" + plain + "\u00A0")), std::string(Text::Trim(plain))) << plain;
+    }
+    EXPECT_EQ(Text::ToLower("Robot-7 ID_z"), "robot-7 id_z");
+    EXPECT_EQ(Text::Trim(" \t id \r\n"), "id");
+    EXPECT_TRUE(Text::Trim("  \f ").empty());
+}
+
 }  // namespace
 }  // namespace Korvath

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "backend/serialization/serializer.h"
 #include "game_model/commands/commands.h"
@@ -14,11 +15,20 @@ using namespace Backend;
 using namespace Server;
 
 struct OnePlayer {
-    /// The client makes the transaction id; the server only reads it from the request.
+    /// The client makes the transaction id, 32 hexadecimal digits as random as a new GUID's; the server only reads it
+    /// from the request.
     Transaction Command() {
         ++Progress;
-        return Game.Execute(*Player, TransactionId("command-" + std::to_string(Progress)),
-                            GameModel::UpdateBattleProgressCommand("game", 1, Progress));
+        return Game.Execute(
+            *Player, TransactionId(fmt::format("{:016x}{:016x}", Mixed(Progress), Mixed(~std::uint64_t(Progress)))),
+            GameModel::UpdateBattleProgressCommand("game", 1, Progress));
+    }
+
+    /// A bijection whose neighbouring inputs give unrelated outputs.
+    static std::uint64_t Mixed(std::uint64_t value) {
+        value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9;
+        value = (value ^ (value >> 27)) * 0x94d049bb133111eb;
+        return value ^ (value >> 31);
     }
 
     Testing::TempFolder Folder;

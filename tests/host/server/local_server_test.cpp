@@ -443,6 +443,67 @@ TEST_F(LocalServerTest, VersionRisesOnlyWithEventsAndHistorySurvivesSnapshots) {
     EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
 }
 
+TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndItsGames) {
+    UsePlainCatalog();
+    const auto game = Client->FindGame(GameMode::Skirmish).GameId;
+    const auto finish = [&] {
+        return Client->Await(Client->Api().SaveGameResultF(GameId(game), {}, SkirmishGameStatistics(1, true)))
+            .Transaction;
+    };
+    const auto finished = finish();
+    ASSERT_THAT(finished.Events, Not(IsEmpty()));
+    Restart();
+    // Past a snapshot, so that a load replays the last few.
+    constexpr int Changes = PlayerStore::SnapshotInterval + 5;
+    for (int i = 1; i <= Changes; ++i) {
+        Client->Execute<UpdateBattleProgressCommand>("g", 1, i);
+    }
+    const auto id = TransactionId::Generate();
+    const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Named"), id);
+    Client.reset();
+    Server.reset();
+    {
+        // As earlier servers kept them: rows apart from their keys, an index of each player's changes, and the
+        // transaction of an issued game under a prefix.
+        Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+        database.Transact([&] {
+            database.Run(
+                "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after INTEGER "
+                "NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, "
+                "PRIMARY KEY (player, id))");
+            database.Run(
+                "INSERT INTO earlier SELECT player, iif(id = ?, 'game:' || id, id), version_before, version_after, "
+                "created_at, events, attributes FROM transactions",
+                {game});
+            database.Run("DROP TABLE transactions");
+            database.Run("ALTER TABLE earlier RENAME TO transactions");
+            database.Run(
+                "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
+                "version_before");
+            database.Run("PRAGMA user_version = 0");
+        });
+        int prefixed = 0;
+        database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
+                     [&](const Row& row) { prefixed = row.Int(0); });
+        ASSERT_EQ(prefixed, 1);
+    }
+    Restart();
+    const auto version = Client->OnServer().Version;
+
+    EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
+    EXPECT_EQ(Client->Profile().Name(), "Named");
+    EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), id)), renamed);
+    EXPECT_EQ(finish(), finished);
+    EXPECT_EQ(Client->OnServer().Version, version);
+    Restart();
+    Client->Execute<ChangeNameCommand>("Later");
+    Restart();
+    EXPECT_EQ(Client->Profile().Name(), "Later");
+    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
+                             "AND sql NOT LIKE '%WITHOUT ROWID%')"),
+              0);
+}
+
 TEST_F(LocalServerTest, CatalogOverTheFrameLimitArrivesOnceAndRemovedPartsAreEmptied) {
     UsePlainCatalog();
     Files::Replace(Settings.CatalogFolder / "big.json", R"({"settings":{"t":")" + std::string(2'100'000, 'x') + "\"}}");

@@ -30,6 +30,8 @@ struct PlayerScope {
 };
 
 class IHandler;
+class HandlerTrait;
+class HandlerBase;
 struct HandlerEnvironment;
 
 namespace HandlerUtils {
@@ -49,7 +51,13 @@ public:
 private:
     template <typename>
     friend class IInitWith;
+    friend class HandlerTrait;
+    friend class HandlerBase;
     friend void HandlerUtils::InitHandler(IHandler&, const HandlerEnvironment&);
+
+    // The bases that a handler may have, found at the cost of a call: each handler is made anew for each call.
+    [[nodiscard]] virtual HandlerTrait* AsTrait() { return nullptr; }
+    [[nodiscard]] virtual HandlerBase* AsBase() { return nullptr; }
 
     struct ModelRequest {
         TypeKey Type;
@@ -84,6 +92,8 @@ protected:
 private:
     friend void HandlerUtils::InitHandler(IHandler&, const HandlerEnvironment&);
 
+    HandlerTrait* AsTrait() final { return this; }
+
     std::optional<ExecutionScope> _current;
 };
 
@@ -96,6 +106,8 @@ protected:
 
 private:
     friend void HandlerUtils::InitHandler(IHandler&, const HandlerEnvironment&);
+
+    HandlerBase* AsBase() final { return this; }
 
     CatalogPtr _catalog;
     std::optional<PlayerScope> _player;

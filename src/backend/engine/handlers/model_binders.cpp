@@ -20,12 +20,12 @@ std::shared_ptr<void> HandlerEnvironment::Bind(TypeKey type, std::string_view ty
 
 void HandlerUtils::InitHandler(IHandler& handler, const HandlerEnvironment& environment) {
     IAnalytics& analytics = environment.Unit.Analytics();
-    if (auto* base = dynamic_cast<HandlerBase*>(&handler)) {
+    if (auto* base = handler.AsBase()) {
         base->_catalog = environment.Unit.Catalog();
         base->_player.emplace(environment.Player);
         base->_analytics = &analytics;
     }
-    if (auto* trait = dynamic_cast<HandlerTrait*>(&handler)) {
+    if (auto* trait = handler.AsTrait()) {
         trait->_current.emplace(environment.Current());
     }
     auto& models = environment.Unit.PlayerState().DomainModels;

@@ -23,7 +23,11 @@ private:
 
 class StepRecorder final : public IUnitOfWorkLifecycle {
 public:
-    StepRecorder(const UnitOfWorkParameters& operation, const IClock& clock) : _operation(operation), _clock(clock) {}
+    StepRecorder(const UnitOfWorkParameters& operation, const IClock& clock) : _operation(operation), _clock(clock) {
+        // Room for the steps of an operation, even one that runs tasks and migrations, so that noting one allocates
+        // nothing.
+        _steps.reserve(MostSteps);
+    }
 
     void Notify(UnitOfWorkStep step) override {
         if (step == UnitOfWorkStep::Begin) {
@@ -44,6 +48,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t MostSteps = 32;
+
     const UnitOfWorkParameters& _operation;
     const IClock& _clock;
     TimeSpan _beganAt;

@@ -10,7 +10,6 @@ using namespace Backend;
 
 namespace {
 
-// A query uses the index `changes` only if it repeats the index's condition.
 constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS install_tokens (hash BLOB PRIMARY KEY, player TEXT NOT NULL) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS snapshots (player TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);
@@ -18,8 +17,6 @@ constexpr Sql Schema = R"(
         player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL,
         created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, id))
         WITHOUT ROWID;
-    CREATE UNIQUE INDEX IF NOT EXISTS changes ON transactions (player, version_after)
-        WHERE version_after > version_before;
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
@@ -28,6 +25,9 @@ constexpr Sql Schema = R"(
     CREATE INDEX IF NOT EXISTS tokens_of_players ON install_tokens (player);
     CREATE TABLE IF NOT EXISTS new_players (player TEXT UNIQUE NOT NULL);
 )";
+
+/// The form of the tables that this store writes. Older files are brought to it when they are opened.
+constexpr int SchemaVersion = 1;
 
 // Kept apart from the ids that clients choose for their commands.
 constexpr std::string_view UnissuedGamePrefix = "game:";
@@ -43,14 +43,50 @@ Transaction ReadTransaction(const Row& row) {
 
 }  // namespace
 
-PlayerStore::PlayerStore(const std::filesystem::path& folder) : _database(folder / "players.sqlite", Schema) {}
+PlayerStore::PlayerStore(const std::filesystem::path& folder) : _database(folder / "players.sqlite", Schema) {
+    Migrate();
+}
+
+void PlayerStore::Migrate() {
+    int version = 0;
+    _database.Run("PRAGMA user_version", {}, [&](const Row& row) { version = row.Int(0); });
+    if (version >= SchemaVersion) {
+        return;
+    }
+    _database.Transact([&] {
+        bool isKeyed = false;
+        _database.Run(
+            "SELECT instr(upper(sql), 'WITHOUT ROWID') > 0 FROM sqlite_master WHERE type = 'table' AND "
+            "name = 'transactions'",
+            {}, [&](const Row& row) { isKeyed = row.Int(0) != 0; });
+        if (!isKeyed) {
+            // Rows apart from the tree of their keys: every command wrote both.
+            _database.Run(
+                "CREATE TABLE keyed_transactions (player TEXT, id TEXT, version_before INTEGER NOT NULL, "
+                "version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, "
+                "attributes BLOB NOT NULL, PRIMARY KEY (player, id)) WITHOUT ROWID");
+            _database.Run(
+                "INSERT INTO keyed_transactions SELECT player, id, version_before, version_after, created_at, "
+                "events, attributes FROM transactions");
+            _database.Run("DROP TABLE transactions");
+            _database.Run("ALTER TABLE keyed_transactions RENAME TO transactions");
+        }
+        // The changes of each player in their order, a second tree that every command wrote. What a load needs of
+        // them is now found from the snapshot on.
+        _database.Run("DROP INDEX IF EXISTS changes");
+        // A game that the server issued kept its transaction under the prefix that now marks only the others.
+        _database.Run(
+            "UPDATE OR IGNORE transactions SET id = substr(id, 6) WHERE id GLOB 'game:*' AND id NOT GLOB '*@*'");
+        _database.Run("PRAGMA user_version = 1");
+    });
+}
 
 void PlayerStore::Transact(const std::function<void()>& change) {
     try {
         _database.Transact(change);
     } catch (...) {
         // What was rolled back may have been remembered.
-        _storedVersions.clear();
+        _histories.clear();
         throw;
     }
 }
@@ -71,7 +107,7 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player) {
 }
 
 void PlayerStore::Forget(std::string_view player) {
-    _storedVersions.erase(PlayerId(player));
+    _histories.erase(PlayerId(player));
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM transactions WHERE player = ?", {player});
@@ -127,14 +163,22 @@ bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game) {
 }
 
 Option<PlayerDataForRestore> PlayerStore::Load(IUnitOfWork& unit) {
+    const auto& player = unit.PlayerId();
     Option<PlayerDataForRestore> stored;
-    _database.Run("SELECT version, data FROM snapshots WHERE player = ?", {unit.PlayerId().Value()},
-                  [&](const Row& row) {
-                      const PlayerDataVersion version(row.Int(0));
-                      stored = PlayerDataForRestore{version, Serializer::PlayerFromBytes(row.Blob(1)),
-                                                    FindTransactions(unit, version, StoredVersion(unit.PlayerId()))};
-                  });
-    return stored;
+    _database.Run("SELECT version, data FROM snapshots WHERE player = ?", {player.Value()}, [&](const Row& row) {
+        stored = PlayerDataForRestore{PlayerDataVersion(row.Int(0)), Serializer::PlayerFromBytes(row.Blob(1)), {}};
+    });
+    if (!stored) {
+        return None;
+    }
+    auto restore = *std::move(stored);
+    for (const auto& key : HistoryOf(player).SinceSnapshot) {
+        restore.Transactions.push_back(FindStored(player, key).GetOrThrow([&] {
+            return DatabaseException("A transaction of the player is missing (player_id=" + player.Value() +
+                                     ",key=" + key + ")");
+        }));
+    }
+    return restore;
 }
 
 ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
@@ -167,7 +211,8 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                                              std::string_view key) {
     const auto& player = unit.PlayerId();
     const auto before = data.Player.Version;
-    if (StoredVersion(player) != before) {
+    auto& history = HistoryOf(player);
+    if (history.Version != before) {
         unit.Lifecycle().Notify(UnitOfWorkStep::OptimisticLockFailed);
         throw OptimisticLockException("The player was changed meanwhile (player_id=" + player.Value() + ")");
     }
@@ -179,13 +224,20 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     if (after == before) {
         return PlayerDataSavedSuccessfully();
     }
-    _storedVersions.insert_or_assign(player, after);
     if (before == PlayerDataVersion::Initial.Next()) {
         _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
     }
-    if (isFirst || after.Value() % SnapshotInterval == 0) {
+    const bool isSnapshot = isFirst || after.Value() % SnapshotInterval == 0;
+    if (isSnapshot) {
         _database.Run("REPLACE INTO snapshots VALUES (?, ?, ?)",
                       {player.Value(), after.Value(), Serializer::PlayerToBytes(data.Player.CreateSnapshot())});
+    }
+    // Only once all is written: a failure leaves the history as it was.
+    history.Version = after;
+    if (isSnapshot) {
+        history.SinceSnapshot.clear();
+    } else {
+        history.SinceSnapshot.emplace_back(key);
     }
     return PlayerDataVersionIncreased{after};
 }
@@ -203,25 +255,34 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
     _database.Run("DELETE FROM open_games WHERE player = ? AND game = ?", {player.Value(), game.Id.Value()});
 }
 
-PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
-    if (const auto known = _storedVersions.find(player); known != _storedVersions.end()) {
+PlayerStore::History& PlayerStore::HistoryOf(const PlayerId& player) {
+    if (const auto known = _histories.find(player); known != _histories.end()) {
         return known->second;
     }
-    auto version = PlayerDataVersion::Initial;
+    // Once for each player while the store is open: the changes after the snapshot are among all of the player's.
+    History history;
+    _database.Run("SELECT version FROM snapshots WHERE player = ?", {player.Value()},
+                  [&](const Row& row) { history.Version = PlayerDataVersion(row.Int(0)); });
     _database.Run(
-        "SELECT version_after FROM transactions WHERE player = ? AND version_after > version_before "
-        "ORDER BY version_after DESC LIMIT 1",
-        {player.Value()}, [&](const Row& row) { version = PlayerDataVersion(row.Int(0)); });
-    _storedVersions.emplace(player, version);
-    return version;
+        "SELECT id, version_after FROM transactions WHERE player = ? AND version_after > version_before "
+        "AND version_after > ? ORDER BY version_after",
+        {player.Value(), history.Version.Value()}, [&](const Row& row) {
+            history.SinceSnapshot.emplace_back(row.Text(0));
+            history.Version = PlayerDataVersion(row.Int(1));
+        });
+    return _histories.emplace(player, std::move(history)).first->second;
 }
 
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
+    return FindStored(unit.PlayerId(), id.Value());
+}
+
+Option<Transaction> PlayerStore::FindStored(const PlayerId& player, std::string_view key) {
     Option<Transaction> found;
     _database.Run(
         "SELECT version_before, version_after, created_at, events, attributes FROM transactions "
         "WHERE player = ? AND id = ?",
-        {unit.PlayerId().Value(), id.Value()}, [&](const Row& row) { found = ReadTransaction(row); });
+        {player.Value(), key}, [&](const Row& row) { found = ReadTransaction(row); });
     return found;
 }
 

@@ -55,11 +55,23 @@ private:
     void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
-    [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);
+
+    /// What a load reads besides the snapshot, and the version that a save must find.
+    struct History {
+        Backend::PlayerDataVersion Version = Backend::PlayerDataVersion::Initial;
+        /// The keys of the transactions that changed the player after its snapshot, oldest first.
+        std::vector<std::string> SinceSnapshot;
+    };
+
+    void Migrate();
+    [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player,
+                                                                   std::string_view key);
+    [[nodiscard]] History& HistoryOf(const Backend::PlayerId& player);
 
     Database _database;
     /// Each player's, as read or written since the last transaction that rolled back: only this store writes them.
-    std::unordered_map<Backend::PlayerId, Backend::PlayerDataVersion> _storedVersions;
+    /// Transactions are kept by their keys alone, so that a command writes one place, and this finds a load's.
+    std::unordered_map<Backend::PlayerId, History> _histories;
 };
 
 }  // namespace Korvath::Server
