@@ -64,7 +64,7 @@ EffectRegistry* FindRegistry(Ecs::World& world) {
     const auto keys = tables.GetKeys(type);
     for (int i = 0; i < keys.Length(); ++i) {
         if (world.IsAlive(keys[i])) {
-            return &tables.GetRows<EffectRegistry>()[i];
+            return &tables.RowsOf(type).Rows<EffectRegistry>()[i];
         }
     }
     return nullptr;
