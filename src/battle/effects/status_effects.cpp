@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "battle/lifetime/lifetime.h"
 #include "battle/robots/modifications.h"
@@ -13,20 +14,45 @@
 namespace Korvath::Battle::StatusEffects {
 namespace {
 
+/// Where the records of one effect type lie in its table: the robot's, and the new one on another entity. -1 stands
+/// for none, as for an entity that is gone.
+struct RecordRows {
+    int Present = -1;
+    int New = -1;
+};
+
+RecordRows FindRecordRows(Ecs::World& world, ComponentType type, Entity entity, Entity holder) {
+    const auto keys = world.TableManager().GetKeys(type);
+    const auto rowOf = [&](Entity owner) { return world.IsAlive(owner) ? Ecs::IndexOf(keys, owner) : -1; };
+    return {rowOf(entity), rowOf(holder)};
+}
+
+/// All zeros where there is none.
+template <typename T>
+T RecordAt(const Ecs::DenseTableData& rows, int row) {
+    T record;
+    if (row < 0) {
+        std::memset(&record, 0, sizeof record);
+    } else {
+        record = rows.Rows<T>()[row];
+    }
+    return record;
+}
+
 /// An effect type for code that knows it only by its table.
 struct EffectRules {
     EffectTraits Traits;
-    bool (*ShouldBeReplaced)(Ecs::World& world, Entity entity, Entity holder);
+    bool (*ShouldBeReplaced)(const Ecs::DenseTableData& rows, RecordRows records);
 };
 
 template <typename T>
-bool ShouldBeReplacedFromHolder(Ecs::World& world, Entity entity, Entity holder) {
-    return ShouldEffectBeReplaced(world, entity, world.GetComponentOrDefault<T>(holder));
+bool ShouldBeReplacedByRecord(const Ecs::DenseTableData& rows, RecordRows records) {
+    return RecordAt<T>(rows, records.Present).ShouldBeReplacedBy(RecordAt<T>(rows, records.New));
 }
 
 template <typename... Effects>
 constexpr auto RulesOf(EffectList<Effects...>) {
-    return std::array{EffectRules{Effects::Traits, &ShouldBeReplacedFromHolder<Effects>}...};
+    return std::array{EffectRules{Effects::Traits, &ShouldBeReplacedByRecord<Effects>}...};
 }
 
 constexpr auto AllRules = RulesOf(AllEffects{});
@@ -94,24 +120,35 @@ void Hold(Ecs::World& world, StatusEffectItem& item, Entity dependentEntity) {
     item.EffectHolder = dependentEntity;
 }
 
+/// The by-name comparison; it tells where it found the records.
+bool ShouldBeReplaced(Ecs::World& world, Entity entity, ComponentType effectType, Entity effectHolder,
+                      std::optional<RecordRows>& found) {
+    if (const auto* rules = FindRules(world, effectType)) {
+        found = FindRecordRows(world, effectType, entity, effectHolder);
+        return rules->ShouldBeReplaced(world.TableManager().RowsOf(effectType), *found);
+    }
+    Engine::Log::Warning("[StatusEffects] Merge action for type " + std::string(GetEffectName(world, effectType)) +
+                         " was not found.");
+    return true;
+}
+
 /// A zone renews its effects in every step, so the overwrite of a record that the robot has goes straight to its row.
-void CopyRecord(Ecs::World& world, ComponentType type, Entity holder, Entity entity) {
-    auto& tables = world.TableManager();
-    const auto keys = tables.GetKeys(type);
-    const int source = Ecs::IndexOf(keys, holder);
-    const int target = Ecs::IndexOf(keys, entity);
-    if (source < 0 || target < 0) {
+void CopyRecord(Ecs::World& world, ComponentType type, Entity holder, Entity entity, RecordRows records) {
+    if (records.New < 0 || records.Present < 0) {
         world.CopyComponent(type, holder, entity);
         return;
     }
-    const auto& rows = tables.RowsOf(type);
-    std::memcpy(rows.RowAt(target), rows.RowAt(source), static_cast<std::size_t>(rows.Layout().Size));
+    const auto& rows = world.TableManager().RowsOf(type);
+    std::memcpy(rows.RowAt(records.Present), rows.RowAt(records.New), static_cast<std::size_t>(rows.Layout().Size));
 }
 
 void AddFromHolder(Ecs::World& world, Entity entity, ComponentType type, float duration, Entity holder) {
-    const auto comparator = [&] { return ShouldEffectBeReplaced(world, entity, type, holder); };
+    // The comparison finds both records, and a replacement copies between those same rows: nothing in between adds or
+    // removes records of the type.
+    std::optional<RecordRows> compared;
+    const auto comparator = [&] { return ShouldBeReplaced(world, entity, type, holder, compared); };
     if (TryAddStatusEffect(world, entity, type, duration, std::cref(comparator), Entity::Invalid)) {
-        CopyRecord(world, type, holder, entity);
+        CopyRecord(world, type, holder, entity, compared ? *compared : FindRecordRows(world, type, entity, holder));
     }
 }
 
@@ -172,12 +209,8 @@ bool TryResist(Ecs::World& world, Entity entity, ComponentType type, int efficie
 }
 
 bool ShouldEffectBeReplaced(Ecs::World& world, Entity entity, ComponentType effectType, Entity effectHolder) {
-    if (const auto* rules = FindRules(world, effectType)) {
-        return rules->ShouldBeReplaced(world, entity, effectHolder);
-    }
-    Engine::Log::Warning("[StatusEffects] Merge action for type " + std::string(GetEffectName(world, effectType)) +
-                         " was not found.");
-    return true;
+    std::optional<RecordRows> found;
+    return ShouldBeReplaced(world, entity, effectType, effectHolder, found);
 }
 
 bool TryAddStatusEffect(Ecs::World& world, Entity entity, ComponentType effectType, float duration,
