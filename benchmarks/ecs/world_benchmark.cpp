@@ -31,7 +31,7 @@ struct Hit {
 };
 
 template <typename Positions, typename Velocities>
-void Move(Positions& positions, const Velocities& velocities, int count) {
+void Move(const Positions& positions, const Velocities& velocities, int count) {
     for (int i = 0; i < count; ++i) {
         auto& position = positions[i];
         const auto velocity = velocities[i];
@@ -46,7 +46,12 @@ class MoveSystem final : public ComponentSystem {
     void Initialize() override { _group = &CreateGroup().template Require<Moved, By>(); }
     void Execute() override {
         const auto positions = _group->GetComponentsAccess<Moved>();
-        Move(positions, _group->GetComponentsAccess<By>(), _group->Length());
+        const auto velocities = _group->GetComponentsAccess<By>();
+        if (positions.IsRun() && velocities.IsRun()) {
+            Move(positions.Run(), velocities.Run(), _group->Length());
+        } else {
+            Move(positions, velocities, _group->Length());
+        }
     }
 
     Group* _group = nullptr;

@@ -10,31 +10,29 @@ template <IComponentData T>
 class ComponentAccess {
 public:
     ComponentAccess(Slice<T> rows, Slice<const int> indirection)
-        : _rows(rows.GetPointer()), _positions(indirection.GetPointer()), _length(indirection.Length()) {}
-    /// A run is read without its positions, so that a loop over it runs as over a plain array.
+        : _rows(rows.GetPointer()), _indirection(indirection.GetPointer()), _length(indirection.Length()) {}
     ComponentAccess(Slice<T> rows, RowPositions positions) : ComponentAccess(rows, positions.Positions) {
-        if (positions.IsRun()) {
-            _rows += positions.Start;
-            _positions = &RunPosition;
-            _step = 0;
-        }
+        _runStart = positions.Start;
     }
 
     [[nodiscard]] int Length() const { return _length; }
     T& operator[](int index) const {
         assert(index >= 0 && index < _length);
-        // Without a branch, so that the same loop serves both forms.
-        return _rows[_positions[index * _step] + index * (1 - _step)];
+        return _rows[_indirection[index]];
     }
 
-private:
-    static constexpr int RunPosition = 0;
+    /// Whether the rows are neighbours in their table, as they mostly are.
+    [[nodiscard]] bool IsRun() const { return _runStart >= 0; }
+    /// The rows of a run as one plain array, which a loop reads as fast as it can; empty if they are no run. A loop
+    /// that serves both forms through `operator[]` pays a load per row, since the compiler does not split it in two.
+    [[nodiscard]] Slice<T> Run() const { return IsRun() ? Slice<T>(_rows + _runStart, _length) : Slice<T>(); }
 
+private:
     T* _rows;
-    const int* _positions;
-    /// 1 to read the positions, 0 to step through a run.
-    int _step = 1;
+    const int* _indirection;
     int _length;
+    /// The position of the first row if they are a run, else -1.
+    int _runStart = -1;
 };
 
 /// What a `BufferAccess` can do without knowing its items.
