@@ -56,9 +56,44 @@ void EntityManager::Destroy(EntityBatch entities) {
     _deathCount += freed.Count();
 }
 
+namespace {
+
+/// Entities whose indexes are neighbours, as the keys of a table mostly are, read their generations as one array.
+constexpr int AliveBlock = 64;
+
+/// Whether the block's indexes are `first`, `first` + 1, ... within the generations. The loop has no exit, so that it
+/// runs several entities at a time.
+bool IsIndexRun(const Entity* block, int first, int generationCount) {
+    if (first + AliveBlock > generationCount) {
+        return false;
+    }
+    unsigned differences = 0;
+    for (int i = 0; i < AliveBlock; ++i) {
+        differences |= static_cast<unsigned>(block[i].Index() - first - i);
+    }
+    return differences == 0;
+}
+
+}  // namespace
+
 void EntityManager::IsAlive(EntityBatch entities, Slice<bool> filter) const {
     const auto generations = _generations.Slice();
-    for (int i = 0; i < entities.Length(); ++i) {
+    int i = 0;
+    for (; i + AliveBlock <= entities.Length(); i += AliveBlock) {
+        const Entity* block = &entities[i];
+        const int first = block[0].Index();
+        if (IsIndexRun(block, first, generations.Length())) {
+            const std::uint8_t* run = &generations[first];
+            for (int k = 0; k < AliveBlock; ++k) {
+                filter[i + k] = run[k] == static_cast<std::uint8_t>(block[k].Id);
+            }
+            continue;
+        }
+        for (int k = 0; k < AliveBlock; ++k) {
+            filter[i + k] = IsAliveIn(generations, block[k]);
+        }
+    }
+    for (; i < entities.Length(); ++i) {
         filter[i] = IsAliveIn(generations, entities[i]);
     }
 }
