@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <numeric>
 #include <random>
@@ -147,6 +148,29 @@ TEST(EntityRuns, SortStablyWhetherTheyAreFewOrMany) {
         EXPECT_EQ(Sort(std::vector(entities), arena).ToArray(), expected);
         EXPECT_EQ(SortWithIndirection(entities, arena).ToArray(), order);
         EXPECT_EQ(entities, expected);
+    }
+}
+
+TEST(EntityRuns, AreWrittenApartOnlyWhenNoTwoNameTheSameId) {
+    const struct {
+        std::vector<Entity> Batch;
+        std::vector<std::pair<int, int>> Runs;
+    } cases[] = {
+        {Ids({20, 7, 8, 9, 1, 2, 3}), {{4, 7}, {1, 4}, {0, 1}}},
+        {Ids({7, 8, 20, 1, 9, 10}), {{3, 6}, {0, 3}}},
+        {Ids({1, 2, 3}), {{0, 3}}},
+        {Ids({5, 6, 1, 5}), {}},
+        {Ids({1, 3, 5, 7, 2, 4, 7}), {}},
+        {Ids({9, 8, 7, 6, 5, 4, 3, 2, 1}), {}},
+        {{}, {}},
+    };
+    for (const auto& [batch, expected] : cases) {
+        std::array<BatchRun, 8> room;
+        std::vector<std::pair<int, int>> runs;
+        for (const auto& run : FindSeparateRuns(batch, room)) {
+            runs.emplace_back(run.Start, run.End);
+        }
+        EXPECT_EQ(runs, expected);
     }
 }
 

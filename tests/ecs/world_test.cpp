@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,50 @@ TEST_F(WorldTest, AnEntityNamedTwiceInABatchGetsTwoRows) {
 
     world.RemoveComponents<Health>(AsSlice(b));
     EXPECT_EQ(world.GetComponentOrDefault<Health>(b).Value, 21);
+}
+
+TEST(RowWrites, AnUnsortedBatchLeavesTheTableAsTheSameBatchSortedWould) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        World unsorted;
+        World sorted;
+        std::vector<Entity> entities(64);
+        unsorted.CreateEntities(entities);
+        sorted.CreateEntities(entities);
+        Batch present;
+        std::ranges::copy_if(entities, std::back_inserter(present), [&](Entity) { return random() % 3 == 0; });
+        for (World* world : {&unsorted, &sorted}) {
+            world->AddComponents<Health>(present, Healths(present.size(), {-1}), true);
+        }
+
+        // A few ascending runs, which may interleave or name one entity twice.
+        Batch batch;
+        for (int run = 1 + static_cast<int>(random() % 10); run > 0; --run) {
+            for (auto k = random() % 64; k < 64; k += 1 + random() % 12) {
+                batch.push_back(entities[k]);
+            }
+        }
+        Healths rows(batch.size());
+        std::ranges::generate(rows, [value = 0]() mutable { return Health{value++}; });
+        Ints order(batch.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::ranges::sort(order, {}, [&](int i) { return std::pair(batch[i], i); });
+        Batch sortedBatch;
+        Healths sortedRows;
+        for (const int i : order) {
+            sortedBatch.push_back(batch[i]);
+            sortedRows.push_back(rows[i]);
+        }
+
+        unsorted.AddComponents<Health>(batch, rows, false);
+        sorted.AddComponents<Health>(sortedBatch, sortedRows, true);
+        auto& actual = unsorted.TableManager();
+        auto& expected = sorted.TableManager();
+        const auto type = actual.GetComponentType<Health>();
+        ASSERT_EQ(actual.GetKeys(type).ToArray(), expected.GetKeys(type).ToArray());
+        ASSERT_EQ(ValuesOf(actual.GetRows<Health>()), ValuesOf(expected.GetRows<Health>()));
+        ASSERT_EQ(actual.GetVersion(type), expected.GetVersion(type));
+    }
 }
 
 TEST_F(WorldTest, AnEntityNamedTwiceGetsASecondBufferAndASecondObject) {

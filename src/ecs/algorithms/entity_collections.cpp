@@ -9,10 +9,7 @@ namespace Korvath::Ecs {
 namespace {
 
 /// What is left of an ascending stretch of a batch.
-struct Run {
-    int Start = 0;
-    int End = 0;
-};
+using Run = BatchRun;
 
 /// A batch of recycled entities is a few ascending runs, which merge much faster than anything sorts.
 constexpr int MostRunsToMerge = 8;
@@ -118,6 +115,42 @@ SortedEntities SortCopy(EntityBatch entities, Arena arena) {
     return {sorted, positions};
 }
 
+namespace {
+
+/// Whether two ascending stretches of a batch name one id, looking only where their ids overlap.
+bool ShareAnId(EntityBatch entities, const BatchRun& lower, const BatchRun& upper) {
+    const EntityBatch first(entities, lower.Start, lower.End - lower.Start);
+    const EntityBatch second(entities, upper.Start, upper.End - upper.Start);
+    if (first.Last().Id < second[0].Id) {
+        return false;
+    }
+    for (int i = GetLowerBound(first, second[0]), j = 0; i < first.Length() && j < second.Length();) {
+        const auto x = first[i].Id;
+        const auto y = second[j].Id;
+        if (x == y) {
+            return true;
+        }
+        i += x < y;
+        j += y < x;
+    }
+    return false;
+}
+
+}  // namespace
+
+Slice<BatchRun> FindSeparateRuns(EntityBatch entities, Slice<BatchRun> room) {
+    const auto runs = FindRuns(entities, room);
+    std::ranges::sort(runs, {}, [entities](const BatchRun& run) { return entities[run.Start].Id; });
+    for (int k = 0; k < runs.Length(); ++k) {
+        for (int l = k + 1; l < runs.Length(); ++l) {
+            if (ShareAnId(entities, runs[k], runs[l])) {
+                return {};
+            }
+        }
+    }
+    return runs;
+}
+
 Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena) {
     std::array<Run, MostRunsToMerge> room;
     const auto runs = FindRuns(entities, room);
@@ -149,11 +182,7 @@ Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1) {
     int kept = 0;
     for (int i = 0, j = 0; i < keys0.Length() && j < keys1.Length();) {
         // Long stretches agree, as the tables of one kind of entity mostly do: those go as one block.
-        const int most = std::min(keys0.Length() - i, keys1.Length() - j);
-        int same = 0;
-        while (same < most && keys0[i + same] == keys1[j + same]) {
-            ++same;
-        }
+        const int same = CountSame(&keys0[i], &keys1[j], std::min(keys0.Length() - i, keys1.Length() - j));
         if (same > 1) {
             if (kept != i) {
                 NativeMemory::MemoryUtility::MemMove(&keys0[kept], &keys0[i], std::int64_t{same} * sizeof(Entity));
@@ -208,6 +237,25 @@ Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys
         l += all || (u < x && u <= z);
     }
     return keys0.Take(kept);
+}
+
+int CountSame(const Entity* keys0, const Entity* keys1, int most) {
+    // A block at a time without an exit, so that it runs several entities at once; then one at a time.
+    constexpr int Block = 16;
+    int same = 0;
+    for (; same + Block <= most; same += Block) {
+        std::uint32_t differences = 0;
+        for (int k = 0; k < Block; ++k) {
+            differences |= keys0[same + k].Id ^ keys1[same + k].Id;
+        }
+        if (differences != 0) {
+            break;
+        }
+    }
+    while (same < most && keys0[same] == keys1[same]) {
+        ++same;
+    }
+    return same;
 }
 
 void FillRange(Slice<int> slice, int origin, int step) {

@@ -47,12 +47,25 @@ struct SortedEntities {
 /// Sorts a copy in arena memory, or takes the batch itself if it already ascends.
 SortedEntities SortCopy(EntityBatch entities, Arena arena);
 
+/// A stretch of a batch, from `Start` up to but not including `End`.
+struct BatchRun {
+    int Start = 0;
+    int End = 0;
+};
+
+/// The ascending stretches of a batch, lowest first, if they fit the room and no two name the same id; else none.
+/// Written one after another, they give a table what the whole batch sorted would.
+Slice<BatchRun> FindSeparateRuns(EntityBatch entities, Slice<BatchRun> room);
+
 /// These overwrite `keys0` and return the part of it that holds the result.
 [[nodiscard]] Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1);
 /// The intersections walk all their runs at once. If any run is empty, `keys0` is left as it was.
 [[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1);
 [[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2);
 [[nodiscard]] Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2, EntityBatch keys3);
+
+/// How many entities from the start the two runs have in common, up to `most`.
+[[nodiscard]] int CountSame(const Entity* keys0, const Entity* keys1, int most);
 
 /// origin, origin + step, ...
 void FillRange(Slice<int> slice, int origin, int step);

@@ -29,8 +29,12 @@ Merge::Merge(EntityBatch target, EntityBatch source, Arena arena) {
     }
 
     const int rest = source.Length() - i;
-    FillRange({added, adds, rest}, i, 1);
-    FillRange({addedTargets, adds, rest}, target.Length() + adds, 1);
+    if (target.IsEmpty()) {
+        _appendAt = 0;
+    } else {
+        FillRange({added, adds, rest}, i, 1);
+        FillRange({addedTargets, adds, rest}, target.Length() + adds, 1);
+    }
 
     _updated = updated.Take(updates);
     _updatedSources = updatedSources.Take(updates);
@@ -39,10 +43,22 @@ Merge::Merge(EntityBatch target, EntityBatch source, Arena arena) {
     _resultLength = target.Length() + adds + rest;
 }
 
+void Merge::FillAppend() const {
+    if (_appendAt >= 0) {
+        FillRange(_added, 0, 1);
+        FillRange(_addedTargets, _appendAt, 1);
+        _appendAt = -1;
+    }
+}
+
 void Merge::AddOffset(int offset) {
     if (offset != 0) {
         NativeMemory::Add(_updated, offset);
-        NativeMemory::Add(_addedTargets, offset);
+        if (_appendAt >= 0) {
+            _appendAt += offset;
+        } else {
+            NativeMemory::Add(_addedTargets, offset);
+        }
         _resultLength += offset;
     }
 }

@@ -19,8 +19,14 @@ public:
     [[nodiscard]] Slice<const int> Updated() const { return _updated; }
     [[nodiscard]] Slice<const int> UpdatedSources() const { return _updatedSources; }
     /// The new batch entries, and their positions after the merge.
-    [[nodiscard]] Slice<const int> Added() const { return _added; }
-    [[nodiscard]] Slice<const int> AddedTargets() const { return _addedTargets; }
+    [[nodiscard]] Slice<const int> Added() const {
+        FillAppend();
+        return _added;
+    }
+    [[nodiscard]] Slice<const int> AddedTargets() const {
+        FillAppend();
+        return _addedTargets;
+    }
 
     [[nodiscard]] int UpdatedCount() const { return _updated.Length(); }
     [[nodiscard]] int AddedCount() const { return _added.Length(); }
@@ -31,7 +37,8 @@ public:
 
     /// Whether the whole batch goes behind the last key, as the entities of a spawn do.
     [[nodiscard]] bool IsAppend() const {
-        return UpdatedCount() == 0 && (AddedCount() == 0 || _addedTargets[0] == _resultLength - AddedCount());
+        return _appendAt >= 0 ||
+               (UpdatedCount() == 0 && (AddedCount() == 0 || _addedTargets[0] == _resultLength - AddedCount()));
     }
 
     /// Overwrites the updated elements. It must run before the same array is expanded.
@@ -42,7 +49,7 @@ public:
     /// Opens the gaps in an array that already has room for the result.
     void Expand(int itemSize, void* data) const {
         NativeMemory::Algorithms::Expand(itemSize, _resultLength - AddedCount(), data, AddedCount(),
-                                         _addedTargets.GetPointer());
+                                         AddedTargets().GetPointer());
     }
 
     template <typename T>
@@ -50,7 +57,7 @@ public:
         if (IsAppend()) {
             result.Append(source);
         } else {
-            result.Merge(_addedTargets, _added, source);
+            result.Merge(AddedTargets(), Added(), source);
         }
     }
 
@@ -60,8 +67,8 @@ public:
             result.Append(AddedCount()).Set(value);
             return;
         }
-        result.Expand(_addedTargets);
-        for (const int position : _addedTargets) {
+        result.Expand(AddedTargets());
+        for (const int position : AddedTargets()) {
             result[position] = value;
         }
     }
@@ -71,16 +78,21 @@ public:
     void InsertAdded(std::vector<T>& result, std::vector<T>& added) const {
         result.resize(static_cast<std::size_t>(_resultLength));
         for (int position = _resultLength - 1, k = AddedCount(); k > 0; --position) {
-            result[position] = std::move(position == _addedTargets[k - 1] ? added[--k] : result[position - k]);
+            result[position] = std::move(position == AddedTargets()[k - 1] ? added[--k] : result[position - k]);
         }
     }
 
 private:
+    /// A batch that goes behind every key has its positions written only when someone reads them.
+    void FillAppend() const;
+
     Slice<int> _updated;
     Slice<int> _updatedSources;
     Slice<int> _added;
     Slice<int> _addedTargets;
     int _resultLength;
+    /// Where an append whose positions are not written yet begins, else -1.
+    mutable int _appendAt = -1;
 };
 
 }  // namespace Korvath::Ecs

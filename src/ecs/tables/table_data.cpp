@@ -4,6 +4,50 @@ namespace Korvath::Ecs {
 
 using namespace NativeMemory;
 
+namespace {
+
+/// How many positions from the start go up by one, as those of a batch sorted from a few ascending runs do.
+int CountNeighbours(const int* positions, int count) {
+    constexpr int Block = 16;
+    int run = 1;
+    for (; run + Block <= count; run += Block) {
+        unsigned differences = 0;
+        for (int k = 0; k < Block; ++k) {
+            differences |= static_cast<unsigned>(positions[run + k] - positions[0] - run - k);
+        }
+        if (differences != 0) {
+            break;
+        }
+    }
+    while (run < count && positions[run] == positions[0] + run) {
+        ++run;
+    }
+    return run;
+}
+
+/// `Algorithms::Gather` that copies each long stretch of neighbours as one block.
+void GatherStretches(ElementLayout layout, const void* source, Slice<const int> positions, void* target) {
+    constexpr int ShortestBlock = 8;
+    const auto* from = static_cast<const std::byte*>(source);
+    auto* to = static_cast<std::byte*>(target);
+    int gathered = 0;
+    const auto gatherUpTo = [&](int end) {
+        Algorithms::Gather(layout.Size, source, {positions, gathered, end - gathered}, to + layout.Bytes(gathered));
+    };
+    for (int i = 0; i < positions.Length();) {
+        const int count = CountNeighbours(&positions[i], positions.Length() - i);
+        if (count >= ShortestBlock) {
+            gatherUpTo(i);
+            MemoryUtility::MemCpy(to + layout.Bytes(i), from + layout.Bytes(positions[i]), layout.Bytes(count));
+            gathered = i + count;
+        }
+        i += count;
+    }
+    gatherUpTo(positions.Length());
+}
+
+}  // namespace
+
 DenseTableData::DenseTableData(ElementLayout layout, Arena arena) : _arena(arena), _layout(layout) {
     VectorData::AllocateData(_rows, _layout, CollectionUtility::GetDefaultCapacity(), Allocator::Persistent);
 }
@@ -54,7 +98,7 @@ void DenseTableData::Insert(const Merge& merge, const void* rows, Slice<const in
     // The rows go straight to their places, without a sorted copy first.
     if (merge.IsAppend()) {
         void* tail = _rows.Append(_layout, merge.AddedCount(), Allocator::Persistent);
-        Algorithms::Gather(_layout.Size, rows, order, tail);
+        GatherStretches(_layout, rows, order, tail);
         return;
     }
     const auto scope = _arena.EnterScope();

@@ -243,6 +243,9 @@ private:
     SortedBatch SortBatch(EntityBatch entities, bool sorted);
     Merge PlanMerge(ComponentType type, EntityBatch sortedEntities);
 
+    /// The most ascending runs of an unsorted batch that `SetRows` writes one by one rather than sort.
+    static constexpr int MostRunsWrittenApart = 8;
+    void SetSortedRows(ComponentType type, EntityBatch sortedEntities, const void* rows);
     void InsertKeys(ComponentType type, const Merge& merge, EntityBatch sortedEntities);
     static void ReportPositions(const Merge& merge, const SortedBatch& batch, Slice<int> positions);
 

@@ -72,11 +72,8 @@ int TableManager::GetUniqueIndirection(ComponentType type, EntityBatch entities,
     int matched = 0;
     for (int k = GetLowerBound(keys, entities[0]); k < keys.Length() && matched < entities.Length();) {
         // Where entities and keys agree they are neighbours, as they mostly are; one key at a time elsewhere.
-        const int most = std::min(keys.Length() - k, entities.Length() - matched);
-        int same = 0;
-        while (same < most && keys[k + same] == entities[matched + same]) {
-            ++same;
-        }
+        const int same =
+            CountSame(&keys[k], &entities[matched], std::min(keys.Length() - k, entities.Length() - matched));
         if (same > 0) {
             FillRange({indirection, matched, same}, k, 1);
             matched += same;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "ecs/tables/table_manager.h"
 
@@ -47,10 +48,29 @@ void TableManager::SetRows(ComponentInfo& info, EntityBatch entities, const void
     }
     const auto type = GetType(info);
     const auto scope = _arena.EnterScope();
+    // Recycled entities come as a few ascending runs: written run by run, lowest first, they need no sorted copy.
+    std::array<BatchRun, MostRunsWrittenApart> room;
+    if (const auto runs = sorted ? Slice<BatchRun>() : FindSeparateRuns(entities, room); runs.Length() > 1) {
+        const int version = GetVersion(type);
+        for (const auto& run : runs) {
+            const Slice<const Entity> part(entities, run.Start, run.End - run.Start);
+            SetSortedRows(type, part, static_cast<const std::byte*>(rows) + info.Layout.Bytes(run.Start));
+        }
+        // One write, one step of the version.
+        _versions[type.TableIndex] = std::min(GetVersion(type), version + 1);
+        return;
+    }
     const auto batch = SortBatch(entities, sorted);
     const auto merge = PlanMerge(type, batch.Entities);
     RowsOf(type).Insert(merge, rows, batch.Order);
     InsertKeys(type, merge, batch.Entities);
+}
+
+void TableManager::SetSortedRows(ComponentType type, EntityBatch sortedEntities, const void* rows) {
+    const auto scope = _arena.EnterScope();
+    const auto merge = PlanMerge(type, sortedEntities);
+    RowsOf(type).Insert(merge, rows);
+    InsertKeys(type, merge, sortedEntities);
 }
 
 void TableManager::FillRows(ComponentInfo& info, EntityBatch entities, const void* row, bool sorted) {
