@@ -8,6 +8,20 @@
 namespace Korvath::Battle {
 namespace {
 
+/// Opens the timer lists that abilities name, with one look-up of their pool for a whole group.
+class CooldownTimers {
+public:
+    explicit CooldownTimers(Ecs::World& world)
+        : _pool(&world.TableManager().PoolOf(world.GetBufferComponentType<CooldownTimer>())) {}
+
+    [[nodiscard]] Ecs::BufferAccess<CooldownTimer> Of(const CooldownReference& cooldown) const {
+        return {cooldown.Timers, *_pool};
+    }
+
+private:
+    Ecs::Buffer* _pool;
+};
+
 bool IsRunning(const Ecs::BufferAccess<CooldownTimer>& timers, int index) {
     return index >= 0 && timers[index].RemainingTime > 0;
 }
@@ -82,9 +96,10 @@ void AbilityConditionSystem::Process(Ecs::Group& group) {
     const auto cooldowns = group.GetComponents<CooldownReference>();
     const auto owners = group.GetComponents<AbilityOwner>();
     const auto abilities = group.GetManagedComponents<IAbility>();
+    const CooldownTimers cooldownTimers(World());
     auto dropped = ChooseAmong(group);
     for (int i = 0; i < group.Length(); ++i) {
-        const auto timers = World().RestoreBuffer<CooldownTimer>(cooldowns[i].Timers);
+        const auto timers = cooldownTimers.Of(cooldowns[i]);
         const bool isCooling =
             IsRunning(timers, cooldowns[i].GlobalIndex) || IsRunning(timers, cooldowns[i].LocalIndex);
         const bool mayStart = (isPerk[i] || !isCooling) &&
@@ -104,9 +119,10 @@ Ecs::Group& AbilityActivationSystem::Select() {
 void AbilityActivationSystem::Process(Ecs::Group& group) {
     const auto isPerk = group.HasTags<IsPerkTag>();
     const auto cooldowns = group.GetComponentsAccess<CooldownReference>();
+    const CooldownTimers cooldownTimers(World());
     auto started = ChooseAmong(group);
     for (int i = 0; i < group.Length(); ++i) {
-        const auto timers = World().RestoreBuffer<CooldownTimer>(cooldowns[i].Timers);
+        const auto timers = cooldownTimers.Of(cooldowns[i]);
         if (isPerk[i] || !IsRunning(timers, cooldowns[i].GlobalIndex)) {
             started.Keep(true, group.Entities()[i]);
             Restart(timers, cooldowns[i].GlobalIndex, cooldowns[i].GlobalCooldown);
@@ -154,8 +170,9 @@ Ecs::Group& AbilityHaltSystem::Select() {
 }
 
 void AbilityHaltSystem::Process(Ecs::Group& group) {
+    const CooldownTimers cooldownTimers(World());
     for (const auto& cooldown : group.GetComponents<CooldownReference>()) {
-        Restart(World().RestoreBuffer<CooldownTimer>(cooldown.Timers), cooldown.LocalIndex, cooldown.LocalCooldown);
+        Restart(cooldownTimers.Of(cooldown), cooldown.LocalIndex, cooldown.LocalCooldown);
     }
     group.RemoveTags<AbilityHaltedTag>();
 }
