@@ -192,12 +192,17 @@ void EngineCore::InvokeAction(IUnitOfWork& unit, const PlayerData& player, const
     InventoryHooks itemHooks(Configuration.ItemAddedHooks, environment);
     InventoryHooks customThingHooks(Configuration.CustomThingHooks, environment);
     auto& inventory = player.Entities.Inventory;
-    const auto onItem =
-        inventory.OnItemAdded.Subscribe([&](const ItemPtr& item, Things& things) { things = itemHooks.Apply(item); });
+    // Without hooks an adapter would only answer that nothing more was added, which its absence answers too.
+    const auto onItem = Configuration.ItemAddedHooks.empty()
+                            ? Subscription()
+                            : inventory.OnItemAdded.Subscribe(
+                                  [&](const ItemPtr& item, Things& things) { things = itemHooks.Apply(item); });
     const auto onCustomThing =
-        inventory.OnCustomThingsAdds.Subscribe([&](const std::string& name, int quantity, Things& things) {
-            things = customThingHooks.Apply(name, quantity);
-        });
+        Configuration.CustomThingHooks.empty()
+            ? Subscription()
+            : inventory.OnCustomThingsAdds.Subscribe([&](const std::string& name, int quantity, Things& things) {
+                  things = customThingHooks.Apply(name, quantity);
+              });
     action();
 }
 

@@ -272,7 +272,13 @@ static std::vector<EventEnvelope> ToModel(const Dto::EventsBatch& dto, DateTime 
 }  // namespace ToModelConversions
 
 Bytes EventsToBytes(std::span<const EventEnvelope> events) {
-    Dto::EventsBatch batch;
+    // A command's few events fit the first block, so that the messages cost no allocation of their own.
+    alignas(std::max_align_t) char firstBlock[2048];
+    google::protobuf::ArenaOptions options;
+    options.initial_block = firstBlock;
+    options.initial_block_size = sizeof(firstBlock);
+    google::protobuf::Arena arena(options);
+    auto& batch = *google::protobuf::Arena::CreateMessage<Dto::EventsBatch>(&arena);
     for (const auto& envelope : events) {
         auto& dto = *batch.add_events();
         SetId(dto.mutable_path(), envelope.Path);

@@ -9,6 +9,7 @@
 #include "host/server/game/game_service.h"
 #include "host/server/local_server.h"
 #include "host/server/network/frame_server.h"
+#include "host/server/storage/key_filter.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "support/temp_folder.h"
@@ -165,6 +166,47 @@ TEST(PlayerStoreTest, SaveOverANewerPlayerIsRefusedAndCanBeRepeated) {
     const auto rename = [&] { return game.Execute(stale, TransactionId("second"), GameModel::ChangeNameCommand("B")); };
     EXPECT_THROW(rename(), OptimisticLockException);
     EXPECT_EQ(rename().VersionAfterExecution.Value(), 3);
+}
+
+TEST(PlayerStoreTest, EveryTransactionIsFoundAgainAsThePlayerGrowsAndAfterTheStoreReopens) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    // Past the room that the store first gives a player's keys, twice.
+    constexpr int Commands = 300;
+    const auto idOf = [](int i) { return TransactionId("t" + std::to_string(i)); };
+    const auto repeatAll = [&](GameService& game, PlayerState& player, const std::vector<Transaction>& done) {
+        const auto version = game.GetPlayer(player).Version;
+        for (int i = 0; i < Commands; ++i) {
+            EXPECT_EQ(game.Execute(player, idOf(i), GameModel::UpdateBattleProgressCommand("g", 1, 0)), done[i]) << i;
+        }
+        EXPECT_EQ(game.GetPlayer(player).Version, version);
+    };
+    std::vector<Transaction> done;
+    {
+        GameService game(catalog, folder.Path(), false);
+        const auto player = game.LogIn(PlayerId("p")).Player;
+        for (int i = 0; i < Commands; ++i) {
+            done.push_back(game.Execute(*player, idOf(i), GameModel::UpdateBattleProgressCommand("g", 1, i + 1)));
+        }
+        repeatAll(game, *player, done);
+    }
+    GameService game(catalog, folder.Path(), false);
+    repeatAll(game, *game.LogIn(PlayerId("p")).Player, done);
+}
+
+TEST(KeyFilterTest, HoldsEveryKeyItWasGivenAndFewOthers) {
+    constexpr int Keys = 1000;
+    KeyFilter filter(Keys);
+    for (int i = 0; i < Keys; ++i) {
+        filter.Add("key-" + std::to_string(i));
+    }
+    int strangers = 0;
+    for (int i = 0; i < 10 * Keys; ++i) {
+        EXPECT_TRUE(filter.MayHold("key-" + std::to_string(i % Keys)));
+        strangers += filter.MayHold("other-" + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_LT(strangers, Keys / 10);
+    EXPECT_FALSE(filter.IsFull());
 }
 
 }  // namespace

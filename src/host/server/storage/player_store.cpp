@@ -221,6 +221,11 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?)",
                   {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
                    Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+    // Every stored key must pass the filter; one that was rolled back may, since a rollback forgets all histories.
+    history.Keys.Add(key);
+    if (history.Keys.IsFull()) {
+        history.Keys = KeysOf(player, 2 * history.Keys.Count());
+    }
     if (after == before) {
         return PlayerDataSavedSuccessfully();
     }
@@ -259,21 +264,42 @@ PlayerStore::History& PlayerStore::HistoryOf(const PlayerId& player) {
     if (const auto known = _histories.find(player); known != _histories.end()) {
         return known->second;
     }
-    // Once for each player while the store is open: the changes after the snapshot are among all of the player's.
+    // Once for each player while the store is open, a pass over all the player's transactions.
     History history;
     _database.Run("SELECT version FROM snapshots WHERE player = ?", {player.Value()},
                   [&](const Row& row) { history.Version = PlayerDataVersion(row.Int(0)); });
-    _database.Run(
-        "SELECT id, version_after FROM transactions WHERE player = ? AND version_after > version_before "
-        "AND version_after > ? ORDER BY version_after",
-        {player.Value(), history.Version.Value()}, [&](const Row& row) {
-            history.SinceSnapshot.emplace_back(row.Text(0));
-            history.Version = PlayerDataVersion(row.Int(1));
-        });
+    std::vector<std::string> keys;
+    std::vector<std::pair<int, std::string>> changes;
+    _database.Run("SELECT id, version_before, version_after FROM transactions WHERE player = ?", {player.Value()},
+                  [&](const Row& row) {
+                      keys.emplace_back(row.Text(0));
+                      if (row.Int(2) > row.Int(1) && row.Int(2) > history.Version.Value()) {
+                          changes.emplace_back(row.Int(2), row.Text(0));
+                      }
+                  });
+    history.Keys = KeyFilter(2 * keys.size());
+    for (const auto& key : keys) {
+        history.Keys.Add(key);
+    }
+    std::ranges::sort(changes);
+    for (auto& [version, key] : changes) {
+        history.SinceSnapshot.push_back(std::move(key));
+        history.Version = PlayerDataVersion(version);
+    }
     return _histories.emplace(player, std::move(history)).first->second;
 }
 
+KeyFilter PlayerStore::KeysOf(const PlayerId& player, std::size_t room) {
+    KeyFilter keys(room);
+    _database.Run("SELECT id FROM transactions WHERE player = ?", {player.Value()},
+                  [&](const Row& row) { keys.Add(row.Text(0)); });
+    return keys;
+}
+
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
+    if (!HistoryOf(unit.PlayerId()).Keys.MayHold(id.Value())) {
+        return None;
+    }
     return FindStored(unit.PlayerId(), id.Value());
 }
 

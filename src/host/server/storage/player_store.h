@@ -3,6 +3,7 @@
 #include "backend/engine/persistence/repositories.h"
 #include "game_model/battle/battle_records.h"
 #include "host/server/storage/database.h"
+#include "host/server/storage/key_filter.h"
 
 namespace Korvath::Server {
 
@@ -61,12 +62,15 @@ private:
         Backend::PlayerDataVersion Version = Backend::PlayerDataVersion::Initial;
         /// The keys of the transactions that changed the player after its snapshot, oldest first.
         std::vector<std::string> SinceSnapshot;
+        /// Of all the player's transactions, so that a new command's key is mostly known to be new without a read.
+        KeyFilter Keys;
     };
 
     void Migrate();
     [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player,
                                                                    std::string_view key);
     [[nodiscard]] History& HistoryOf(const Backend::PlayerId& player);
+    [[nodiscard]] KeyFilter KeysOf(const Backend::PlayerId& player, std::size_t room);
 
     Database _database;
     /// Each player's, as read or written since the last transaction that rolled back: only this store writes them.
