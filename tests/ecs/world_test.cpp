@@ -378,6 +378,98 @@ TEST_F(WorldTest, AViewFollowsRowsThatMoveAndRefusesRowsThatAreGone) {
     }
 }
 
+/// A view kept from step to step must list, and read, what one built afresh lists.
+TEST(ViewUpdate, AKeptViewListsAndReadsWhatAFreshOneDoesOverRandomDeathsBirthsAndWrites) {
+    std::mt19937 random(5);
+    World world;
+    Batch alive(300);
+    world.CreateEntities(alive);
+    world.AddComponents<Health>(alive, Healths(alive.size(), {1}), true);
+    world.AddComponents<OldHealth>(alive, std::vector<OldHealth>(alive.size()), true);
+    const auto request = [](View& view) { view.Require<Health>().ExcludeTag<Marked>().Require<OldHealth>(); };
+    auto followed = world.CreateView();
+    request(followed);
+    followed.Update();
+
+    const auto some = [&](std::size_t most) {
+        Batch chosen;
+        for (auto count = random() % most; count > 0 && !alive.empty(); --count) {
+            chosen.push_back(alive[random() % alive.size()]);
+        }
+        return chosen;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const bool locked = random() % 2 == 0;
+        if (locked) {
+            world.Lock();
+        }
+        for (auto changes = random() % 4; changes > 0; --changes) {
+            switch (random() % 6) {
+                case 0: {
+                    Batch born(random() % 6);
+                    world.CreateEntities(born);
+                    world.AddComponents<Health>(born, Healths(born.size(), {step}), false);
+                    world.AddComponents<OldHealth>(some(3), std::vector<OldHealth>(2), false);
+                    world.AddComponents<OldHealth>(born, std::vector<OldHealth>(born.size()), false);
+                    alive.insert(alive.end(), born.begin(), born.end());
+                    break;
+                }
+                case 1: {
+                    auto dying = some(5);
+                    std::ranges::sort(dying);
+                    world.DestroyEntities(dying);
+                    std::erase_if(alive, [&](Entity entity) { return !world.IsAlive(entity); });
+                    break;
+                }
+                case 2: {
+                    auto batch = some(4);
+                    std::ranges::sort(batch);
+                    world.RemoveComponents<OldHealth>(batch);
+                    break;
+                }
+                case 3: world.AddTags<Marked>(some(3), false); break;
+                case 4: {
+                    auto batch = some(3);
+                    std::ranges::sort(batch);
+                    world.RemoveTagComponents<Marked>(batch);
+                    break;
+                }
+                default: {
+                    // Named twice, it gets two rows, and views list it twice.
+                    const auto twice = some(2);
+                    world.AddComponents<Health>(Batch{twice.empty() ? Entity() : twice[0]}, Healths{{-step}}, true);
+                    break;
+                }
+            }
+        }
+        if (locked) {
+            world.Unlock();
+        }
+
+        followed.Update();
+        auto rebuilt = world.CreateView(Allocator::Temp);
+        request(rebuilt);
+        rebuilt.Update();
+        ASSERT_EQ(followed.Entities().ToArray(), rebuilt.Entities().ToArray()) << "step " << step;
+        ASSERT_EQ(ValuesOf(followed.GetComponents<Health>()), ValuesOf(rebuilt.GetComponents<Health>()));
+        world.ViewArena().Clear();
+
+        // A sweep of each table in turn leaves no row of the dead.
+        if (step % 10 == 0) {
+            auto& tables = world.TableManager();
+            for (int table = 0; table < tables.TablesCount(); ++table) {
+                world.Lock();
+                world.Unlock();
+            }
+            for (const auto type : {world.GetComponentType<Health>(), world.GetComponentType<OldHealth>(),
+                                    world.GetTagComponentType<Marked>()}) {
+                const auto keys = tables.GetKeys(type);
+                ASSERT_TRUE(std::ranges::all_of(keys, [&](Entity key) { return world.IsAlive(key); })) << step;
+            }
+        }
+    }
+}
+
 TEST(ViewCache, RecomputesAnEntryOnlyWhenItsRowsMayHaveMovedOrTheEntitiesChanged) {
     TableManager tables;
     tables.FillRows(InfoOf<Health>, Ids({5, 9, 12, 20}), nullptr, true);
