@@ -14,15 +14,6 @@ using Run = BatchRun;
 /// A batch of recycled entities is a few ascending runs, which merge much faster than anything sorts.
 constexpr int MostRunsToMerge = 8;
 
-/// How many ascending stretches the batch has. The loop has no exit, so that it runs several entities at a time.
-int CountRuns(EntityBatch entities) {
-    int descents = 0;
-    for (int i = 1; i < entities.Length(); ++i) {
-        descents += entities[i].Id < entities[i - 1].Id;
-    }
-    return entities.IsEmpty() ? 0 : descents + 1;
-}
-
 /// The first position from `start` on whose entity is below the one before it, or the length.
 int FindDescent(EntityBatch entities, int start) {
     constexpr int Block = 256;
@@ -42,14 +33,14 @@ int FindDescent(EntityBatch entities, int start) {
     return entities.Length();
 }
 
-/// The runs of a batch, or none if they do not fit the room.
+/// The runs of a batch, or none if they do not fit the room. One walk, which ends as soon as the room is full.
 Slice<Run> FindRuns(EntityBatch entities, Slice<Run> room) {
-    const int count = CountRuns(entities);
-    if (count > room.Length()) {
-        return {};
-    }
-    for (int k = 0, start = 0; k < count; start = room[k++].End) {
-        room[k] = {start, FindDescent(entities, start + 1)};
+    int count = 0;
+    for (int start = 0; start < entities.Length(); start = room[count++].End) {
+        if (count == room.Length()) {
+            return {};
+        }
+        room[count] = {start, FindDescent(entities, start + 1)};
     }
     return room.Take(count);
 }
