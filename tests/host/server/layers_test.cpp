@@ -194,19 +194,20 @@ TEST(PlayerStoreTest, EveryTransactionIsFoundAgainAsThePlayerGrowsAndAfterTheSto
     repeatAll(game, *game.LogIn(PlayerId("p")).Player, done);
 }
 
-TEST(KeyFilterTest, HoldsEveryKeyItWasGivenAndFewOthers) {
-    constexpr int Keys = 1000;
-    KeyFilter filter(Keys);
-    for (int i = 0; i < Keys; ++i) {
-        filter.Add("key-" + std::to_string(i));
+TEST(KeyFilterTest, HoldsEveryKeyItWasGivenAndFewOthersWithinAndBeyondItsFirstRoom) {
+    for (const std::size_t room : {10'000, 10}) {
+        constexpr int Keys = 10'000;
+        KeyFilter filter(room);
+        for (int i = 0; i < Keys; ++i) {
+            filter.Add("key-" + std::to_string(i));
+        }
+        int strangers = 0;
+        for (int i = 0; i < Keys; ++i) {
+            EXPECT_TRUE(filter.MayHold("key-" + std::to_string(i))) << room;
+            strangers += filter.MayHold("other-" + std::to_string(i)) ? 1 : 0;
+        }
+        EXPECT_LT(strangers, Keys / 50) << room;
     }
-    int strangers = 0;
-    for (int i = 0; i < 10 * Keys; ++i) {
-        EXPECT_TRUE(filter.MayHold("key-" + std::to_string(i % Keys)));
-        strangers += filter.MayHold("other-" + std::to_string(i)) ? 1 : 0;
-    }
-    EXPECT_LT(strangers, Keys / 10);
-    EXPECT_FALSE(filter.IsFull());
 }
 
 }  // namespace

@@ -8,18 +8,19 @@ namespace Korvath::Server {
 namespace {
 
 constexpr std::size_t SmallestRoom = 64;
-/// With four probes, sixteen bits a key make about one false "perhaps" in four hundred.
+/// With four probes, sixteen bits a key make about one false "perhaps" in four hundred in a full layer. The layers
+/// together stay near one in two hundred, since the few that are full share the keys.
 constexpr std::size_t BitsPerKey = 16;
 
 }  // namespace
 
-KeyFilter::KeyFilter(std::size_t room)
-    : _words(std::bit_ceil(std::max(room, SmallestRoom) * BitsPerKey) / 64), _room(_words.size() * 64 / BitsPerKey) {}
+KeyFilter::Layer::Layer(std::size_t room)
+    : Words(std::bit_ceil(std::max(room, SmallestRoom) * BitsPerKey) / 64), Room(Words.size() * 64 / BitsPerKey) {}
 
-std::array<std::size_t, KeyFilter::Probes> KeyFilter::BitsOf(std::string_view key) const {
+std::array<std::size_t, KeyFilter::Probes> KeyFilter::Layer::BitsOf(std::string_view key) const {
     const std::uint64_t hash = std::hash<std::string_view>()(key);
     // The halves of one hash are independent enough; an odd step keeps the probes apart.
-    const auto mask = _words.size() * 64 - 1;
+    const auto mask = Words.size() * 64 - 1;
     const auto step = (hash >> 32) | 1;
     std::array<std::size_t, Probes> bits{};
     for (int i = 0; i < Probes; ++i) {
@@ -28,15 +29,26 @@ std::array<std::size_t, KeyFilter::Probes> KeyFilter::BitsOf(std::string_view ke
     return bits;
 }
 
+KeyFilter::KeyFilter(std::size_t room) {
+    _layers.emplace_back(room);
+}
+
 void KeyFilter::Add(std::string_view key) {
-    for (const auto bit : BitsOf(key)) {
-        _words[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (_layers.back().Count >= _layers.back().Room) {
+        _layers.emplace_back(2 * _layers.back().Room);
     }
-    ++_count;
+    auto& layer = _layers.back();
+    for (const auto bit : layer.BitsOf(key)) {
+        layer.Words[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    ++layer.Count;
 }
 
 bool KeyFilter::MayHold(std::string_view key) const {
-    return std::ranges::all_of(BitsOf(key), [&](std::size_t bit) { return (_words[bit / 64] >> (bit % 64)) & 1; });
+    return std::ranges::any_of(_layers, [&](const Layer& layer) {
+        return std::ranges::all_of(layer.BitsOf(key),
+                                   [&](std::size_t bit) { return (layer.Words[bit / 64] >> (bit % 64)) & 1; });
+    });
 }
 
 }  // namespace Korvath::Server

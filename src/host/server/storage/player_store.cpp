@@ -223,9 +223,6 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                    Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
     // Every stored key must pass the filter; one that was rolled back may, since a rollback forgets all histories.
     history.Keys.Add(key);
-    if (history.Keys.IsFull()) {
-        history.Keys = KeysOf(player, 2 * history.Keys.Count());
-    }
     if (after == before) {
         return PlayerDataSavedSuccessfully();
     }
@@ -287,13 +284,6 @@ PlayerStore::History& PlayerStore::HistoryOf(const PlayerId& player) {
         history.Version = PlayerDataVersion(version);
     }
     return _histories.emplace(player, std::move(history)).first->second;
-}
-
-KeyFilter PlayerStore::KeysOf(const PlayerId& player, std::size_t room) {
-    KeyFilter keys(room);
-    _database.Run("SELECT id FROM transactions WHERE player = ?", {player.Value()},
-                  [&](const Row& row) { keys.Add(row.Text(0)); });
-    return keys;
 }
 
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {

@@ -70,7 +70,6 @@ private:
     [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player,
                                                                    std::string_view key);
     [[nodiscard]] History& HistoryOf(const Backend::PlayerId& player);
-    [[nodiscard]] KeyFilter KeysOf(const Backend::PlayerId& player, std::size_t room);
 
     Database _database;
     /// Each player's, as read or written since the last transaction that rolled back: only this store writes them.
