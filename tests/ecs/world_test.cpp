@@ -78,6 +78,12 @@ TEST_F(WorldTest, TheVersionRisesOnlyWhenRowsMayHaveMoved) {
     EXPECT_EQ(tables.GetVersion(type), 1);
     world.Unlock();
     EXPECT_EQ(tables.GetVersion(type), 2);
+
+    const auto tag = world.GetTagComponentType<Marked>();
+    world.AddTag<Marked>(c);
+    world.AddTag<Marked>(c);
+    EXPECT_EQ(tables.GetKeys(tag).ToArray(), Batch{c});
+    EXPECT_EQ(tables.GetVersion(tag), 1);
 }
 
 TEST_F(WorldTest, EachLastUnlockSweepsTheNextTableInTurnForRowsOfTheDead) {

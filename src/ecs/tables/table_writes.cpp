@@ -47,6 +47,13 @@ void TableManager::SetRows(ComponentInfo& info, EntityBatch entities, const void
         return;
     }
     const auto type = GetType(info);
+    // One entity that has its row already, as most single writes find, needs no plan.
+    if (entities.Length() == 1) {
+        if (const int position = IndexOf(GetKeys(type), entities[0]); position >= 0) {
+            MemoryUtility::MemMove(RowsOf(type).RowAt(position), rows, info.Layout.Size);
+            return;
+        }
+    }
     const auto scope = _arena.EnterScope();
     // Recycled entities come as a few ascending runs: written run by run, lowest first, they need no sorted copy.
     std::array<BatchRun, MostRunsWrittenApart> room;
@@ -86,7 +93,7 @@ void TableManager::FillRows(ComponentInfo& info, EntityBatch entities, const voi
 
 void TableManager::SetTagRows(ComponentType type, EntityBatch entities, bool sorted) {
     assert(IsOfKind(type, ComponentKind::Tag));
-    if (entities.IsEmpty()) {
+    if (entities.IsEmpty() || (entities.Length() == 1 && HasRow(type, entities[0]))) {
         return;
     }
     const auto scope = _arena.EnterScope();
