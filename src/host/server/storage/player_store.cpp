@@ -172,12 +172,15 @@ Option<PlayerDataForRestore> PlayerStore::Load(IUnitOfWork& unit) {
         return None;
     }
     auto restore = *std::move(stored);
-    for (const auto& key : HistoryOf(player).SinceSnapshot) {
-        restore.Transactions.push_back(FindStored(player, key).GetOrThrow([&] {
-            return DatabaseException("A transaction of the player is missing (player_id=" + player.Value() +
-                                     ",key=" + key + ")");
-        }));
-    }
+    // One transaction for all the reads, instead of one for each.
+    Transact([&] {
+        for (const auto& key : HistoryOf(player).SinceSnapshot) {
+            restore.Transactions.push_back(FindStored(player, key).GetOrThrow([&] {
+                return DatabaseException("A transaction of the player is missing (player_id=" + player.Value() +
+                                         ",key=" + key + ")");
+            }));
+        }
+    });
     return restore;
 }
 
