@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 
 #include "backend/serialization/serializer.h"
 #include "game_model/commands/commands.h"
@@ -15,13 +14,22 @@ using namespace Backend;
 using namespace Server;
 
 struct OnePlayer {
-    /// The client makes the transaction id, 32 hexadecimal digits as random as a new GUID's; the server only reads it
-    /// from the request.
+    /// The client makes the transaction id, 32 hexadecimal digits as random as a new GUID's, at little cost; the server
+    /// only reads it from the request.
     Transaction Command() {
         ++Progress;
-        return Game.Execute(
-            *Player, TransactionId(fmt::format("{:016x}{:016x}", Mixed(Progress), Mixed(~std::uint64_t(Progress)))),
-            GameModel::UpdateBattleProgressCommand("game", 1, Progress));
+        return Game.Execute(*Player, TransactionId(IdText(Progress)),
+                            GameModel::UpdateBattleProgressCommand("game", 1, Progress));
+    }
+
+    static std::string IdText(int number) {
+        std::string text(32, '0');
+        auto bits = Mixed(static_cast<std::uint64_t>(number));
+        for (int i = 0; i < 32; ++i) {
+            bits = i == 16 ? Mixed(bits) : bits;
+            text[i] = "0123456789abcdef"[(bits >> (4 * (i % 16))) & 15];
+        }
+        return text;
     }
 
     /// A bijection whose neighbouring inputs give unrelated outputs.
