@@ -191,22 +191,26 @@ ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
             result = SaveTransaction(unit, command, unit.TransactionId().Value());
         },
         [&](const PlayerGameResultTransaction& game) {
-            const auto& player = unit.PlayerId();
-            if (IsGameOpen(player, game.Game.Id)) {
-                // No command can have taken the id of a game that the server has issued.
-                result = SaveTransaction(unit, game, game.Game.Id.Value());
-                SaveGameResult(player, game.Game, game.Scoreline);
-            } else if (!game.TransactionEvents.empty()) {
-                // Nothing is kept of a game that was never issued, but what it changed of the player, under a key
-                // that no command can take: the same result may come again and change the player again.
-                const auto key = std::string(UnissuedGamePrefix) + game.Game.Id.Value() + "@" +
-                                 std::to_string(game.Player.Version.Next().Value());
-                result = SaveTransaction(unit, game, key);
-            }
+            Transact([&] {
+                const auto& player = unit.PlayerId();
+                if (IsGameOpen(player, game.Game.Id)) {
+                    // No command can have taken the id of a game that the server has issued.
+                    result = SaveTransaction(unit, game, game.Game.Id.Value());
+                    SaveGameResult(player, game.Game, game.Scoreline);
+                } else if (!game.TransactionEvents.empty()) {
+                    // Nothing is kept of a game that was never issued, but what it changed of the player, under a
+                    // key that no command can take: the same result may come again and change the player again.
+                    const auto key = std::string(UnissuedGamePrefix) + game.Game.Id.Value() + "@" +
+                                     std::to_string(game.Player.Version.Next().Value());
+                    result = SaveTransaction(unit, game, key);
+                }
+            });
         },
-        [&](const BotGameResultTransaction& game) { SaveGameResult(unit.PlayerId(), game.Game, game.Scoreline); },
+        [&](const BotGameResultTransaction& game) {
+            Transact([&] { SaveGameResult(unit.PlayerId(), game.Game, game.Scoreline); });
+        },
     };
-    Transact([&] { std::visit(save, data); });
+    std::visit(save, data);
     return result;
 }
 
@@ -221,21 +225,31 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     }
     const bool isFirst = before == PlayerDataVersion::Initial;
     const auto after = isFirst || !data.TransactionEvents.empty() ? before.Next() : before;
-    _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?)",
-                  {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
-                   Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+    const bool isChange = after != before;
+    const bool isNewNoLonger = isChange && before == PlayerDataVersion::Initial.Next();
+    const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
+    const auto write = [&] {
+        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
+                       Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+        if (isNewNoLonger) {
+            _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
+        }
+        if (isSnapshot) {
+            _database.Run("REPLACE INTO snapshots VALUES (?, ?, ?)",
+                          {player.Value(), after.Value(), Serializer::PlayerToBytes(data.Player.CreateSnapshot())});
+        }
+    };
+    // Most saves are one row, which the database keeps whole or not at all without a transaction around it.
+    if (isNewNoLonger || isSnapshot) {
+        Transact(write);
+    } else {
+        write();
+    }
     // Every stored key must pass the filter; one that was rolled back may, since a rollback forgets all histories.
     history.Keys.Add(key);
-    if (after == before) {
+    if (!isChange) {
         return PlayerDataSavedSuccessfully();
-    }
-    if (before == PlayerDataVersion::Initial.Next()) {
-        _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
-    }
-    const bool isSnapshot = isFirst || after.Value() % SnapshotInterval == 0;
-    if (isSnapshot) {
-        _database.Run("REPLACE INTO snapshots VALUES (?, ?, ?)",
-                      {player.Value(), after.Value(), Serializer::PlayerToBytes(data.Player.CreateSnapshot())});
     }
     // Only once all is written: a failure leaves the history as it was.
     history.Version = after;
