@@ -62,27 +62,36 @@ constexpr auto AllRules = RulesOf(AllEffects{});
 struct EffectRegistry {
     KORVATH_BATTLE_COMPONENT(EffectRegistry);
     std::array<ComponentType, AllEffects::Count> Types{};
-    /// The same entries by table index, one more than the place or 0 for none, so that the effects met in every step
-    /// are found at once. The tables past its end are looked up in `Types`.
-    std::array<std::uint8_t, 512> PlacesByTable{};
+    /// The types asked for last and their places, by the low bits of their table index, so that the few effects that
+    /// zones renew in every step are found at once. Every table reserves room for all entities, so this stays small.
+    std::array<ComponentType, 8> RecentTypes{};
+    std::array<std::int8_t, 8> RecentPlaces{};
 
     void Register(int effectIndex, ComponentType effectType) {
         Types[effectIndex] = effectType;
-        if (effectType.TableIndex < PlacesByTable.size()) {
-            PlacesByTable[effectType.TableIndex] = static_cast<std::uint8_t>(effectIndex + 1);
-        }
+        Remember(effectType, effectIndex);
     }
 
     /// The place in `AllEffects`, or -1.
-    [[nodiscard]] int PlaceOf(ComponentType type) const {
-        if (type.TableIndex < PlacesByTable.size()) {
-            return PlacesByTable[type.TableIndex] - 1;
+    [[nodiscard]] int PlaceOf(ComponentType type) {
+        const auto slot = type.TableIndex % RecentTypes.size();
+        if (RecentTypes[slot] == type) {
+            return RecentPlaces[slot];
         }
         const auto found = std::ranges::find(Types, type);
-        return found == Types.end() ? -1 : static_cast<int>(found - Types.begin());
+        const int place = found == Types.end() ? -1 : static_cast<int>(found - Types.begin());
+        Remember(type, place);
+        return place;
+    }
+
+private:
+    void Remember(ComponentType type, int place) {
+        const auto slot = type.TableIndex % RecentTypes.size();
+        RecentTypes[slot] = type;
+        RecentPlaces[slot] = static_cast<std::int8_t>(place);
     }
 };
-static_assert(AllEffects::Count < 255);
+static_assert(AllEffects::Count < 128);
 
 EffectRegistry* FindRegistry(Ecs::World& world) {
     auto& tables = world.TableManager();
@@ -97,7 +106,7 @@ EffectRegistry* FindRegistry(Ecs::World& world) {
 }
 
 const EffectRules* FindRules(Ecs::World& world, ComponentType type) {
-    const auto* registry = type.IsValid() ? FindRegistry(world) : nullptr;
+    auto* registry = type.IsValid() ? FindRegistry(world) : nullptr;
     if (registry == nullptr) {
         return nullptr;
     }

@@ -75,7 +75,8 @@ TEST_F(Effects, TraitsBelongToTheirWorld) {
 }
 
 TEST_F(Effects, TypeIsKnownOnlyOnceItHasArrived) {
-    // The loop has made the table, but no stun has come yet.
+    // The loop has made the table, but no stun has come yet, only another effect.
+    Give(Robot, EffectArmorUp{1});
     const auto stun = World.GetComponentType<EffectStun>();
     EXPECT_EQ(StatusEffects::GetEffectName(World, stun), "unknown effect");
     EXPECT_EQ(StatusEffects::GetInfluenceType(World, stun), StatusEffects::InfluenceType::Neutral);
