@@ -34,7 +34,8 @@ char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t), char (*mapAscii)(char)) {
+template <typename MapAscii>
+std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t), MapAscii mapAscii) {
     if (IsAscii(text)) {
         std::string mapped(text);
         std::ranges::transform(mapped, mapped.begin(), mapAscii);
@@ -57,11 +58,11 @@ std::string MapCase(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int3
 }  // namespace
 
 std::string ToLower(std::string_view text) {
-    return MapCase(text, utf8proc_tolower, AsciiLower);
+    return MapCase(text, utf8proc_tolower, [](char c) { return AsciiLower(c); });
 }
 
 std::string ToUpper(std::string_view text) {
-    return MapCase(text, utf8proc_toupper, AsciiUpper);
+    return MapCase(text, utf8proc_toupper, [](char c) { return AsciiUpper(c); });
 }
 
 bool EqualsIgnoreCase(std::string_view left, std::string_view right) {
