@@ -232,15 +232,20 @@ protected:
         ASSERT_EQ(view.Entities().ToArray(), expected);
         matches += view.Length();
         // Rows that are neighbours in their table are read and written as one run, the others one by one.
+        bool isRun = true;
         if (const auto keys = KeysOf(tables[Dense]); expected.size() > 1) {
             const auto first = std::ranges::lower_bound(keys, expected.front());
             const auto last = std::ranges::lower_bound(keys, expected.back());
-            ++(last - first == std::ssize(expected) - 1 ? runs : scattered);
+            isRun = last - first == std::ssize(expected) - 1;
+            ++(isRun ? runs : scattered);
         }
 
         const auto healths = view.GetComponents<Health>();
         const auto inPlace = view.GetComponentsAccess<Health>();
+        ASSERT_EQ(inPlace.IsRun(), isRun);
+        ASSERT_EQ(inPlace.Run().Length(), isRun ? view.Length() : 0);
         for (int i = 0; i < view.Length(); ++i) {
+            ASSERT_EQ(isRun ? &inPlace.Run()[i] : &inPlace[i], &inPlace[i]);
             ASSERT_EQ(inPlace[i].Value, healths[i].Value);
             ASSERT_EQ(healths[i].Value++, tables[Dense].Rows[expected[i]][0]++);
         }
