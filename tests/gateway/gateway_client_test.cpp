@@ -91,7 +91,8 @@ TEST(GatewayTcpConnection, ServerKeepAliveCountsAsHeardAndQueuesNothing) {
     connection->Send(Hex("ab"));
     connection->Service();
     EXPECT_EQ(connection->ConnectionState(), GatewayConnectionState::Disconnected);
-    ASSERT_TRUE(Eventually([&] { return !peer.HasClient(); }, [&] { peer.Pump(); }));
+    ASSERT_TRUE(Eventually([&] { return !peer.HasClient(); }, [&] { peer.Pump(); }))
+        << "the peer still holds the client's socket, having received " << peer.Received.size() << " bytes";
     EXPECT_TRUE(peer.Received.empty());
 }
 

@@ -28,7 +28,8 @@ protected:
         EXPECT_TRUE(Testing::Eventually([&] {
             const std::lock_guard lock(_mutex);
             return (started = _started).size() >= count;
-        }));
+        })) << count
+            << " requests to start, but only \"" << started << "\" did";
         return started;
     }
 

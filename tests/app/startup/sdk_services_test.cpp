@@ -54,7 +54,11 @@ TEST_F(SdkServicesTest, KeysAreSettingsThatReachTheirSdksAndNoLog) {
     for (const auto& storey : wrappers) {
         Await(kernel->Push(storey, {}));
     }
-    StepUntil([&] { return !Java.Of("setup").empty() && !Java.Of("setCustomerUserId").empty(); });
+    StepUntil([&] { return !Java.Of("setup").empty() && !Java.Of("setCustomerUserId").empty(); },
+              [&] {
+                  return fmt::format("both a setup and a setCustomerUserId, but they were called {} and {} times",
+                                     Java.Of("setup").size(), Java.Of("setCustomerUserId").size());
+              });
 
     const auto calls = Text::Join(Java.Texts(""), "\n");
     for (const auto* secret : {sdkKey, appSecret, releaseToken, devKey}) {

@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include "app/hangar/hangar_services.h"
 #include "app/hangar/hangar_view_data.h"
 #include "app/meta/client_auth.h"
@@ -237,7 +239,14 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     const auto reward = *Profile().LevelUpReward();
     WaitForScreen(ScreenDefinition::LevelUp);
     // The screen marks the level as seen, and the server's overlay takes the taps until that is answered.
-    StepUntil([&] { return Profile().LevelUpInfo() < 0 && Player.IsReachable("RobotReward"); });
+    StepUntil([&] { return Profile().LevelUpInfo() < 0 && Player.IsReachable("RobotReward"); },
+              [&] {
+                  return fmt::format(
+                      "the level seen and its robot reward reachable, but the level was {} and the "
+                      "reward {}reachable",
+                      Profile().LevelUpInfo() < 0 ? "seen" : "not seen yet",
+                      Player.IsReachable("RobotReward") ? "" : "not ");
+              });
 
     EXPECT_EQ(Player.FindAll("ModuleReward").size(), reward.Modules()->size());
     EXPECT_THAT(TextsOf("CurrencyReward/Value"), ElementsAre("+" + Grouped(reward.Silver())));

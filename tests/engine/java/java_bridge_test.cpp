@@ -1,10 +1,12 @@
 #include <numeric>
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "engine/java/java_thread.h"
 #include "engine/java/java_vm.h"
 #include "engine/support/test_engine.h"
+#include "support/waiting.h"
 
 namespace Korvath::Engine {
 namespace {
@@ -38,11 +40,24 @@ TEST(ConcurrentQueue, KeepsEachWritersOrderWhileItIsRead) {
         });
     }
     int next[3] = {};
-    while (std::accumulate(next, next + 3, 0) < 3 * Count) {
-        if (const auto item = queue.TryDequeue()) {
-            ASSERT_EQ(item->second, next[item->first]++);
-        }
-    }
+    bool isInOrder = true;
+    Testing::WaitUntil([&] { return !isInOrder || std::accumulate(next, next + 3, 0) == 3 * Count; },
+                       [&] {
+                           while (isInOrder) {
+                               const auto item = queue.TryDequeue();
+                               if (!item) {
+                                   return;
+                               }
+                               EXPECT_EQ(item->second, next[item->first]) << "from writer " << item->first;
+                               isInOrder = item->second == next[item->first]++;
+                           }
+                       },
+                       [&] {
+                           return fmt::format("{} items from each of the 3 writers, but {}, {} and {} came", Count,
+                                              next[0], next[1], next[2]);
+                       },
+                       std::source_location::current());
+    ASSERT_TRUE(isInOrder);
     writers.clear();
 
     queue.Enqueue({7, 7});

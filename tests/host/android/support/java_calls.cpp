@@ -35,10 +35,13 @@ void JavaCalls::Clear() {
     _store->Calls.clear();
 }
 
-void AwaitQueuedAnalytics(TestEngine& engine) {
+void AwaitQueuedAnalytics(TestEngine& engine, std::source_location where) {
     const auto isReached = std::make_shared<std::atomic<bool>>();
     Device::TallyoPluginAndroid::DispatchJni([isReached] { *isReached = true; });
-    engine.StepUntil([&] { return isReached->load(); });
+    engine.StepUntil(
+        [&] { return isReached->load(); },
+        [] { return "the analytics worker to reach a marker queued after the calls, but it never ran the marker"; },
+        where);
 }
 
 }  // namespace Korvath::Testing

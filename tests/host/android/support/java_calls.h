@@ -1,5 +1,7 @@
 #pragma once
 
+#include <source_location>
+
 #include "engine/java/java_vm.h"
 
 namespace Korvath::Testing {
@@ -29,6 +31,6 @@ private:
 
 /// Steps the engine until the analytics worker has made every call queued before this one. It makes them in order, so
 /// a flush that arrives tells nothing: it may be an earlier one, with later events still on their way.
-void AwaitQueuedAnalytics(TestEngine& engine);
+void AwaitQueuedAnalytics(TestEngine& engine, std::source_location where = std::source_location::current());
 
 }  // namespace Korvath::Testing

@@ -18,8 +18,10 @@ TestClient::TestClient(int port, bool compress)
     Await(_client.ConnectF());
 }
 
-void TestClient::ServeUntil(const std::function<bool()>& condition) {
-    Ensure::That(Eventually(condition, [&] { _client.Service(); }), "The server never answered.");
+void TestClient::ServeUntil(const std::function<bool()>& condition, std::source_location where) {
+    WaitUntil(
+        condition, [&] { _client.Service(); },
+        [&] { return "the server's answer, with the link " + NameOf(_client.State()); }, where);
 }
 
 IAuthResult TestClient::TryLogIn(const std::string& token) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <source_location>
+
 #include "game_model/battle/game_results.h"
 #include "game_model/player/kvt_inventory.h"
 #include "gateway/sandbox/sandbox.h"
@@ -35,9 +37,10 @@ public:
     GameModel::KvtProfile Profile();
     GameModel::KvtInventory Inventory();
 
+    /// Throws when the server never answers, naming the line that waited and the link's state.
     template <typename T>
-    T Await(const Backend::Future<T>& future) {
-        return Await(future.ToTask(Backend::Execute::OnLastThread));
+    T Await(const Backend::Future<T>& future, std::source_location where = std::source_location::current()) {
+        return Await(future.ToTask(Backend::Execute::OnLastThread), where);
     }
 
     Gateway::GatewayApi& Api() { return _api; }
@@ -48,11 +51,11 @@ private:
     };
 
     template <typename T>
-    T Await(const Task<T>& task) {
-        ServeUntil([&] { return task.IsCompleted(); });
+    T Await(const Task<T>& task, std::source_location where = std::source_location::current()) {
+        ServeUntil([&] { return task.IsCompleted(); }, where);
         return task.Result();
     }
-    void ServeUntil(const std::function<bool()>& condition);
+    void ServeUntil(const std::function<bool()>& condition, std::source_location where);
 
     JsonSerializer _json;
     Gateway::GatewayClient _client;
