@@ -276,6 +276,58 @@ TEST(TableManager, GivesEachEntityTheRowThatItsWalkOverTheKeysFinds) {
     }
 }
 
+TEST(TableManager, FindsRowsInLongAndSparseTablesAsTheWalkKeyByKeyDoes) {
+    // The walk of one key a step, which long runs and wide gaps must not change.
+    const auto walkOf = [](const std::vector<Entity>& keys, const std::vector<Entity>& entities) {
+        Ints indirection(entities.size(), -1);
+        auto position = std::ranges::lower_bound(keys, entities.empty() ? Entity{} : entities[0]) - keys.begin();
+        for (std::size_t i = 0; !entities.empty() && position < std::ssize(keys);) {
+            indirection[i] = static_cast<int>(position);
+            i += entities[i] == keys[position];
+            if (i == entities.size() || ++position == std::ssize(keys)) {
+                break;
+            }
+        }
+        return indirection;
+    };
+    std::mt19937 random(13);
+    for (int round = 0; round < 300; ++round) {
+        TableManager tables;
+        std::vector<Entity> keys;
+        for (std::uint32_t id = 1; id < 400;
+             id += std::uniform_int_distribution(1U, round % 2 == 0 ? 2U : 40U)(random)) {
+            keys.push_back({id});
+        }
+        tables.FillRows(InfoOf<Health>, keys, nullptr, true);
+        // Mostly keys, in runs of neighbours and alone, sometimes an id without a key or one named twice.
+        std::vector<Entity> entities;
+        const int keep = std::uniform_int_distribution(1, 100)(random);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (std::uniform_int_distribution(1, 100)(random) > keep) {
+                continue;
+            }
+            const int odd = std::uniform_int_distribution(0, 200)(random);
+            entities.push_back(odd == 0 ? Entity{keys[k].Id + 1} : keys[k]);
+            if (odd == 1) {
+                entities.push_back(keys[k]);
+            }
+        }
+        std::ranges::sort(entities);
+        Ints indirection(entities.size(), -1);
+        const int matched = tables.GetUniqueIndirection(tables.GetComponentType<Health>(), entities, indirection);
+        const auto expected = walkOf(keys, entities);
+        ASSERT_EQ(indirection, expected) << "round " << round;
+        int found = 0;
+        while (found < std::ssize(entities) && expected[found] >= 0 && keys[expected[found]] == entities[found]) {
+            ++found;
+        }
+        ASSERT_EQ(matched, found);
+        for (const auto entity : entities) {
+            ASSERT_EQ(GetLowerBound(keys, entity), std::ranges::lower_bound(keys, entity) - keys.begin());
+        }
+    }
+}
+
 TEST(EntityManager, ReusesTheOldestIndicesWhileMoreThanFiveWait) {
     EntityManager entities;
     std::vector<Entity> first(8);

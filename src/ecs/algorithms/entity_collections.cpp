@@ -71,15 +71,6 @@ void MergeRuns(EntityBatch source, Slice<Run> runs, Slice<Entity> sorted, Slice<
 
 }  // namespace
 
-int GetLowerBound(EntityBatch entities, Entity entity) {
-    return BinarySearch::GetLowerBound(entities.Reinterpret<std::uint32_t>(), entity.Id);
-}
-
-int IndexOf(EntityBatch entities, Entity entity) {
-    const int position = GetLowerBound(entities, entity);
-    return position < entities.Length() && entities[position] == entity ? position : -1;
-}
-
 Slice<Entity> Sort(Slice<Entity> entities, Arena arena) {
     if (entities.Length() > 1) {
         Radix::Sort(entities.Reinterpret<std::uint32_t>(), arena);

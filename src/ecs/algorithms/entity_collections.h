@@ -11,25 +11,36 @@ using NativeMemory::Arena;
 
 namespace BinarySearch {
 
-/// The first position whose element is not below `value`, or the length.
+/// The first position whose element is not below `value`, or the length. The number of halvings depends on the length
+/// alone and each one is a conditional move, so no branch waits on the data: with small keys looked up at random, a
+/// search that branches mispredicts about half its steps.
 template <typename T>
 [[nodiscard]] int GetLowerBound(Slice<T> array, const std::type_identity_t<T>& value) {
-    int low = 0;
-    for (int high = array.Length(); low < high;) {
-        const int middle = low + (high - low) / 2;
-        const bool isBelow = array[middle] < value;
-        low = isBelow ? middle + 1 : low;
-        high = isBelow ? high : middle;
+    const T* const first = array.GetPointer();
+    const T* base = first;
+    int length = array.Length();
+    if (length == 0) {
+        return 0;
     }
-    return low;
+    while (length > 1) {
+        const int half = length / 2;
+        base = __builtin_unpredictable(base[half] < value) ? base + half : base;
+        length -= half;
+    }
+    return static_cast<int>(base - first) + static_cast<int>(*base < value);
 }
 
 }  // namespace BinarySearch
 
-[[nodiscard]] int GetLowerBound(EntityBatch entities, Entity entity);
+[[nodiscard]] inline int GetLowerBound(EntityBatch entities, Entity entity) {
+    return BinarySearch::GetLowerBound(entities.Reinterpret<std::uint32_t>(), entity.Id);
+}
 
 /// The position of the entity, or -1.
-[[nodiscard]] int IndexOf(EntityBatch entities, Entity entity);
+[[nodiscard]] inline int IndexOf(EntityBatch entities, Entity entity) {
+    const int position = GetLowerBound(entities, entity);
+    return position < entities.Length() && entities[position] == entity ? position : -1;
+}
 
 /// Sorts in place and returns its argument.
 Slice<Entity> Sort(Slice<Entity> entities, Arena arena);

@@ -48,10 +48,7 @@ void TableManager::DisposeTable(ComponentType type) {
     }
 }
 
-ComponentType TableManager::GetType(ComponentInfo& info) {
-    if (const auto type = TryGetType(info); type.IsValid()) {
-        return type;
-    }
+ComponentType TableManager::AddTable(ComponentInfo& info) {
     switch (info.Kind) {
         case ComponentKind::Dense: return AddTable(info, std::make_unique<DenseTableData>(info.Layout, _arena));
         case ComponentKind::Tag: return AddTable(info, std::make_unique<TagTableData>(info.Name));
@@ -59,10 +56,6 @@ ComponentType TableManager::GetType(ComponentInfo& info) {
         case ComponentKind::Managed: break;
     }
     throw InvalidOperationException("A managed table is made by its typed lookup");
-}
-
-ComponentType TableManager::TryGetType(const ComponentInfo& info) const {
-    return info.TypeIndex < std::ssize(_tableIndexMap) ? _tableIndexMap[info.TypeIndex] : ComponentType{};
 }
 
 ComponentType TableManager::AddTable(ComponentInfo& info, std::unique_ptr<ITableData> data) {

@@ -46,7 +46,10 @@ public:
         return type.IsValid() ? type : AddTable(InfoOf<T>, std::make_unique<ManagedTableData<T>>());
     }
     /// The table of any kind but the managed one.
-    ComponentType GetType(ComponentInfo& info);
+    ComponentType GetType(ComponentInfo& info) {
+        const auto type = TryGetType(info);
+        return type.IsValid() ? type : AddTable(info);
+    }
 
     template <IManagedComponentData T>
     void SetupManagedFactory(std::shared_ptr<IManageComponentFactory<T>> factory) {
@@ -229,7 +232,11 @@ private:
     [[nodiscard]] ITableData& DataOf(ComponentType type) const { return *_tables[type.TableIndex].Data; }
     [[nodiscard]] ITableData* CheckedData(ComponentType type) const;
     [[nodiscard]] bool IsOfKind(ComponentType type, ComponentKind kind) const;
-    ComponentType TryGetType(const ComponentInfo& info) const;
+    [[nodiscard]] ComponentType TryGetType(const ComponentInfo& info) const {
+        return info.TypeIndex < std::ssize(_tableIndexMap) ? _tableIndexMap[info.TypeIndex] : ComponentType{};
+    }
+    /// The first look-up of a type that is not managed.
+    ComponentType AddTable(ComponentInfo& info);
     ComponentType AddTable(ComponentInfo& info, std::unique_ptr<ITableData> data);
     void AddSlot(Table table);
     void DisposeTable(ComponentType type);

@@ -68,19 +68,43 @@ int TableManager::GetUniqueIndirection(ComponentType type, EntityBatch entities,
     if (entities.IsEmpty()) {
         return 0;
     }
+    // Runs of neighbours that are short, as in a group that a few tags pick out of a table, cost more to hand to the
+    // block comparison than to walk; only what stays the same after the first few goes there.
+    constexpr int ShortRun = 8;
+    // Keys that lie between two entities are mostly few; past this many, a search finds the next.
+    constexpr int ShortGap = 8;
     const auto keys = GetKeys(type);
+    const int keyCount = keys.Length();
+    const int count = entities.Length();
     int matched = 0;
-    for (int k = GetLowerBound(keys, entities[0]); k < keys.Length() && matched < entities.Length();) {
-        // Where entities and keys agree they are neighbours, as they mostly are; one key at a time elsewhere.
-        const int same =
-            CountSame(&keys[k], &entities[matched], std::min(keys.Length() - k, entities.Length() - matched));
-        if (same > 0) {
-            FillRange({indirection, matched, same}, k, 1);
-            matched += same;
-            k += same;
-            continue;
+    for (int k = GetLowerBound(keys, entities[0]); k < keyCount && matched < count;) {
+        const auto key = keys[k].Id;
+        const auto entity = entities[matched].Id;
+        if (key != entity) {
+            if (key < entity) {
+                const bool isFar = k + ShortGap < keyCount && keys[k + ShortGap].Id < entity;
+                k = isFar ? k + ShortGap + 1 +
+                                GetLowerBound(keys.TakeLast(keyCount - k - ShortGap - 1), entities[matched])
+                          : k + 1;
+                if (k < keyCount) {
+                    continue;
+                }
+            }
+            // An entity without a key: a walk key by key would pass all that remain and leave the last position.
+            indirection[matched] = keyCount - 1;
+            break;
         }
-        indirection[matched] = k++;
+        const int most = std::min(keyCount - k, count - matched);
+        int same = 1;
+        while (same < std::min(most, ShortRun) && keys[k + same] == entities[matched + same]) {
+            ++same;
+        }
+        if (same == ShortRun) {
+            same += CountSame(&keys[k + same], &entities[matched + same], most - same);
+        }
+        for (const int end = matched + same; matched < end;) {
+            indirection[matched++] = k++;
+        }
     }
     return matched;
 }
