@@ -460,47 +460,60 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     }
     const auto id = TransactionId::Generate();
     const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Named"), id);
-    Client.reset();
-    Server.reset();
-    {
-        // As earlier servers kept them: rows apart from their keys, an index of each player's changes, and the
-        // transaction of an issued game under a prefix.
-        Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
-        database.Transact([&] {
-            database.Run(
-                "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after INTEGER "
-                "NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, "
-                "PRIMARY KEY (player, id))");
-            database.Run(
-                "INSERT INTO earlier SELECT player, iif(id = ?, 'game:' || id, id), version_before, version_after, "
-                "created_at, events, attributes FROM transactions",
-                {game});
-            database.Run("DROP TABLE transactions");
-            database.Run("ALTER TABLE earlier RENAME TO transactions");
-            database.Run(
-                "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
-                "version_before");
-            database.Run("PRAGMA user_version = 0");
-        });
-        int prefixed = 0;
-        database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
-                     [&](const Row& row) { prefixed = row.Int(0); });
-        ASSERT_EQ(prefixed, 1);
-    }
-    Restart();
-    const auto version = Client->OnServer().Version;
+    // As earlier servers kept them. The first: rows apart from their keys, an index of each player's changes, and the
+    // transaction of an issued game under a prefix. The next: rows in the tree of their keys.
+    for (const bool isFirst : {true, false}) {
+        Client.reset();
+        Server.reset();
+        {
+            Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+            database.Transact([&] {
+                if (isFirst) {
+                    database.Run(
+                        "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after "
+                        "INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
+                        "NULL, PRIMARY KEY (player, id))");
+                } else {
+                    database.Run(
+                        "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after "
+                        "INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
+                        "NULL, PRIMARY KEY (player, id)) WITHOUT ROWID");
+                }
+                database.Run(
+                    "INSERT INTO earlier SELECT player, iif(? AND id = ?, 'game:' || id, id), version_before, "
+                    "version_after, created_at, events, attributes FROM transactions",
+                    {isFirst ? 1 : 0, game});
+                database.Run("DROP TABLE transactions");
+                database.Run("ALTER TABLE earlier RENAME TO transactions");
+                if (isFirst) {
+                    database.Run(
+                        "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
+                        "version_before");
+                    database.Run("PRAGMA user_version = 0");
+                } else {
+                    database.Run("PRAGMA user_version = 1");
+                }
+            });
+            int prefixed = 0;
+            database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
+                         [&](const Row& row) { prefixed = row.Int(0); });
+            ASSERT_EQ(prefixed, isFirst ? 1 : 0);
+        }
+        Restart();
+        const auto version = Client->OnServer().Version;
 
-    EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
-    EXPECT_EQ(Client->Profile().Name(), "Named");
-    EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), id)), renamed);
-    EXPECT_EQ(finish(), finished);
-    EXPECT_EQ(Client->OnServer().Version, version);
+        EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
+        EXPECT_EQ(Client->Profile().Name(), "Named");
+        EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), id)), renamed);
+        EXPECT_EQ(finish(), finished);
+        EXPECT_EQ(Client->OnServer().Version, version);
+    }
     Restart();
     Client->Execute<ChangeNameCommand>("Later");
     Restart();
     EXPECT_EQ(Client->Profile().Name(), "Later");
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
-                             "AND sql NOT LIKE '%WITHOUT ROWID%')"),
+                             "AND sql NOT LIKE '%sequence INTEGER PRIMARY KEY%')"),
               0);
 }
 

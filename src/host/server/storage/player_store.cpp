@@ -14,9 +14,8 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS install_tokens (hash BLOB PRIMARY KEY, player TEXT NOT NULL) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS snapshots (player TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);
     CREATE TABLE IF NOT EXISTS transactions (
-        player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL,
-        created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, id))
-        WITHOUT ROWID;
+        sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL,
+        version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL);
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
@@ -27,13 +26,19 @@ constexpr Sql Schema = R"(
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 
 // Kept apart from the ids that clients choose for their commands.
 constexpr std::string_view UnissuedGamePrefix = "game:";
 
 constexpr int TokenBytes = 32;
 constexpr const char* OthersPath = "ids";
+
+/// Tells most keys apart where the filter cannot; a read of the row decides.
+std::uint32_t FingerprintOf(std::string_view key) {
+    const std::uint64_t hash = std::hash<std::string_view>()(key);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -54,30 +59,29 @@ void PlayerStore::Migrate() {
         return;
     }
     _database.Transact([&] {
-        bool isKeyed = false;
-        _database.Run(
-            "SELECT instr(upper(sql), 'WITHOUT ROWID') > 0 FROM sqlite_master WHERE type = 'table' AND "
-            "name = 'transactions'",
-            {}, [&](const Row& row) { isKeyed = row.Int(0) != 0; });
-        if (!isKeyed) {
-            // Rows apart from the tree of their keys: every command wrote both.
-            _database.Run(
-                "CREATE TABLE keyed_transactions (player TEXT, id TEXT, version_before INTEGER NOT NULL, "
-                "version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, "
-                "attributes BLOB NOT NULL, PRIMARY KEY (player, id)) WITHOUT ROWID");
-            _database.Run(
-                "INSERT INTO keyed_transactions SELECT player, id, version_before, version_after, created_at, "
-                "events, attributes FROM transactions");
-            _database.Run("DROP TABLE transactions");
-            _database.Run("ALTER TABLE keyed_transactions RENAME TO transactions");
+        bool isNumbered = false;
+        _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'", {},
+                      [&](const Row& row) { isNumbered = row.Int(0) != 0; });
+        if (isNumbered) {
+            return _database.Run("PRAGMA user_version = 2");
         }
-        // The changes of each player in their order, a second tree that every command wrote. What a load needs of
-        // them is now found from the snapshot on.
+        // The changes of each player in their order, a second tree that every command wrote.
         _database.Run("DROP INDEX IF EXISTS changes");
         // A game that the server issued kept its transaction under the prefix that now marks only the others.
         _database.Run(
             "UPDATE OR IGNORE transactions SET id = substr(id, 6) WHERE id GLOB 'game:*' AND id NOT GLOB '*@*'");
-        _database.Run("PRAGMA user_version = 1");
+        // Kept by their keys, a command's row went to a random place among the player's, and often split a page.
+        _database.Run(
+            "CREATE TABLE numbered_transactions (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT "
+            "NULL, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, "
+            "events BLOB NOT NULL, attributes BLOB NOT NULL)");
+        _database.Run(
+            "INSERT INTO numbered_transactions SELECT row_number() OVER (ORDER BY player, version_after, "
+            "version_before, created_at, id), player, id, version_before, version_after, created_at, events, "
+            "attributes FROM transactions");
+        _database.Run("DROP TABLE transactions");
+        _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
+        _database.Run("PRAGMA user_version = 2");
     });
 }
 
@@ -87,6 +91,7 @@ void PlayerStore::Transact(const std::function<void()>& change) {
     } catch (...) {
         // What was rolled back may have been remembered.
         _histories.clear();
+        _hasHistories = false;
         throw;
     }
 }
@@ -107,10 +112,13 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player) {
 }
 
 void PlayerStore::Forget(std::string_view player) {
-    _histories.erase(PlayerId(player));
+    const PlayerId id(player);
+    for (const auto& place : HistoryOf(id).Places) {
+        _database.Run("DELETE FROM transactions WHERE sequence = ?", {place.Sequence});
+    }
+    _histories.erase(id);
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
-    _database.Run("DELETE FROM transactions WHERE player = ?", {player});
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
     _database.Run("DELETE FROM game_results WHERE player = ?", {player});
     _database.Run("DELETE FROM new_players WHERE player = ?", {player});
@@ -172,15 +180,14 @@ Option<PlayerDataForRestore> PlayerStore::Load(IUnitOfWork& unit) {
         return None;
     }
     auto restore = *std::move(stored);
-    // One transaction for all the reads, instead of one for each.
-    Transact([&] {
-        for (const auto& key : HistoryOf(player).SinceSnapshot) {
-            restore.Transactions.push_back(FindStored(player, key).GetOrThrow([&] {
-                return DatabaseException("A transaction of the player is missing (player_id=" + player.Value() +
-                                         ",key=" + key + ")");
-            }));
-        }
-    });
+    const auto& history = HistoryOf(player);
+    if (history.InSnapshot < history.Places.size()) {
+        _database.Run(
+            "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE sequence >= "
+            "? AND player = ? AND version_after > version_before AND version_after > ? ORDER BY sequence",
+            {history.Places[history.InSnapshot].Sequence, player.Value(), restore.Version.Value()},
+            [&](const Row& row) { restore.Transactions.push_back(ReadTransaction(row)); });
+    }
     return restore;
 }
 
@@ -228,9 +235,10 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     const bool isChange = after != before;
     const bool isNewNoLonger = isChange && before == PlayerDataVersion::Initial.Next();
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
+    const auto sequence = _lastSequence + 1;
     const auto write = [&] {
-        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
+        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                      {sequence, player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
                        Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
@@ -246,17 +254,17 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     } else {
         write();
     }
-    // Every stored key must pass the filter; one that was rolled back may, since a rollback forgets all histories.
+    // Only once all is written: a failure leaves the history as it was. One that was rolled back later is forgotten
+    // with all the others.
+    _lastSequence = sequence;
     history.Keys.Add(key);
+    history.Places.push_back({sequence, FingerprintOf(key)});
     if (!isChange) {
         return PlayerDataSavedSuccessfully();
     }
-    // Only once all is written: a failure leaves the history as it was.
     history.Version = after;
     if (isSnapshot) {
-        history.SinceSnapshot.clear();
-    } else {
-        history.SinceSnapshot.emplace_back(key);
+        history.InSnapshot = history.Places.size();
     }
     return PlayerDataVersionIncreased{after};
 }
@@ -275,57 +283,81 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
 }
 
 PlayerStore::History& PlayerStore::HistoryOf(const PlayerId& player) {
-    if (const auto known = _histories.find(player); known != _histories.end()) {
-        return known->second;
+    if (!_hasHistories) {
+        ReadHistories();
     }
-    // Once for each player while the store is open, a pass over all the player's transactions.
-    History history;
-    _database.Run("SELECT version FROM snapshots WHERE player = ?", {player.Value()},
-                  [&](const Row& row) { history.Version = PlayerDataVersion(row.Int(0)); });
-    std::vector<std::string> keys;
-    std::vector<std::pair<int, std::string>> changes;
-    _database.Run("SELECT id, version_before, version_after FROM transactions WHERE player = ?", {player.Value()},
+    return _histories[player];
+}
+
+void PlayerStore::ReadHistories() {
+    _histories.clear();
+    _lastSequence = 0;
+    std::unordered_map<PlayerId, int> snapshots;
+    _database.Run("SELECT player, version FROM snapshots", {},
+                  [&](const Row& row) { snapshots.emplace(PlayerId(row.Text(0)), row.Int(1)); });
+    std::unordered_map<PlayerId, std::vector<std::string>> keys;
+    _database.Run("SELECT sequence, player, id, version_before, version_after FROM transactions ORDER BY sequence", {},
                   [&](const Row& row) {
-                      keys.emplace_back(row.Text(0));
-                      if (row.Int(2) > row.Int(1) && row.Int(2) > history.Version.Value()) {
-                          changes.emplace_back(row.Int(2), row.Text(0));
+                      const PlayerId player(row.Text(1));
+                      auto& history = _histories[player];
+                      auto& playerKeys = keys[player];
+                      _lastSequence = row.Long(0);
+                      playerKeys.emplace_back(row.Text(2));
+                      history.Places.push_back({_lastSequence, FingerprintOf(playerKeys.back())});
+                      const auto snapshot = snapshots.find(player);
+                      const auto after = row.Int(4);
+                      if (snapshot != snapshots.end() && after <= snapshot->second) {
+                          history.InSnapshot = history.Places.size();
+                      }
+                      if (after > row.Int(3)) {
+                          history.Version = PlayerDataVersion(after);
                       }
                   });
-    history.Keys = KeyFilter(2 * keys.size());
-    for (const auto& key : keys) {
-        history.Keys.Add(key);
+    for (auto& [player, history] : _histories) {
+        const auto& playerKeys = keys[player];
+        history.Keys = KeyFilter(2 * playerKeys.size());
+        for (const auto& key : playerKeys) {
+            history.Keys.Add(key);
+        }
     }
-    std::ranges::sort(changes);
-    for (auto& [version, key] : changes) {
-        history.SinceSnapshot.push_back(std::move(key));
-        history.Version = PlayerDataVersion(version);
-    }
-    return _histories.emplace(player, std::move(history)).first->second;
+    _hasHistories = true;
 }
 
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
-    if (!HistoryOf(unit.PlayerId()).Keys.MayHold(id.Value())) {
-        return None;
-    }
     return FindStored(unit.PlayerId(), id.Value());
 }
 
 Option<Transaction> PlayerStore::FindStored(const PlayerId& player, std::string_view key) {
+    const auto& history = HistoryOf(player);
+    if (!history.Keys.MayHold(key)) {
+        return None;
+    }
+    const auto fingerprint = FingerprintOf(key);
     Option<Transaction> found;
-    _database.Run(
-        "SELECT version_before, version_after, created_at, events, attributes FROM transactions "
-        "WHERE player = ? AND id = ?",
-        {player.Value(), key}, [&](const Row& row) { found = ReadTransaction(row); });
+    // The newest first: a client repeats what it sent last.
+    for (auto place = history.Places.rbegin(); place != history.Places.rend() && !found; ++place) {
+        if (place->Fingerprint == fingerprint) {
+            _database.Run(
+                "SELECT version_before, version_after, created_at, events, attributes FROM transactions "
+                "WHERE sequence = ? AND player = ? AND id = ?",
+                {place->Sequence, player.Value(), key}, [&](const Row& row) { found = ReadTransaction(row); });
+        }
+    }
     return found;
 }
 
 std::vector<Transaction> PlayerStore::FindTransactions(IUnitOfWork& unit, PlayerDataVersion from,
                                                        PlayerDataVersion to) {
     std::vector<Transaction> found;
+    const auto& places = HistoryOf(unit.PlayerId()).Places;
+    if (places.empty()) {
+        return found;
+    }
     _database.Run(
-        "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = ? "
-        "AND version_after > version_before AND version_after > ? AND version_after <= ? ORDER BY version_after",
-        {unit.PlayerId().Value(), from.Value(), to.Value()},
+        "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE sequence "
+        "BETWEEN ? AND ? AND player = ? AND version_after > version_before AND version_after > ? AND "
+        "version_after <= ? ORDER BY sequence",
+        {places.front().Sequence, places.back().Sequence, unit.PlayerId().Value(), from.Value(), to.Value()},
         [&](const Row& row) { found.push_back(ReadTransaction(row)); });
     return found;
 }

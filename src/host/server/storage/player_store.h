@@ -57,11 +57,20 @@ private:
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
 
-    /// What a load reads besides the snapshot, and the version that a save must find.
+    /// Where a stored transaction lies, and a short hash of its key that tells most keys apart where the filter
+    /// cannot.
+    struct Place {
+        std::int64_t Sequence;
+        std::uint32_t Fingerprint;
+    };
+
+    /// Where a player's transactions lie, and the version that a save must find.
     struct History {
         Backend::PlayerDataVersion Version = Backend::PlayerDataVersion::Initial;
-        /// The keys of the transactions that changed the player after its snapshot, oldest first.
-        std::vector<std::string> SinceSnapshot;
+        /// All the player's transactions, oldest first.
+        std::vector<Place> Places;
+        /// How many of them a load skips, since the snapshot holds what they did.
+        std::size_t InSnapshot = 0;
         /// Of all the player's transactions, so that a new command's key is mostly known to be new without a read.
         KeyFilter Keys;
     };
@@ -71,10 +80,15 @@ private:
                                                                    std::string_view key);
     [[nodiscard]] History& HistoryOf(const Backend::PlayerId& player);
 
+    /// Reads every player's history in one pass over all the transactions, once after opening or a rollback.
+    void ReadHistories();
+
     Database _database;
     /// Each player's, as read or written since the last transaction that rolled back: only this store writes them.
-    /// Transactions are kept by their keys alone, so that a command writes one place, and this finds a load's.
+    /// All players' transactions lie in the order they were saved, so that a command's row goes after all the others.
     std::unordered_map<Backend::PlayerId, History> _histories;
+    bool _hasHistories = false;
+    std::int64_t _lastSequence = 0;
 };
 
 }  // namespace Korvath::Server
