@@ -31,8 +31,13 @@ void* operator new(std::size_t size, std::align_val_t alignment) {
     return block;
 }
 
+// Most allocations need no more than malloc's alignment, and the counter should cost them little more than malloc.
 void* operator new(std::size_t size) {
-    return operator new(size, std::align_val_t{alignof(std::max_align_t)});
+    ++allocations;
+    if (void* block = std::malloc(std::max<std::size_t>(size, 1))) {
+        return block;
+    }
+    throw std::bad_alloc();
 }
 
 void operator delete(void* block) noexcept {

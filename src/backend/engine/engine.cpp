@@ -221,8 +221,11 @@ Transaction Engine::Handle(PlayerState& state, OperationSource source, const Req
         throw OrvaneException("Command execution was restricted.");
     }
     const auto description = Registry().GetCommandHandlerDescription(command.TypeFullName());
-    const auto title = "Execute " + std::string(ShortTypeName(command.TypeFullName())) + ".";
-    return _core.Execute(state, source, title, [&](IUnitOfWork& unit) {
+    const auto name = ShortTypeName(command.TypeFullName());
+    std::string title;
+    title.reserve(name.size() + 9);
+    title.append("Execute ").append(name).append(".");
+    return _core.Execute(state, source, std::move(title), [&](IUnitOfWork& unit) {
         return HandleInternal(unit, transactionId, [&](const PlayerData& player) {
             _core.InvokeHandler(description, unit, player,
                                 [&](AnyCommandHandler& handler) { handler.Dispatch(unit, command); });

@@ -59,6 +59,8 @@ private:
     [[nodiscard]] virtual HandlerTrait* AsTrait() { return nullptr; }
     [[nodiscard]] virtual HandlerBase* AsBase() { return nullptr; }
 
+    static constexpr std::size_t MostModelRequests = 4;
+
     struct ModelRequest {
         TypeKey Type;
         std::string_view TypeName;
@@ -79,6 +81,10 @@ protected:
         std::string_view name;
         if constexpr (!std::same_as<T, IAnalytics>) {
             name = T::TypeName;
+        }
+        // A handler asks for a few models, and is made anew for each call: one block holds them.
+        if (_modelRequests.empty()) {
+            _modelRequests.reserve(MostModelRequests);
         }
         _modelRequests.push_back({KeyOf<T>(), name, [this](void* model) { InitWith(*static_cast<T*>(model)); }});
     }

@@ -1,5 +1,8 @@
 #include "backend/engine/infrastructure/unit_of_work.h"
 
+#include <algorithm>
+#include <array>
+
 #include <fmt/core.h>
 
 namespace Korvath::Backend {
@@ -23,17 +26,17 @@ private:
 
 class StepRecorder final : public IUnitOfWorkLifecycle {
 public:
-    StepRecorder(const UnitOfWorkParameters& operation, const IClock& clock) : _operation(operation), _clock(clock) {
-        // Room for the steps of an operation, even one that runs tasks and migrations, so that noting one allocates
-        // nothing.
-        _steps.reserve(MostSteps);
-    }
+    StepRecorder(const UnitOfWorkParameters& operation, const IClock& clock) : _operation(operation), _clock(clock) {}
 
     void Notify(UnitOfWorkStep step) override {
         if (step == UnitOfWorkStep::Begin) {
             _beganAt = _clock.Monotonic();
         }
-        _steps.emplace_back(step, ElapsedTime());
+        if (_count < _steps.size()) {
+            _steps[_count++] = {step, ElapsedTime()};
+        } else {
+            _moreSteps.emplace_back(step, ElapsedTime());
+        }
     }
 
     TimeSpan ElapsedTime() const override { return _clock.Monotonic() - _beganAt; }
@@ -41,19 +44,27 @@ public:
     std::string ToString() const override {
         auto text = fmt::format("{} (player_id={})", _operation.OperationDescription,
                                 _operation.PlayerState.PlayerId().Value());
-        for (const auto& [step, time] : _steps) {
-            text += fmt::format("\n  {:.2f}ms {}", time.TotalMilliseconds(), NameOf(step));
-        }
+        const auto note = [&](const Step& noted) {
+            text += fmt::format("\n  {:.2f}ms {}", noted.second.TotalMilliseconds(), NameOf(noted.first));
+        };
+        std::for_each(_steps.begin(), _steps.begin() + static_cast<std::ptrdiff_t>(_count), note);
+        std::ranges::for_each(_moreSteps, note);
         return text;
     }
 
 private:
+    using Step = std::pair<UnitOfWorkStep, TimeSpan>;
+
+    /// Room for the steps of an operation, even one that runs tasks and migrations, so that noting one allocates
+    /// nothing.
     static constexpr std::size_t MostSteps = 32;
 
     const UnitOfWorkParameters& _operation;
     const IClock& _clock;
     TimeSpan _beganAt;
-    std::vector<std::pair<UnitOfWorkStep, TimeSpan>> _steps;
+    std::array<Step, MostSteps> _steps{};
+    std::size_t _count = 0;
+    std::vector<Step> _moreSteps;
 };
 
 class UnitOfWork final : public IUnitOfWork {

@@ -29,7 +29,9 @@ public:
     static const ReadonlyBundle Empty;
 
     constexpr ReadonlyBundle() = default;
-    explicit ReadonlyBundle(BundleMap values) : _values(std::make_shared<const BundleMap>(std::move(values))) {}
+    // Most transactions carry no attributes, so an empty bundle shares nothing.
+    explicit ReadonlyBundle(BundleMap values)
+        : _values(values.empty() ? nullptr : std::make_shared<const BundleMap>(std::move(values))) {}
     ReadonlyBundle(std::initializer_list<BundleMap::value_type> values) : ReadonlyBundle(BundleMap(values)) {}
 
     [[nodiscard]] Option<BundleValue> GetOptional(const BundlePath& path) const override;

@@ -15,8 +15,11 @@ std::string_view TrimEnd(std::string_view text) {
 }  // namespace
 
 std::string Detail::IdText(std::string_view text, LetterCase letterCase, std::string_view argName) {
-    auto checked = Ensure::NotBlank(text, argName);
-    return letterCase == LetterCase::Lower ? Text::ToLower(checked) : std::move(checked);
+    // Every request reads a few ids, so the text is copied once, as it is kept.
+    if (Text::IsBlank(text)) {
+        (void)Ensure::NotBlank(text, argName);
+    }
+    return letterCase == LetterCase::Lower ? Text::ToLower(text) : std::string(text);
 }
 
 PlayerId::PlayerId(std::string_view id) : StringId(TrimEnd(id), LetterCase::Keep) {}
