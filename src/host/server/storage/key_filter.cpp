@@ -17,8 +17,7 @@ constexpr std::size_t BitsPerKey = 16;
 KeyFilter::Layer::Layer(std::size_t room)
     : Words(std::bit_ceil(std::max(room, SmallestRoom) * BitsPerKey) / 64), Room(Words.size() * 64 / BitsPerKey) {}
 
-std::array<std::size_t, KeyFilter::Probes> KeyFilter::Layer::BitsOf(std::string_view key) const {
-    const std::uint64_t hash = std::hash<std::string_view>()(key);
+std::array<std::size_t, KeyFilter::Probes> KeyFilter::Layer::BitsOf(std::uint64_t hash) const {
     // The halves of one hash are independent enough; an odd step keeps the probes apart.
     const auto mask = Words.size() * 64 - 1;
     const auto step = (hash >> 32) | 1;
@@ -38,15 +37,16 @@ void KeyFilter::Add(std::string_view key) {
         _layers.emplace_back(2 * _layers.back().Room);
     }
     auto& layer = _layers.back();
-    for (const auto bit : layer.BitsOf(key)) {
+    for (const auto bit : layer.BitsOf(std::hash<std::string_view>()(key))) {
         layer.Words[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
     ++layer.Count;
 }
 
 bool KeyFilter::MayHold(std::string_view key) const {
+    const std::uint64_t hash = std::hash<std::string_view>()(key);
     return std::ranges::any_of(_layers, [&](const Layer& layer) {
-        return std::ranges::all_of(layer.BitsOf(key),
+        return std::ranges::all_of(layer.BitsOf(hash),
                                    [&](std::size_t bit) { return (layer.Words[bit / 64] >> (bit % 64)) & 1; });
     });
 }

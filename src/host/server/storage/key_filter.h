@@ -23,7 +23,7 @@ private:
     struct Layer {
         explicit Layer(std::size_t room);
 
-        [[nodiscard]] std::array<std::size_t, Probes> BitsOf(std::string_view key) const;
+        [[nodiscard]] std::array<std::size_t, Probes> BitsOf(std::uint64_t hash) const;
 
         std::vector<std::uint64_t> Words;
         std::size_t Room;
