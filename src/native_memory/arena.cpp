@@ -25,11 +25,18 @@ constexpr std::int64_t MaxBlockSize = 1 << 30;
 
 /// The state that all handles of one arena share. Pages behind the position are in use, those after it are spare.
 /// A page starts at the largest alignment there is, so aligning an offset aligns the address.
-struct ArenaData {
+struct ArenaData : ArenaCursor {
     using Page = Array<std::byte>;
 
     ArenaData(int minPageSize, Allocator allocator) : MinPageSize(minPageSize), Kind(allocator) {
         AddPage(minPageSize);
+        PointAtPosition();
+    }
+
+    /// The cursor follows the page that the position lies in.
+    void PointAtPosition() {
+        PageStart = Pages[Position.PageIndex].GetPointer();
+        PageLength = Pages[Position.PageIndex].Length();
     }
 
     void* AllocateBlock(int size, int align) {
@@ -51,6 +58,7 @@ struct ArenaData {
             KORVATH_POISON(Pages[index].GetPointer() + start, end - start);
         }
         Position = target;
+        PointAtPosition();
     }
 
     void MoveToPageOf(int size) {
@@ -63,6 +71,7 @@ struct ArenaData {
         // An empty current page becomes a spare one instead of lying unused between pages in use.
         Position.PageIndex += Position.PageOffset != 0 ? 1 : 0;
         std::swap(*chosen, Pages[Position.PageIndex]);
+        PointAtPosition();
     }
 
     void Reserve(int bytes) {
@@ -83,7 +92,6 @@ struct ArenaData {
     int MinPageSize;
     Allocator Kind;
     std::vector<Page> Pages;
-    ArenaPosition Position;
 };
 
 namespace {
@@ -96,13 +104,14 @@ ArenaScope::~ArenaScope() {
     if (_data == nullptr || _isDisposed) {
         return;
     }
-    if (_data->Position < _position) {
+    auto& data = static_cast<ArenaData&>(*_data);
+    if (data.Position < _position) {
         // A scope that ended out of order, or after a `Clear`: the blocks of the scopes around it are gone already.
         assert(false && "Arena rollback position behind actual position");
         ReportUnhandled(std::make_exception_ptr(InvalidOperationException(RollbackBehind)));
         return;
     }
-    _data->Rollback(_position);
+    data.Rollback(_position);
 }
 
 void ArenaScope::Dispose() {
@@ -110,16 +119,17 @@ void ArenaScope::Dispose() {
     if (_data == nullptr) {
         return;
     }
-    if (_data->Position < _position) {
+    auto& data = static_cast<ArenaData&>(*_data);
+    if (data.Position < _position) {
         throw InvalidOperationException(RollbackBehind);
     }
-    _data->Rollback(_position);
+    data.Rollback(_position);
 }
 
 Arena::Arena(int minPageSize, Allocator allocator) : _data(new ArenaData(minPageSize, allocator)) {}
 
 void Arena::Dispose() {
-    delete std::exchange(_data, nullptr);
+    delete static_cast<ArenaData*>(std::exchange(_data, nullptr));
 }
 
 void Arena::Clear() const {
@@ -132,26 +142,22 @@ void Arena::Reserve(int bytes) const {
     }
 }
 
-ArenaPosition Arena::Position() const {
-    return State().Position;
-}
-
 int Arena::PagesCount() const {
     return static_cast<int>(State().Pages.size());
 }
 
-ArenaData& Arena::State() const {
-    if (_data == nullptr) {
-        throw MissingObjectException("The arena is not allocated");
-    }
-    return *_data;
+void Arena::ThrowMissing() {
+    throw MissingObjectException("The arena is not allocated");
 }
 
-void* Arena::TakeBytes(ElementLayout layout, int count) const {
+ArenaData& Arena::State() const {
+    return static_cast<ArenaData&>(Cursor());
+}
+
+void* Arena::TakeBlock(ElementLayout layout, int count) const {
     if (count == 0) {
         return nullptr;
     }
-    assert(layout.Alignment <= MemoryUtility::MaxAlignment);
     const auto size = layout.Bytes(count);
     if (size < 0 || size > MaxBlockSize) {
         throw ArgumentOutOfRangeException("An arena block holds 0 to 2^30 bytes", "count");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cassert>
 #include <compare>
+#include <cstddef>
 
 #include "native_memory/algorithms.h"
 #include "native_memory/reducer.h"
@@ -18,6 +20,14 @@ struct ArenaPosition {
     auto operator<=>(const ArenaPosition&) const = default;
 };
 
+/// The part of an arena's shared state that a take reads: the position and the page that it lies in. A block that
+/// fits that page is a pointer bump at the caller; everything else goes to the arena's own code.
+struct ArenaCursor {
+    ArenaPosition Position;
+    std::byte* PageStart = nullptr;
+    int PageLength = 0;
+};
+
 /// Gives back everything taken from an arena since the scope was entered. Scopes end innermost first.
 class [[nodiscard]] ArenaScope {
 public:
@@ -31,9 +41,9 @@ public:
 
 private:
     friend class Arena;
-    ArenaScope(ArenaData* data, ArenaPosition position) : _data(data), _position(position) {}
+    ArenaScope(ArenaCursor* data, ArenaPosition position) : _data(data), _position(position) {}
 
-    ArenaData* _data = nullptr;
+    ArenaCursor* _data = nullptr;
     ArenaPosition _position;
     bool _isDisposed = false;
 };
@@ -59,11 +69,25 @@ public:
     /// fill the current page and that one come without allocating.
     void Reserve(int bytes) const;
 
-    [[nodiscard]] ArenaPosition Position() const;
+    [[nodiscard]] ArenaPosition Position() const { return Cursor().Position; }
     [[nodiscard]] int PagesCount() const;
 
     /// The block is uninitialised and lives until the enclosing scope ends. A count of zero gives null.
-    [[nodiscard]] void* TakeBytes(ElementLayout layout, int count) const;
+    [[nodiscard]] void* TakeBytes(ElementLayout layout, int count) const {
+        assert(layout.Alignment <= MemoryUtility::MaxAlignment);
+        // Under the address sanitizer every block is unpoisoned by the arena's own code.
+#if !defined(__has_feature) || !__has_feature(address_sanitizer)
+        if (_data != nullptr && count > 0) {
+            const std::int64_t size = layout.Bytes(count);
+            const int offset = (_data->Position.PageOffset + layout.Alignment - 1) & -layout.Alignment;
+            if (offset + size < _data->PageLength) {
+                _data->Position.PageOffset = offset + static_cast<int>(size);
+                return _data->PageStart + offset;
+            }
+        }
+#endif
+        return TakeBlock(layout, count);
+    }
 
     template <Unmanaged T>
     [[nodiscard]] T* TakeRaw(int count) const {
@@ -117,9 +141,18 @@ public:
     }
 
 private:
+    [[nodiscard]] ArenaCursor& Cursor() const {
+        if (_data == nullptr) {
+            ThrowMissing();
+        }
+        return *_data;
+    }
     [[nodiscard]] ArenaData& State() const;
+    [[noreturn]] static void ThrowMissing();
+    /// A take that does not fit the page in use, or that fails.
+    [[nodiscard]] void* TakeBlock(ElementLayout layout, int count) const;
 
-    ArenaData* _data = nullptr;
+    ArenaCursor* _data = nullptr;
 };
 
 /// The one copy of an `Arena` that disposes it.

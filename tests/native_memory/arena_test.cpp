@@ -59,6 +59,41 @@ TEST_F(ArenaTest, AReservedPageWaitsForTheBlocksThatOutgrowTheCurrentOne) {
     EXPECT_EQ(After(0), (Ints{1, 1924, 3}));
 }
 
+TEST_F(ArenaTest, BlocksTakenAcrossPagesScopesAndClearsKeepTheirBytes) {
+    // Each block is filled with its own byte; a block handed out twice, or outside its page, overwrites another.
+    std::vector<Slice<char>> blocks;
+    const auto take = [&](int bytes) {
+        blocks.push_back(arena.Take<char>(bytes));
+        blocks.back().Set(static_cast<char>(blocks.size()));
+    };
+    const auto expectIntact = [&] {
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            for (const char c : blocks[b]) {
+                ASSERT_EQ(c, static_cast<char>(b + 1)) << "block " << b;
+            }
+        }
+    };
+    take(200);
+    {
+        const auto scope = arena.EnterScope();
+        take(100);
+        take(700);
+        take(40);
+        expectIntact();
+        blocks.resize(1);
+    }
+    for (const int bytes : {50, 600, 500, 1, 250}) {
+        take(bytes);
+    }
+    expectIntact();
+    arena.Clear();
+    blocks.clear();
+    for (const int bytes : {255, 3, 600, 17}) {
+        take(bytes);
+    }
+    expectIntact();
+}
+
 TEST_F(ArenaTest, AScopeCannotMoveThePositionForward) {
     auto outer = arena.EnterScope();
     After(10);
