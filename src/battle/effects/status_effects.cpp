@@ -114,8 +114,7 @@ const EffectRules* FindRules(Ecs::World& world, ComponentType type) {
     return place < 0 ? nullptr : &AllRules[place];
 }
 
-bool IsImmune(Ecs::World& world, Entity entity, const EffectTraits& traits) {
-    const auto flags = world.GetComponentOrDefault<Modifications::Flags>(entity);
+bool IsImmune(const Modifications::Flags& flags, const EffectTraits& traits) {
     return (traits.IsBuff && flags.HasBuffImmune()) || (traits.IsDebuff && flags.HasDebuffImmune());
 }
 
@@ -129,10 +128,10 @@ void Hold(Ecs::World& world, StatusEffectItem& item, Entity dependentEntity) {
     item.EffectHolder = dependentEntity;
 }
 
-/// The by-name comparison; it tells where it found the records.
-bool ShouldBeReplaced(Ecs::World& world, Entity entity, ComponentType effectType, Entity effectHolder,
-                      std::optional<RecordRows>& found) {
-    if (const auto* rules = FindRules(world, effectType)) {
+/// The by-name comparison under the rules of the type, if it has any; it tells where it found the records.
+bool ShouldBeReplaced(Ecs::World& world, const EffectRules* rules, Entity entity, ComponentType effectType,
+                      Entity effectHolder, std::optional<RecordRows>& found) {
+    if (rules != nullptr) {
         found = FindRecordRows(world, effectType, entity, effectHolder);
         return rules->ShouldBeReplaced(world.TableManager().RowsOf(effectType), *found);
     }
@@ -140,6 +139,22 @@ bool ShouldBeReplaced(Ecs::World& world, Entity entity, ComponentType effectType
                          " was not found.");
     return true;
 }
+
+/// What an effect meets on the robot: its list of effects, and its flags for the immunities.
+struct Recipient {
+    Ecs::BufferAccess<StatusEffectItem> Items;
+    Modifications::Flags Flags;
+
+    static Recipient Of(Ecs::World& world, Entity entity) {
+        const auto items = world.GetBuffer<StatusEffectItem>(entity);
+        return {items,
+                items.IsValid() ? world.GetComponentOrDefault<Modifications::Flags>(entity) : Modifications::Flags{}};
+    }
+};
+
+bool TryAdd(Ecs::World& world, Entity entity, const Recipient& recipient, ComponentType effectType,
+            const EffectTraits& traits, float duration, const std::function<bool()>& comparator,
+            Entity dependentEntity);
 
 /// A zone renews its effects in every step, so the overwrite of a record that the robot has goes straight to its row.
 void CopyRecord(Ecs::World& world, ComponentType type, Entity holder, Entity entity, RecordRows records) {
@@ -151,12 +166,15 @@ void CopyRecord(Ecs::World& world, ComponentType type, Entity holder, Entity ent
     std::memcpy(rows.RowAt(records.Present), rows.RowAt(records.New), static_cast<std::size_t>(rows.Layout().Size));
 }
 
-void AddFromHolder(Ecs::World& world, Entity entity, ComponentType type, float duration, Entity holder) {
+void AddFromHolder(Ecs::World& world, Entity entity, const Recipient& recipient, ComponentType type, float duration,
+                   Entity holder) {
     // The comparison finds both records, and a replacement copies between those same rows: nothing in between adds or
     // removes records of the type.
+    const auto* rules = FindRules(world, type);
     std::optional<RecordRows> compared;
-    const auto comparator = [&] { return ShouldBeReplaced(world, entity, type, holder, compared); };
-    if (TryAddStatusEffect(world, entity, type, duration, std::cref(comparator), Entity::Invalid)) {
+    const auto comparator = [&] { return ShouldBeReplaced(world, rules, entity, type, holder, compared); };
+    if (TryAdd(world, entity, recipient, type, rules != nullptr ? rules->Traits : EffectTraits{}, duration,
+               std::cref(comparator), Entity::Invalid)) {
         CopyRecord(world, type, holder, entity, compared ? *compared : FindRecordRows(world, type, entity, holder));
     }
 }
@@ -219,14 +237,22 @@ bool TryResist(Ecs::World& world, Entity entity, ComponentType type, int efficie
 
 bool ShouldEffectBeReplaced(Ecs::World& world, Entity entity, ComponentType effectType, Entity effectHolder) {
     std::optional<RecordRows> found;
-    return ShouldBeReplaced(world, entity, effectType, effectHolder, found);
+    return ShouldBeReplaced(world, FindRules(world, effectType), entity, effectType, effectHolder, found);
 }
 
 bool TryAddStatusEffect(Ecs::World& world, Entity entity, ComponentType effectType, float duration,
                         const std::function<bool()>& comparator, Entity dependentEntity) {
-    const auto items = world.GetBuffer<StatusEffectItem>(entity);
-    const auto traits = GetEffectTraits(world, effectType);
-    if (!items.IsValid() || IsImmune(world, entity, traits)) {
+    return TryAdd(world, entity, Recipient::Of(world, entity), effectType, GetEffectTraits(world, effectType), duration,
+                  comparator, dependentEntity);
+}
+
+namespace {
+
+bool TryAdd(Ecs::World& world, Entity entity, const Recipient& recipient, ComponentType effectType,
+            const EffectTraits& traits, float duration, const std::function<bool()>& comparator,
+            Entity dependentEntity) {
+    const auto& items = recipient.Items;
+    if (!items.IsValid() || IsImmune(recipient.Flags, traits)) {
         return false;
     }
 
@@ -251,11 +277,13 @@ bool TryAddStatusEffect(Ecs::World& world, Entity entity, ComponentType effectTy
     return true;
 }
 
+}  // namespace
+
 void AddStatusEffectFromSpecialShot(Ecs::World& world, Entity entity, Entity effectEntity) {
     SpecialShotHolder holder;
     if (world.TryGetComponent(effectEntity, holder) &&
         (holder.IgnoreResist || !TryResist(world, entity, holder.EffectType, holder.Efficiency))) {
-        AddFromHolder(world, entity, holder.EffectType, holder.Duration, effectEntity);
+        AddFromHolder(world, entity, Recipient::Of(world, entity), holder.EffectType, holder.Duration, effectEntity);
     }
 }
 
@@ -264,8 +292,11 @@ void AddStatusEffectsFromZone(Ecs::World& world, Entity entity, Entity zoneEntit
     if (!world.IsAlive(zoneEntity) || !effects.IsValid()) {
         return;
     }
+    // An effect that is added lengthens the robot's list but keeps its handle, and the flags change only in the next
+    // step, so both are read once for all the zone's effects.
+    const auto recipient = Recipient::Of(world, entity);
     for (int i = 0; i < effects.Length(); ++i) {
-        AddFromHolder(world, entity, effects[i].Type, ZoneEffectDuration, zoneEntity);
+        AddFromHolder(world, entity, recipient, effects[i].Type, ZoneEffectDuration, zoneEntity);
     }
 }
 
