@@ -30,6 +30,8 @@ ScriptedAbility::ScriptedAbility(const AbilityEnvironment& environment, Evaluati
     }
     DefineReadonly(_evaluator, "owner", ScriptContext::OwnerIndex);
     _timer = &DefineReadonly(_evaluator, "state-time", 0.0f);
+    _conditionNode = FindState(Condition);
+    _currentNode = FindState(_currentState);
 
     DefineAbilityFunctions();
     DefineWorldFunctions(_context);
@@ -82,28 +84,35 @@ float ScriptedAbility::GetTimer(const Node& timerName) {
     return timer->Seconds;
 }
 
+const Node* ScriptedAbility::FindState(std::string_view name) const {
+    const auto state = _stateNodes.find(name);
+    return state == _stateNodes.end() ? nullptr : &state->second;
+}
+
 void ScriptedAbility::SetState(std::string_view stateName) {
     _currentState = stateName;
+    _currentNode = FindState(_currentState);
     _timer->SetValue(0);
 }
 
 void ScriptedAbility::Reset() {
     _currentState = EntryStateName;
+    _currentNode = FindState(_currentState);
     _customTimers.clear();
 }
 
 bool ScriptedAbility::CheckActivationCondition(Entity robotEntity) {
-    const auto condition = _stateNodes.find(Condition);
-    if (condition == _stateNodes.end()) {
+    if (_conditionNode == nullptr) {
         return true;
     }
     _context.Begin(robotEntity);
-    return _evaluator.Evaluate<bool>(condition->second);
+    return _evaluator.Evaluate<bool>(*_conditionNode);
 }
 
 void ScriptedAbility::Integrate(Entity robotEntity, float timeDelta) {
-    const auto state = _stateNodes.find(_currentState);
-    if (state == _stateNodes.end()) {
+    // The node stays in the map while it runs, even if the state changes meanwhile.
+    const auto* state = _currentNode;
+    if (state == nullptr) {
         return;
     }
     _context.Begin(robotEntity);
@@ -111,11 +120,12 @@ void ScriptedAbility::Integrate(Entity robotEntity, float timeDelta) {
     for (auto& timer : _customTimers) {
         timer.Seconds += timeDelta;
     }
-    _evaluator.Evaluate(state->second);
+    _evaluator.Evaluate(*state);
 }
 
 void ScriptedAbility::Dispose() {
     if (std::exchange(_timer, nullptr) != nullptr) {
+        _conditionNode = _currentNode = nullptr;
         _stateNodes.clear();
         _evaluator.Dispose();
     }

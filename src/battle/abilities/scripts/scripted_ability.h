@@ -41,6 +41,8 @@ private:
     void StartTimer(const Node& timerName);
     [[nodiscard]] float GetTimer(const Node& timerName);
     void SetState(std::string_view stateName);
+    /// The expression of a state, or null.
+    [[nodiscard]] const Node* FindState(std::string_view name) const;
 
     Bindings::Scripting::NodeMap _stateNodes;
     Bindings::Scripting::Evaluator _evaluator;
@@ -48,6 +50,9 @@ private:
     /// "state-time"; null once disposed.
     Bindings::Scripting::IVariable<float>* _timer = nullptr;
     std::string _currentState;
+    /// Those of the condition and of the current state, found when they are named rather than in every step.
+    const Node* _conditionNode = nullptr;
+    const Node* _currentNode = nullptr;
     std::vector<CustomTimer> _customTimers;
 };
 
