@@ -99,7 +99,7 @@ int TableManager::GetUniqueIndirection(ComponentType type, EntityBatch entities,
         while (same < std::min(most, ShortRun) && keys[k + same] == entities[matched + same]) {
             ++same;
         }
-        if (same == ShortRun) {
+        if (same == ShortRun && same < most) {
             same += CountSame(&keys[k + same], &entities[matched + same], most - same);
         }
         for (const int end = matched + same; matched < end;) {
