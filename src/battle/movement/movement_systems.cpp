@@ -8,6 +8,9 @@ namespace Korvath::Battle {
 
 namespace {
 
+/// A squared distance above the squared reach times this has a root above the reach, however both are rounded.
+constexpr float ApartBeyondRounding = 1.0001f;
+
 using Engine::Vector2;
 
 /// The fastest that one neighbour can push a robot, in units per second.
@@ -99,6 +102,11 @@ void AntiCollisionSystem::Process(Ecs::Group& group) {
     for (int i = 0; i < positions.Length(); ++i) {
         for (int j = i + 1; j < positions.Length(); ++j) {
             const auto delta = positions[i].Value - positions[j].Value;
+            // Most pairs are apart by more than any rounding of a root could hide, and need none.
+            const float reach = radii[i].Value + radii[j].Value;
+            if (Engine::Maths::LengthSquared(delta) > reach * reach * ApartBeyondRounding) {
+                continue;
+            }
             const float distance = glm::length(delta);
             const float depth = radii[i].Value + radii[j].Value - distance;
             if (!(depth > 0)) {
