@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -322,6 +323,11 @@ TEST(TableManager, FindsRowsInLongAndSparseTablesAsTheWalkKeyByKeyDoes) {
             ++found;
         }
         ASSERT_EQ(matched, found);
+        const auto has = std::make_unique<bool[]>(entities.size());
+        tables.HasRows(tables.GetComponentType<Health>(), entities, {has.get(), static_cast<int>(entities.size())});
+        for (std::size_t i = 0; i < entities.size(); ++i) {
+            ASSERT_EQ(has[i], std::ranges::binary_search(keys, entities[i])) << "round " << round << ", " << i;
+        }
         for (const auto entity : entities) {
             ASSERT_EQ(GetLowerBound(keys, entity), std::ranges::lower_bound(keys, entity) - keys.begin());
         }

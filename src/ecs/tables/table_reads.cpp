@@ -43,11 +43,15 @@ void TableManager::HasRows(ComponentType type, EntityBatch entities, Slice<bool>
         return;
     }
     filter.ClearMemory();
+    // One step per entity or key, whichever is behind, with nothing that branches on what they hold.
     const auto keys = GetKeys(type);
-    WalkLowerBounds(keys, entities, [&](int i, int k) {
-        filter[i] = keys[k] == entities[i];
-        return true;
-    });
+    for (int i = 0, k = GetLowerBound(keys, entities[0]); i < entities.Length() && k < keys.Length();) {
+        const auto entity = entities[i].Id;
+        const auto key = keys[k].Id;
+        filter[i] = entity == key;
+        i += entity <= key;
+        k += entity > key;
+    }
 }
 
 void TableManager::GetIndirection(ComponentType type, EntityBatch entities, Slice<int> indirection) const {
