@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "ecs/tables/table_manager.h"
 
@@ -24,17 +26,39 @@ int WalkLowerBounds(EntityBatch keys, EntityBatch entities, Visit visit) {
     return i;
 }
 
+/// Most rows are a few words: those go as two moves of a word each, which may overlap, and the rest to the library.
+void CopyRow(void* target, const void* source, int size) {
+    auto* to = static_cast<std::byte*>(target);
+    const auto* from = static_cast<const std::byte*>(source);
+    const auto copyEnds = [&]<typename Word>(Word) {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof(Word));
+        std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+        std::memcpy(to, &head, sizeof(Word));
+        std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
+    };
+    if (size >= 8 && size <= 16) {
+        copyEnds(std::uint64_t{});
+    } else if (size >= 4 && size < 8) {
+        copyEnds(std::uint32_t{});
+    } else {
+        MemoryUtility::MemMove(to, from, size);
+    }
+}
+
 }  // namespace
 
 bool TableManager::TryGetRow(ComponentInfo& info, Entity entity, void* row) {
     const auto type = GetType(info);
-    const auto& table = RowsOf(type);
+    assert(IsOfKind(type, ComponentKind::Dense) || IsOfKind(type, ComponentKind::Buffer));
+    const auto& table = static_cast<const DenseTableData&>(DataOf(type));
     const int position = IndexOf(GetKeys(type), entity);
     if (position < 0) {
         MemoryUtility::MemClear(row, table.Layout().Size);
         return false;
     }
-    MemoryUtility::MemMove(row, table.RowAt(position), table.Layout().Size);
+    CopyRow(row, table.RowAt(position), table.Layout().Size);
     return true;
 }
 
