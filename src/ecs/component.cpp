@@ -2,7 +2,7 @@
 
 namespace Korvath::Ecs {
 
-int TypeUtility::GetTypeIndex(ComponentInfo& info) {
+int TypeUtility::AssignTypeIndex(ComponentInfo& info) {
     static int last = 0;
     if (info.TypeIndex == 0) {
         info.TypeIndex = ++last;

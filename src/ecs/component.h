@@ -79,7 +79,12 @@ inline constinit ComponentInfo InfoOf{decltype(T::TypeName)::Kind, NativeMemory:
 /// Process-wide ids of component types, from 1 in the order of first use.
 namespace TypeUtility {
 
-[[nodiscard]] int GetTypeIndex(ComponentInfo& info);
+/// The first use of a type gives it the next id.
+[[nodiscard]] int AssignTypeIndex(ComponentInfo& info);
+
+[[nodiscard]] inline int GetTypeIndex(ComponentInfo& info) {
+    return info.TypeIndex != 0 ? info.TypeIndex : AssignTypeIndex(info);
+}
 
 template <typename T>
 [[nodiscard]] int GetTypeIndex() {

@@ -109,16 +109,6 @@ bool TableManager::IsOfKind(ComponentType type, ComponentKind kind) const {
     return type.IsValid() && _tables[type.TableIndex].Info->Kind == kind;
 }
 
-DenseTableData& TableManager::RowsOf(ComponentType type) const {
-    assert(IsOfKind(type, ComponentKind::Dense) || IsOfKind(type, ComponentKind::Buffer));
-    return static_cast<DenseTableData&>(DataOf(type));
-}
-
-Buffer& TableManager::PoolOf(ComponentType type) const {
-    assert(IsOfKind(type, ComponentKind::Buffer));
-    return static_cast<BuffersTableData&>(DataOf(type)).Buffer;
-}
-
 std::string_view TableManager::GetName(ComponentType type) const {
     return type.IsValid() ? _tables[type.TableIndex].Info->Name : std::string_view();
 }

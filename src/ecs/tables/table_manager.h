@@ -67,8 +67,14 @@ public:
         return table;
     }
     /// The storage of a dense table, or the handles of a buffer table.
-    [[nodiscard]] DenseTableData& RowsOf(ComponentType type) const;
-    [[nodiscard]] Buffer& PoolOf(ComponentType type) const;
+    [[nodiscard]] DenseTableData& RowsOf(ComponentType type) const {
+        assert(IsOfKind(type, ComponentKind::Dense) || IsOfKind(type, ComponentKind::Buffer));
+        return static_cast<DenseTableData&>(DataOf(type));
+    }
+    [[nodiscard]] Buffer& PoolOf(ComponentType type) const {
+        assert(IsOfKind(type, ComponentKind::Buffer));
+        return static_cast<BuffersTableData&>(DataOf(type)).Buffer;
+    }
 
     [[nodiscard]] int TablesCount() const { return static_cast<int>(_tables.size()) - 1; }
     [[nodiscard]] std::string_view GetName(ComponentType type) const;
