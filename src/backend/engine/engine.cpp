@@ -124,7 +124,7 @@ std::vector<std::string_view> Engine::RegisteredCommands() const {
     return types;
 }
 
-Transaction Engine::Transact(IUnitOfWork& unit, const TransactionId& id, const PlayerStep& change) const {
+Transaction Engine::Transact(IUnitOfWork& unit, const TransactionId& id, PlayerStep change) const {
     unit.SetTransactionId(id);
     unit.Lifecycle().Notify(Step::CheckAlreadyProcessedTransaction);
     if (auto stored =
@@ -137,7 +137,7 @@ Transaction Engine::Transact(IUnitOfWork& unit, const TransactionId& id, const P
     return _core.Commit(unit, player);
 }
 
-Transaction Engine::HandleInternal(IUnitOfWork& unit, const TransactionId& id, const PlayerStep& handle) const {
+Transaction Engine::HandleInternal(IUnitOfWork& unit, const TransactionId& id, PlayerStep handle) const {
     return Transact(unit, id, [&](const PlayerData& player) {
         _core.ApplyMigrations(unit, player, false);
         _core.ApplyBeforeTriggers(unit, player, false);

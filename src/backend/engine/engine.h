@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/common/function_ref.h"
 #include "backend/engine/engine_core.h"
 #include "backend/engine/finished_game_handler.h"
 
@@ -111,13 +112,13 @@ public:
     void ReplacePlayer(PlayerState& state, PlayerSnapshot replacement) const;
 
 private:
-    using PlayerStep = std::function<void(const PlayerData&)>;
+    using PlayerStep = FunctionRef<void(const PlayerData&)>;
 
     [[nodiscard]] const Handlers& Registry() const { return _core.Configuration.Handlers; }
     /// Changes the player and saves, unless the transaction is stored already.
-    Transaction Transact(IUnitOfWork& unit, const TransactionId& id, const PlayerStep& change) const;
+    Transaction Transact(IUnitOfWork& unit, const TransactionId& id, PlayerStep change) const;
     /// A transaction with all the triggers around its handler.
-    Transaction HandleInternal(IUnitOfWork& unit, const TransactionId& id, const PlayerStep& handle) const;
+    Transaction HandleInternal(IUnitOfWork& unit, const TransactionId& id, PlayerStep handle) const;
     void InitPlayer(IUnitOfWork& unit, const PlayerData& player, const ReadonlyBundle& parameters) const;
     void ProcessPushNotifications(IUnitOfWork& unit) const;
     [[nodiscard]] GetPlayerResultExtensions CollectExtensions(IUnitOfWork& unit, const PlayerSnapshot& player) const;
