@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/commands/commands.h"
+#include "gateway/protocol/envelopes.h"
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
 #include "host/server/local_server.h"
+#include "host/server/network/client_session.h"
 #include "support/temp_folder.h"
 
 namespace Korvath::Benchmarks {
@@ -52,6 +55,37 @@ void Command(benchmark::State& state) {
     }
 }
 BENCHMARK(Command)->Name("server/command")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// A command as a client sends it, from its bytes to those of the answer: what `Command` does, and the request's
+/// checks, the command's JSON, the check that the player can still be loaded whole, and the answer.
+void Request(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const auto session = OpenClientSession(game);
+    Gateway::Dto::Request request;
+    request.mutable_auth();
+    (void)session.Answer(Gateway::EncodeRequest(RequestId("login"), request, false));
+    auto& command = *request.mutable_execute_command();
+    command.mutable_command()->mutable_custom()->set_type_full_name(
+        std::string(GameModel::UpdateBattleProgressCommand::TypeName));
+    int progress = 0;
+    const auto send = [&] {
+        ++progress;
+        command.set_transactionid(OnePlayer::IdText(progress));
+        command.mutable_command()->mutable_custom()->set_json(R"({"GameId":"game","GameMode":1,"Progress":)" +
+                                                              std::to_string(progress) + "}");
+        return session.Answer(Gateway::EncodeRequest(RequestId(OnePlayer::IdText(-progress)), request, false));
+    };
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, send());
+    if (!answer.response_uncompressed().response().success().has_execute_command()) {
+        state.SkipWithError("The command was refused.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send());
+    }
+}
+BENCHMARK(Request)->Name("server/request")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// The floor for `Command`: a row of the same size in a table without an index.
 void BareCommit(benchmark::State& state) {

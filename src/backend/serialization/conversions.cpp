@@ -44,6 +44,11 @@ static void SetTexts(Dto::BundleValue& dto, const std::vector<std::string>& text
 
 Dto::BundleValue ToDtoConversions::ToDto(const BundleValue& value, TextPool* stringsPool) {
     Dto::BundleValue dto;
+    ToDto(value, stringsPool, dto);
+    return dto;
+}
+
+void ToDtoConversions::ToDto(const BundleValue& value, TextPool* stringsPool, Dto::BundleValue& dto) {
     std::visit(Overloaded{
                    [&](int number) { dto.set_long_(number); },
                    [&](std::int64_t number) { dto.set_long_(number); },
@@ -66,21 +71,24 @@ Dto::BundleValue ToDtoConversions::ToDto(const BundleValue& value, TextPool* str
                    },
                },
                value.AsObject());
-    return dto;
 }
 
 Dto::Bundle ToDtoConversions::ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool) {
     Dto::Bundle dto;
+    ToDto(bundle, stringsPool, dto);
+    return dto;
+}
+
+void ToDtoConversions::ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool, Dto::Bundle& dto) {
     for (const auto& [path, value] : bundle) {
         auto& entry = *dto.add_entries();
-        *entry.mutable_value() = ToDto(value, stringsPool);
+        ToDto(value, stringsPool, *entry.mutable_value());
         if (stringsPool) {
             entry.set_path_string_idx(stringsPool->Intern(path.Value()));
         } else {
             entry.set_path_string(WireText(path.Value()));
         }
     }
-    return dto;
 }
 
 static const TextDirectory& PoolFor(const char* missingPoolMessage, const TextDirectory* stringsPool) {

@@ -37,6 +37,9 @@ namespace ToDtoConversions {
 /// With a pool, each text of a value is interned before its path.
 [[nodiscard]] Dto::Bundle ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool);
 [[nodiscard]] Dto::BundleValue ToDto(const BundleValue& value, TextPool* stringsPool);
+/// Fill the message where it lies, so that one made on an arena takes all its parts from there.
+void ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool, Dto::Bundle& dto);
+void ToDto(const BundleValue& value, TextPool* stringsPool, Dto::BundleValue& dto);
 [[nodiscard]] Dto::PushTokenId ToDto(const PushTokenId& id);
 [[nodiscard]] Dto::ProfileAttributes ToDto(const ProfileAttributes& attributes);
 // Enumerations cross by number, also numbers that one side has no name for.

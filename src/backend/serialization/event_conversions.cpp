@@ -51,14 +51,14 @@ void SetEvent(Dto::Event& any, const IEvent& domainEvent) {
             auto& dto = *any.mutable_bundle_value_changed();
             dto.set_path(WireText(event.Path.Value()));
             if (event.OldValue) {
-                *dto.mutable_old() = ToDto(*event.OldValue, nullptr);
+                ToDto(*event.OldValue, nullptr, *dto.mutable_old());
             }
-            *dto.mutable_new_() = ToDto(event.NewValue, nullptr);
+            ToDto(event.NewValue, nullptr, *dto.mutable_new_());
         },
         [&](const BundleValueRemoved& event) {
             auto& dto = *any.mutable_bundle_value_removed();
             dto.set_path(WireText(event.Path.Value()));
-            *dto.mutable_old() = ToDto(event.OldValue, nullptr);
+            ToDto(event.OldValue, nullptr, *dto.mutable_old());
         },
         [&](const ItemGranted& event) {
             auto& dto = *any.mutable_item_granted();
@@ -83,7 +83,7 @@ void SetEvent(Dto::Event& any, const IEvent& domainEvent) {
         [&](const TaskAdded& event) {
             auto& dto = *any.mutable_task_added();
             SetId(dto.mutable_id(), event.Id);
-            *dto.mutable_parameters() = ToDto(event.Parameters, nullptr);
+            ToDto(event.Parameters, nullptr, *dto.mutable_parameters());
             *dto.mutable_execute_at() = ToDto(event.ExecuteAt);
             dto.set_execute_in_background(event.ExecuteInBackground);
         },
@@ -100,7 +100,7 @@ void SetEvent(Dto::Event& any, const IEvent& domainEvent) {
                 *dto.mutable_new_execute_at() = ToDto(*event.NewExecuteAt);
             }
             if (event.NewParameters) {
-                *dto.mutable_new_parameters() = ToDto(*event.NewParameters, nullptr);
+                ToDto(*event.NewParameters, nullptr, *dto.mutable_new_parameters());
             }
         },
         [&](const NameChanged& event) {

@@ -7,21 +7,18 @@ static constexpr int NoMigration = -1;
 
 namespace ToDtoConversions {
 
-static Dto::Experiments ToDto(const ExperimentsSnapshot& experiments) {
-    Dto::Experiments dto;
+static void ToDto(const ExperimentsSnapshot& experiments, Dto::Experiments& dto) {
     for (const auto& [id, group] : experiments.Experiments) {
         auto& entry = *dto.add_entries();
         SetId(entry.mutable_id(), id);
         entry.set_group(ToDto(group));
     }
-    return dto;
 }
 
-static Dto::Profile ToDto(const ProfileSnapshot& profile) {
-    Dto::Profile dto;
+static void ToDto(const ProfileSnapshot& profile, Dto::Profile& dto) {
     dto.set_name(WireText(profile.Name));
     *dto.mutable_registered_at() = ToDto(profile.RegisteredAt);
-    *dto.mutable_attributes() = ToDto(profile.Attributes, nullptr);
+    ToDto(profile.Attributes, nullptr, *dto.mutable_attributes());
     SetId(dto.mutable_last_used_catalog(), profile.LastUsedCatalog);
     if (profile.Locale) {
         dto.set_locale(WireText(profile.Locale->Value()));
@@ -29,61 +26,51 @@ static Dto::Profile ToDto(const ProfileSnapshot& profile) {
     if (profile.LastLogin) {
         *dto.mutable_last_login() = ToDto(*profile.LastLogin);
     }
-    return dto;
 }
 
-static Dto::Inventory ToDto(const InventorySnapshot& inventory) {
-    Dto::Inventory dto;
+static void ToDto(const InventorySnapshot& inventory, Dto::Inventory& dto) {
     SetId(dto.mutable_last_registered_item_id(), inventory.LastRegisteredItemId);
     for (const auto& item : inventory.Items) {
         auto& entry = *dto.add_items();
         SetId(entry.mutable_id(), item.Id);
         SetId(entry.mutable_blueprint_id(), item.BlueprintId);
         *entry.mutable_created_at() = ToDto(item.CreatedAt);
-        *entry.mutable_attributes() = ToDto(item.Attributes, nullptr);
+        ToDto(item.Attributes, nullptr, *entry.mutable_attributes());
     }
     for (const auto& stack : inventory.StackableItems) {
         auto& entry = *dto.add_stackable_items();
         SetId(entry.mutable_id(), stack.Id);
         entry.set_amount(stack.Amount);
     }
-    return dto;
 }
 
-static Dto::Wallet ToDto(const WalletSnapshot& wallet) {
-    Dto::Wallet dto;
+static void ToDto(const WalletSnapshot& wallet, Dto::Wallet& dto) {
     for (const auto& [key, amount] : wallet.Money) {
         auto& entry = *dto.add_entries();
         entry.set_amount(amount);
         SetId(entry.mutable_currency(), key.Currency);
         entry.set_source(key.Source.Value());
     }
-    return dto;
 }
 
-static Dto::Schedule ToDto(const ScheduleSnapshot& schedule) {
-    Dto::Schedule dto;
+static void ToDto(const ScheduleSnapshot& schedule, Dto::Schedule& dto) {
     for (const auto& task : schedule.Tasks) {
         auto& entry = *dto.add_tasks();
         SetId(entry.mutable_id(), task.Id);
-        *entry.mutable_parameters() = ToDto(task.Parameters, nullptr);
+        ToDto(task.Parameters, nullptr, *entry.mutable_parameters());
         *entry.mutable_created_at() = ToDto(task.CreatedAt);
         *entry.mutable_execute_at() = ToDto(task.ExecuteAt);
         entry.set_executeinbackground(task.ExecuteInBackground);
     }
-    return dto;
 }
 
-static Dto::PushTokenStorage ToDto(const PushTokenStorageSnapshot& storage) {
-    Dto::PushTokenStorage dto;
+static void ToDto(const PushTokenStorageSnapshot& storage, Dto::PushTokenStorage& dto) {
     for (const auto& token : storage.Tokens) {
         *dto.add_tokens()->mutable_id() = ToDto(token.Id);
     }
-    return dto;
 }
 
-static Dto::Migrations ToDto(const ProfileMigrationsSnapshot& migrations) {
-    Dto::Migrations dto;
+static void ToDto(const ProfileMigrationsSnapshot& migrations, Dto::Migrations& dto) {
     dto.set_last_known_migration_on_profile_create(
         migrations.LastKnownMigrationOnProfileCreate.GetOrElse(NoMigration).Value());
     for (const auto& migration : migrations.AppliedMigrations) {
@@ -91,32 +78,27 @@ static Dto::Migrations ToDto(const ProfileMigrationsSnapshot& migrations) {
         entry.set_id(migration.Id.Value());
         *entry.mutable_processed_at() = ToDto(migration.ProcessedAt);
     }
-    return dto;
 }
 
-static Dto::ProtectedPersonalDataInfo ToDto(const PlayerProtectedPersonalDataInfo& info) {
-    Dto::ProtectedPersonalDataInfo dto;
+static void ToDto(const PlayerProtectedPersonalDataInfo& info, Dto::ProtectedPersonalDataInfo& dto) {
     *dto.mutable_protected_at() = ToDto(info.ProtectedAt);
     dto.set_salt(WireText(info.Salt));
     for (const auto& hash : info.Hashes) {
         dto.add_hashes(WireText(hash));
     }
-    return dto;
 }
 
-static Dto::Player ToDto(const PlayerSnapshot& player) {
-    Dto::Player dto;
-    *dto.mutable_experiments() = ToDto(player.Experiments);
-    *dto.mutable_profile() = ToDto(player.Profile);
-    *dto.mutable_inventory() = ToDto(player.Inventory);
-    *dto.mutable_wallet() = ToDto(player.Wallet);
-    *dto.mutable_schedule() = ToDto(player.Schedule);
-    *dto.mutable_push_token_storage() = ToDto(player.PushTokenStorage);
-    *dto.mutable_migrations() = ToDto(player.Migrations);
+static void ToDto(const PlayerSnapshot& player, Dto::Player& dto) {
+    ToDto(player.Experiments, *dto.mutable_experiments());
+    ToDto(player.Profile, *dto.mutable_profile());
+    ToDto(player.Inventory, *dto.mutable_inventory());
+    ToDto(player.Wallet, *dto.mutable_wallet());
+    ToDto(player.Schedule, *dto.mutable_schedule());
+    ToDto(player.PushTokenStorage, *dto.mutable_push_token_storage());
+    ToDto(player.Migrations, *dto.mutable_migrations());
     if (player.ProtectedPersonalDataInfo) {
-        *dto.mutable_protectedpersonaldatainfo() = ToDto(*player.ProtectedPersonalDataInfo);
+        ToDto(*player.ProtectedPersonalDataInfo, *dto.mutable_protectedpersonaldatainfo());
     }
-    return dto;
 }
 
 }  // namespace ToDtoConversions
@@ -205,8 +187,30 @@ static PlayerSnapshot ToModel(const Dto::Player& dto) {
 
 }  // namespace ToModelConversions
 
+namespace {
+
+/// A player's messages all come from the arena, which takes its first block from the stack, instead of one allocation
+/// each.
+template <typename Use>
+auto WithMessage(const PlayerSnapshot& player, Use use) {
+    alignas(std::max_align_t) char firstBlock[8192];
+    google::protobuf::ArenaOptions options;
+    options.initial_block = firstBlock;
+    options.initial_block_size = sizeof(firstBlock);
+    google::protobuf::Arena arena(options);
+    auto& dto = *google::protobuf::Arena::CreateMessage<Dto::Player>(&arena);
+    ToDto(player, dto);
+    return use(dto);
+}
+
+}  // namespace
+
 Bytes PlayerToBytes(const PlayerSnapshot& player) {
-    return Write(ToDto(player));
+    return WithMessage(player, [](const Dto::Player& dto) { return Write(dto); });
+}
+
+std::size_t PlayerSize(const PlayerSnapshot& player) {
+    return WithMessage(player, [](const Dto::Player& dto) { return dto.ByteSizeLong(); });
 }
 
 PlayerSnapshot PlayerFromBytes(ByteView bytes) {

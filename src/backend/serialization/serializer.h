@@ -22,6 +22,8 @@ namespace Korvath::Backend::Serializer {
 [[nodiscard]] std::vector<EventEnvelope> EventsFromBytes(ByteView bytes, DateTime transactionTime);
 
 [[nodiscard]] Bytes PlayerToBytes(const PlayerSnapshot& player);
+/// The size of `PlayerToBytes`, without writing them.
+[[nodiscard]] std::size_t PlayerSize(const PlayerSnapshot& player);
 [[nodiscard]] PlayerSnapshot PlayerFromBytes(ByteView bytes);
 
 /// Writes exactly the progressions that the catalog holds; each needs a base, and its blueprints in the same catalog.

@@ -324,6 +324,8 @@ TEST(Serializer, AWholePlayerSurvivesTheWire) {
     };
     EXPECT_TRUE(PlayerFromBytes(PlayerToBytes(player)) == player);
     EXPECT_TRUE(PlayerFromBytes(PlayerToBytes({})) == PlayerSnapshot());
+    // What the server weighs before it lets a player grow.
+    EXPECT_EQ(PlayerSize(player), PlayerToBytes(player).size());
 }
 
 TEST(Serializer, APlayerNeedsItsFourMainEntities) {

@@ -82,7 +82,9 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
 }
 
 void GameService::RequireLoadable(PlayerState& player) const {
-    const auto size = Serializer::PlayerToBytes(*GetPlayer(player).Snapshot).size();
+    // Each change that a client asks for is weighed, so the player is read where the engine keeps it when it can be.
+    const auto* cached = player.Player();
+    const auto size = Serializer::PlayerSize(cached ? cached->CreateSnapshot() : *GetPlayer(player).Snapshot);
     if (size > MaxPlayerSize) {
         throw Gateway::ServerException(Gateway::ErrorCodes::InvalidRequest,
                                        "The player would grow too large to load; nothing was changed.");
