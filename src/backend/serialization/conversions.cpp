@@ -20,6 +20,13 @@ const BundlePath& TextDirectory::PathAt(int index) const {
     return path ? *path : path.emplace(text);
 }
 
+google::protobuf::ArenaOptions FirstBlock(std::span<char> block) {
+    google::protobuf::ArenaOptions options;
+    options.initial_block = block.data();
+    options.initial_block_size = block.size();
+    return options;
+}
+
 Option<DateTimeOffset> ToInstant(bool isPresent, const Timestamp& dto) {
     return isPresent ? Some(DateTimeOffset{ToModel(dto)}) : None;
 }

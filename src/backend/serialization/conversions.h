@@ -1,5 +1,9 @@
 #pragma once
 
+#include <span>
+
+#include <google/protobuf/arena.h>
+
 #include "backend/serialization/intern_pool.h"
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
@@ -26,6 +30,10 @@ private:
     const google::protobuf::RepeatedPtrField<std::string>& _texts;
     mutable std::vector<std::optional<BundlePath>> _paths;
 };
+
+/// An arena that takes its first block from the caller, mostly from its stack, so that the messages that fit it cost no
+/// allocation of their own.
+[[nodiscard]] google::protobuf::ArenaOptions FirstBlock(std::span<char> block);
 
 /// Empty when the field is absent.
 [[nodiscard]] Option<DateTimeOffset> ToInstant(bool isPresent, const Timestamp& dto);

@@ -274,10 +274,7 @@ static std::vector<EventEnvelope> ToModel(const Dto::EventsBatch& dto, DateTime 
 Bytes EventsToBytes(std::span<const EventEnvelope> events) {
     // A command's few events fit the first block, so that the messages cost no allocation of their own.
     alignas(std::max_align_t) char firstBlock[2048];
-    google::protobuf::ArenaOptions options;
-    options.initial_block = firstBlock;
-    options.initial_block_size = sizeof(firstBlock);
-    google::protobuf::Arena arena(options);
+    google::protobuf::Arena arena(FirstBlock(firstBlock));
     auto& batch = *google::protobuf::Arena::CreateMessage<Dto::EventsBatch>(&arena);
     for (const auto& envelope : events) {
         auto& dto = *batch.add_events();

@@ -189,15 +189,11 @@ static PlayerSnapshot ToModel(const Dto::Player& dto) {
 
 namespace {
 
-/// A player's messages all come from the arena, which takes its first block from the stack, instead of one allocation
-/// each.
+/// A player's messages all come from one arena, instead of one allocation each.
 template <typename Use>
 auto WithMessage(const PlayerSnapshot& player, Use use) {
     alignas(std::max_align_t) char firstBlock[8192];
-    google::protobuf::ArenaOptions options;
-    options.initial_block = firstBlock;
-    options.initial_block_size = sizeof(firstBlock);
-    google::protobuf::Arena arena(options);
+    google::protobuf::Arena arena(FirstBlock(firstBlock));
     auto& dto = *google::protobuf::Arena::CreateMessage<Dto::Player>(&arena);
     ToDto(player, dto);
     return use(dto);
