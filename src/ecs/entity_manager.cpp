@@ -1,6 +1,7 @@
 #include "ecs/entity_manager.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/errors.h"
 
@@ -56,40 +57,30 @@ void EntityManager::Destroy(EntityBatch entities) {
     _deathCount += freed.Count();
 }
 
-namespace {
-
-/// Entities whose indexes are neighbours, as the keys of a table mostly are, read their generations as one array.
-constexpr int AliveBlock = 64;
-
-/// Whether the block's indexes are `first`, `first` + 1, ... within the generations. The loop has no exit, so that it
-/// runs several entities at a time.
-bool IsIndexRun(const Entity* block, int first, int generationCount) {
-    if (first + AliveBlock > generationCount) {
-        return false;
-    }
-    unsigned differences = 0;
-    for (int i = 0; i < AliveBlock; ++i) {
-        differences |= static_cast<unsigned>(block[i].Index() - first - i);
-    }
-    return differences == 0;
-}
-
-}  // namespace
-
+// The keys of a table are mostly neighbours, broken here and there where a dead entity and the newcomer on its index
+// lie side by side. A block of neighbours reads its generations as one array, in a loop without an exit that runs
+// several entities at a time; a block that turns out not to be one goes again entity by entity.
 void EntityManager::IsAlive(EntityBatch entities, Slice<bool> filter) const {
+    constexpr int Block = 16;
     const auto generations = _generations.Slice();
     int i = 0;
-    for (; i + AliveBlock <= entities.Length(); i += AliveBlock) {
+    for (; i + Block <= entities.Length(); i += Block) {
         const Entity* block = &entities[i];
         const int first = block[0].Index();
-        if (IsIndexRun(block, first, generations.Length())) {
+        if (first <= generations.Length() - Block) {
             const std::uint8_t* run = &generations[first];
-            for (int k = 0; k < AliveBlock; ++k) {
-                filter[i + k] = run[k] == static_cast<std::uint8_t>(block[k].Id);
+            unsigned differences = 0;
+            std::array<bool, Block> alive;
+            for (int k = 0; k < Block; ++k) {
+                differences |= static_cast<unsigned>(block[k].Index() - first - k);
+                alive[k] = run[k] == EntityLayout::GetGeneration(block[k]);
             }
-            continue;
+            if (differences == 0) {
+                std::ranges::copy(alive, &filter[i]);
+                continue;
+            }
         }
-        for (int k = 0; k < AliveBlock; ++k) {
+        for (int k = 0; k < Block; ++k) {
             filter[i + k] = IsAliveIn(generations, block[k]);
         }
     }

@@ -154,11 +154,21 @@ void View::Rebuild() {
         Reserve(reserved);
     }
     const auto scope = _arena->EnterScope();
-    auto matches = _arena->TakeCopy(_tables->GetKeys(_requestTypes[0]));
+    const auto keys = _tables->GetKeys(_requestTypes[0]);
+    // The list is narrowed down in its own storage when that has room for every key of the first table, which spares
+    // a copy of all of them; else in scratch.
+    const bool inPlace = keys.Length() <= _index.Capacity();
+    if (inPlace) {
+        _index.Resize(keys.Length());
+    }
+    auto matches = inPlace ? _index.Slice() : _arena->Take<Entity>(keys.Length());
     if (_settings.FilterAlive) {
-        const auto alive = _arena->Take<bool>(matches.Length());
-        _entities->IsAlive(matches, alive);
-        matches = NativeMemory::Reduce(matches, alive);
+        const auto alive = _arena->Take<bool>(keys.Length());
+        _entities->IsAlive(keys, alive);
+        matches = matches.Take(NativeMemory::Algorithms::Filter(sizeof(Entity), keys.Length(), keys.GetPointer(),
+                                                                alive.GetPointer(), matches.GetPointer()));
+    } else {
+        matches.CopyFrom(keys);
     }
     for (const auto excluded : _requestTypes.Slice(_requireCount)) {
         matches = Subtract(matches, _tables->GetKeys(excluded));
@@ -175,8 +185,12 @@ void View::Rebuild() {
         i += count;
     }
 
-    _index.Clear();
-    _index.Append(matches);
+    if (inPlace) {
+        _index.Resize(matches.Length());
+    } else {
+        _index.Clear();
+        _index.Append(matches);
+    }
     _aliveAtDeathCount = _settings.FilterAlive ? _entities->DeathCount() : -1;
     if (_settings.UseCache) {
         _cache.Invalidate(Length());

@@ -45,15 +45,24 @@ auto Through(Slice<const int> indices) {
 
 }  // namespace
 
-int Algorithms::Reduce(int itemSize, int length, void* data, const bool* filter) {
+int Algorithms::Filter(int itemSize, int length, const void* source, const bool* filter, void* target) {
+    const auto* from = static_cast<const std::byte*>(source);
+    auto* to = static_cast<std::byte*>(target);
     int kept = 0;
     for (int start = Find(filter, 0, length, true); start < length;) {
         const int end = Find(filter, start, length, false);
-        MoveItems(itemSize, data, start, kept, end - start);
+        if (from + std::int64_t{start} * itemSize != to + std::int64_t{kept} * itemSize) {
+            MemoryUtility::MemMove(to + std::int64_t{kept} * itemSize, from + std::int64_t{start} * itemSize,
+                                   std::int64_t{end - start} * itemSize);
+        }
         kept += end - start;
         start = Find(filter, end, length, true);
     }
     return kept;
+}
+
+int Algorithms::Reduce(int itemSize, int length, void* data, const bool* filter) {
+    return Filter(itemSize, length, data, filter, data);
 }
 
 void Algorithms::Expand(int itemSize, int dataLength, void* data, int indicesLength, const int* indices) {

@@ -9,6 +9,9 @@ namespace Algorithms {
 
 /// Moves the items whose flag is true to the front, in order, and returns how many there are.
 int Reduce(int itemSize, int length, void* data, const bool* filter);
+/// Copies the items whose flag is true to `target`, in order, and returns how many there are. `target` is `source`
+/// itself or lies outside it.
+int Filter(int itemSize, int length, const void* source, const bool* filter, void* target);
 
 /// Opens a gap at each of the ascending final positions `indices`. `data` already has room for them.
 void Expand(int itemSize, int dataLength, void* data, int indicesLength, const int* indices);

@@ -132,7 +132,10 @@ public:
     /// The elements whose flag is true, in order.
     template <Unmanaged T>
     [[nodiscard]] Slice<std::remove_const_t<T>> TakeFiltered(Slice<T> source, Slice<const bool> filter) const {
-        return Reduce(TakeCopy(source), filter);
+        assert(filter.Length() >= source.Length());
+        const auto block = Take<std::remove_const_t<T>>(source.Length());
+        return block.Take(Algorithms::Filter(sizeof(T), source.Length(), source.GetPointer(), filter.GetPointer(),
+                                             block.GetPointer()));
     }
 
     template <Unmanaged... Ts>

@@ -364,6 +364,41 @@ TEST(EntityManager, GenerationsWrap) {
     }
 }
 
+TEST(EntityManager, TellsABatchWhoIsAliveAsItTellsEachEntity) {
+    EntityManager entities;
+    std::vector<Entity> crowd(300);
+    entities.Create(crowd);
+    std::vector<Entity> dying;
+    for (std::size_t i = 0; i < crowd.size(); i += 37) {
+        dying.push_back(crowd[i]);
+    }
+    entities.Destroy(dying);
+    std::vector<Entity> newcomers(dying.size());
+    entities.Create(newcomers);
+
+    // The keys of a table that still holds the dead beside the newcomers on their indexes.
+    std::vector<Entity> keys = crowd;
+    keys.insert(keys.end(), newcomers.begin(), newcomers.end());
+    std::ranges::sort(keys);
+    std::vector<Entity> shuffled = keys;
+    std::ranges::shuffle(shuffled, std::mt19937(3));
+    // Its last entities, then indexes that were never handed out.
+    std::vector<Entity> pastTheEnd(keys.end() - 10, keys.end());
+    for (int i = 0; i < 10; ++i) {
+        pastTheEnd.push_back(EntityLayout::Construct(static_cast<int>(crowd.size()) + 40 + i, 0));
+    }
+    const std::vector<std::vector<Entity>> batches = {
+        keys, shuffled, {keys.end() - 20, keys.end()}, pastTheEnd, {crowd.begin() + 1, crowd.begin() + 36},
+    };
+    for (const auto& batch : batches) {
+        std::vector<char> expected;
+        std::ranges::transform(batch, std::back_inserter(expected), [&](Entity e) { return entities.IsAlive(e); });
+        auto flags = std::make_unique<bool[]>(batch.size());
+        entities.IsAlive(batch, {flags.get(), static_cast<int>(batch.size())});
+        EXPECT_EQ(std::vector<char>(flags.get(), flags.get() + batch.size()), expected) << batch.size();
+    }
+}
+
 TEST(EntityManager, UnknownIndicesAreDeadAndIndicesEndAt24Bits) {
     EntityManager entities;
     const auto strangers = Ids({0, 0x100, 0xFFFFFF00});
