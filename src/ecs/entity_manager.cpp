@@ -67,7 +67,8 @@ void EntityManager::IsAlive(EntityBatch entities, Slice<bool> filter) const {
     for (; i + Block <= entities.Length(); i += Block) {
         const Entity* block = &entities[i];
         const int first = block[0].Index();
-        if (first <= generations.Length() - Block) {
+        // As far apart at the ends as a block of neighbours, which a look at two of them tells.
+        if (first <= generations.Length() - Block && block[Block - 1].Index() - first == Block - 1) {
             const std::uint8_t* run = &generations[first];
             unsigned differences = 0;
             std::array<bool, Block> alive;
