@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/errors.h"
 
@@ -57,31 +58,49 @@ void EntityManager::Destroy(EntityBatch entities) {
     _deathCount += freed.Count();
 }
 
+namespace {
+
+/// The entities that `IsAlive` looks at as one. Written as vectors, since the compiler turns the plain loops into
+/// chains of early exits.
+constexpr int AliveBlock = 16;
+using IdLanes = std::uint32_t __attribute__((vector_size(4 * AliveBlock)));
+using ByteLanes = std::uint8_t __attribute__((vector_size(AliveBlock)));
+
+/// If the block's indexes are `first`, `first` + 1, ..., whose generations start at `generations`, writes whether each
+/// entity is alive and returns true; else returns false and writes nothing.
+bool TestNeighbours(const Entity* block, int first, const std::uint8_t* generations, bool* alive) {
+    constexpr IdLanes Steps = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    IdLanes ids;
+    std::memcpy(&ids, block, sizeof ids);
+    const IdLanes differences = (ids >> 8) ^ (Steps + static_cast<std::uint32_t>(first));
+    std::array<std::uint64_t, sizeof(IdLanes) / 8> words;
+    std::memcpy(words.data(), &differences, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) != 0) {
+        return false;
+    }
+    ByteLanes expected;
+    std::memcpy(&expected, generations, sizeof expected);
+    const auto same = static_cast<ByteLanes>(__builtin_convertvector(ids, ByteLanes) == expected) & 1;
+    std::memcpy(alive, &same, sizeof same);
+    return true;
+}
+
+}  // namespace
+
 // The keys of a table are mostly neighbours, broken here and there where a dead entity and the newcomer on its index
-// lie side by side. A block of neighbours reads its generations as one array, in a loop without an exit that runs
-// several entities at a time; a block that turns out not to be one goes again entity by entity.
+// lie side by side: a block of neighbours reads its generations as one array, any other goes entity by entity.
 void EntityManager::IsAlive(EntityBatch entities, Slice<bool> filter) const {
-    constexpr int Block = 16;
     const auto generations = _generations.Slice();
     int i = 0;
-    for (; i + Block <= entities.Length(); i += Block) {
+    for (; i + AliveBlock <= entities.Length(); i += AliveBlock) {
         const Entity* block = &entities[i];
         const int first = block[0].Index();
-        // As far apart at the ends as a block of neighbours, which a look at two of them tells.
-        if (first <= generations.Length() - Block && block[Block - 1].Index() - first == Block - 1) {
-            const std::uint8_t* run = &generations[first];
-            unsigned differences = 0;
-            std::array<bool, Block> alive;
-            for (int k = 0; k < Block; ++k) {
-                differences |= static_cast<unsigned>(block[k].Index() - first - k);
-                alive[k] = run[k] == EntityLayout::GetGeneration(block[k]);
-            }
-            if (differences == 0) {
-                std::ranges::copy(alive, &filter[i]);
-                continue;
-            }
+        // As far apart at the ends as neighbours, which two loads tell.
+        if (first <= generations.Length() - AliveBlock && block[AliveBlock - 1].Index() - first == AliveBlock - 1 &&
+            TestNeighbours(block, first, &generations[first], &filter[i])) {
+            continue;
         }
-        for (int k = 0; k < Block; ++k) {
+        for (int k = 0; k < AliveBlock; ++k) {
             filter[i + k] = IsAliveIn(generations, block[k]);
         }
     }

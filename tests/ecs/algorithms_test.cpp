@@ -387,8 +387,16 @@ TEST(EntityManager, TellsABatchWhoIsAliveAsItTellsEachEntity) {
     for (int i = 0; i < 10; ++i) {
         pastTheEnd.push_back(EntityLayout::Construct(static_cast<int>(crowd.size()) + 40 + i, 0));
     }
+    // Sixteen whose ends are as far apart as neighbours, yet a dead entity and its newcomer stand where an index is
+    // missing.
+    const int reused = newcomers[1].Index();
+    ASSERT_EQ(crowd[reused - 1].Index(), reused);
+    std::vector<Entity> gapped = {crowd[reused - 2], crowd[reused - 1], newcomers[1]};
+    for (int index = reused + 2; index <= reused + 14; ++index) {
+        gapped.push_back(crowd[index - 1]);
+    }
     const std::vector<std::vector<Entity>> batches = {
-        keys, shuffled, {keys.end() - 20, keys.end()}, pastTheEnd, {crowd.begin() + 1, crowd.begin() + 36},
+        keys, shuffled, {keys.end() - 20, keys.end()}, pastTheEnd, {crowd.begin() + 1, crowd.begin() + 36}, gapped,
     };
     for (const auto& batch : batches) {
         std::vector<char> expected;
