@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "backend/serialization/serializer.h"
 #include "game_model/commands/commands.h"
 #include "game_model/player/kvt_profile.h"
 #include "gateway/protocol/frames.h"
@@ -113,23 +114,64 @@ TEST(FrameServerTest, PastTheBoundTheFirstStrangerMakesRoomAndNoPlayerIsPutOut) 
 
 TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     const Testing::TempFolder folder;
-    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    constexpr int Players = PlayerStore::MaxNewPlayers + 3;
     std::vector<std::string> tokens;
-    game.Store().Transact([&] {
-        for (int i = 0; i < PlayerStore::MaxNewPlayers + 3; ++i) {
-            const PlayerId id("p" + std::to_string(i));
-            const auto player = game.LogIn(id).Player;
-            tokens.push_back(game.Store().IssueInstallToken(id));
-            if (i == 1) {
-                game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Stays"));
+    {
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+        game.Store().Transact([&] {
+            for (int i = 0; i < Players; ++i) {
+                const PlayerId id("p" + std::to_string(i));
+                const auto player = game.LogIn(id).Player;
+                tokens.push_back(game.Store().IssueInstallToken(id));
+                if (i == 1) {
+                    game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Stays"));
+                }
             }
+        });
+        EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens[0]));
+        EXPECT_EQ(game.Store().FindPlayerByInstallToken(tokens[1]), Some(PlayerId("p1")));
+        EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens[2]));
+        EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens[3]));
+        EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens.back()));
+    }
+    // Nothing is left of the two who were forgotten: each player's first login, and the rename.
+    Database database(folder / "players.sqlite", "SELECT 1");
+    int transactions = 0;
+    database.Run("SELECT count(*) FROM transactions", {}, [&](const Row& row) { transactions = row.Int(0); });
+    EXPECT_EQ(transactions, Players - 2 + 1);
+}
+
+TEST(PlayerStoreTest, PlayersWhoTakeTurnsEachKeepTheirOwnHistoryAndTransactionIds) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    // Past a snapshot, so that a load reads the changes after it from between the other player's.
+    constexpr int Turns = PlayerStore::SnapshotInterval + 5;
+    const auto idOf = [](int i) { return TransactionId("t" + std::to_string(i)); };
+    const auto progress = [](int value) { return GameModel::UpdateBattleProgressCommand("g", 1, value); };
+    std::vector<Transaction> first;
+    std::vector<PlayerSnapshotVersioned> before;
+    {
+        GameService game(catalog, folder.Path(), false);
+        const auto one = game.LogIn(PlayerId("one")).Player;
+        const auto two = game.LogIn(PlayerId("two")).Player;
+        for (int i = 0; i < Turns; ++i) {
+            first.push_back(game.Execute(*one, idOf(i), progress(i + 1)));
+            // The same id is a new transaction of another player.
+            EXPECT_EQ(game.Execute(*two, idOf(i), progress(2 * (i + 1))).VersionAfterExecution.Value(), i + 2);
         }
-    });
-    EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens[0]));
-    EXPECT_EQ(game.Store().FindPlayerByInstallToken(tokens[1]), Some(PlayerId("p1")));
-    EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens[2]));
-    EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens[3]));
-    EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens.back()));
+        before = {game.GetPlayer(*one), game.GetPlayer(*two)};
+    }
+    GameService game(catalog, folder.Path(), false);
+    PlayerState one(PlayerId("one"));
+    PlayerState two(PlayerId("two"));
+    for (const auto& [player, stored] : {std::pair{&one, before[0]}, std::pair{&two, before[1]}}) {
+        const auto loaded = game.GetPlayer(*player);
+        EXPECT_EQ(loaded.Version, stored.Version);
+        // As the client receives them: a list of numbers that the game keeps as 32-bit ones reads back as 64-bit ones.
+        EXPECT_EQ(Serializer::PlayerToBytes(*loaded.Snapshot), Serializer::PlayerToBytes(*stored.Snapshot));
+    }
+    EXPECT_EQ(game.Execute(one, idOf(Turns - 1), progress(0)), first.back());
+    EXPECT_EQ(game.Execute(one, idOf(0), progress(0)), first.front());
 }
 
 TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {

@@ -245,6 +245,20 @@ TEST_F(LocalServerTest, BadRequestsGetTheirCodesAndChangeNothing) {
     EXPECT_EQ(ErrorCodeOf([&] { Client->Await(Client->Api().SaveGameResultF(GameId("g"), {}, RawRecord("X", "{}"))); }),
               ErrorCodes::InvalidRequest);
     EXPECT_EQ(Client->OnServer().Version, version);
+
+    // A game's result is kept under the game's id, which no command may take, whether the game is open or finished.
+    const auto game = Client->FindGame(GameMode::Skirmish).GameId;
+    const auto found = Client->OnServer().Version;
+    const auto renameAs = [&](const std::string& id) {
+        return ErrorCodeOf(
+            [&] { Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Thief"), TransactionId(id))); });
+    };
+    EXPECT_EQ(renameAs(game), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(renameAs("game:" + game + "@2"), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(Client->OnServer().Version, found);
+    Client->Finish(game, SkirmishGameStatistics(1, true));
+    EXPECT_EQ(renameAs(game), ErrorCodes::InvalidRequest);
+    EXPECT_NE(Client->Profile().Name(), "Thief");
 }
 
 TEST_F(LocalServerTest, RequestsPastTheLimitsAreRefusedBeforeAnyWorkAndChangeNothing) {

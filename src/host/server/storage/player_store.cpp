@@ -149,11 +149,16 @@ GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
 }
 
 bool PlayerStore::IsGameId(const PlayerId& player, std::string_view id) {
+    if (id.starts_with(UnissuedGamePrefix)) {
+        return true;
+    }
+    // Every command asks, so both tables are asked in one statement.
     bool isGame = false;
-    const auto found = [&](const Row&) { isGame = true; };
-    _database.Run("SELECT 1 FROM open_games WHERE player = ? AND game = ?", {player.Value(), id}, found);
-    _database.Run("SELECT 1 FROM game_results WHERE player = ? AND game = ?", {player.Value(), id}, found);
-    return isGame || id.starts_with(UnissuedGamePrefix);
+    _database.Run(
+        "SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?1 AND game = ?2) OR "
+        "EXISTS (SELECT 1 FROM game_results WHERE player = ?1 AND game = ?2)",
+        {player.Value(), id}, [&](const Row& row) { isGame = row.Int(0) != 0; });
+    return isGame;
 }
 
 bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game, GameModel::GameMode mode) {
