@@ -231,6 +231,27 @@ TEST(EntityRuns, IntersectThreeOrFourRunsInOneWalkAsThePairsWould) {
         walked = keys0;
         ASSERT_EQ(Intersect(walked, keys1, keys2, keys3).ToArray(), Intersect(three, keys3).ToArray());
     }
+
+    // The same where one run, the first or another, is so much shorter than the rest that its entities are looked up.
+    const auto runOf = [&](int most) {
+        std::vector<Entity> run(std::uniform_int_distribution(0, most)(random));
+        for (auto& entity : run) {
+            entity.Id = std::uniform_int_distribution(1U, 40U)(random);
+        }
+        std::ranges::sort(run, {}, &Entity::Id);
+        return run;
+    };
+    for (int round = 0; round < 500; ++round) {
+        std::array<std::vector<Entity>, 4> runs = {runOf(60), runOf(60), runOf(60), runOf(60)};
+        runs[static_cast<std::size_t>(round % 4)] = runOf(3);
+        auto pairs = runs[0];
+        auto three = Intersect(Intersect(pairs, runs[1]), runs[2]).ToArray();
+        auto searched = runs[0];
+        ASSERT_EQ(Intersect(searched, runs[1], runs[2]).ToArray(), three) << round;
+        searched = runs[0];
+        ASSERT_EQ(Intersect(searched, runs[1], runs[2], runs[3]).ToArray(), Intersect(three, runs[3]).ToArray())
+            << round;
+    }
 }
 
 TEST(EntityRuns, AnEmptyRunLeavesTheFirstAsItWas) {

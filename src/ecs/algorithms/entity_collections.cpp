@@ -184,7 +184,66 @@ Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1) {
     return keys0.Take(kept);
 }
 
+namespace {
+
+/// How much longer than the shortest run every other must be before its entities are looked up rather than walked to.
+constexpr int SearchedRunRatio = 4;
+
+/// The intersection of several runs by looking each entity of the shortest up in the others, each search starting
+/// where the last one ended. Against a walk, which steps over every key of every run, it pays when that run is much
+/// shorter than the rest, as a tag of a robot or two is beside the tables of every robot. Writes into the first run,
+/// which it may read as well, and returns that part of it; -1 for `shortest` means that no run is short enough.
+template <std::size_t Count>
+Slice<Entity> IntersectBySearch(Slice<Entity> keys0, const std::array<EntityBatch, Count>& runs, int shortest) {
+    std::array<int, Count> positions{};
+    int kept = 0;
+    for (int e = 0; e < runs[shortest].Length(); ++e) {
+        const Entity entity = runs[shortest][e];
+        bool inAll = true;
+        for (std::size_t r = 0; r < Count; ++r) {
+            if (static_cast<int>(r) == shortest) {
+                continue;
+            }
+            const EntityBatch rest(runs[r], positions[r], runs[r].Length() - positions[r]);
+            positions[r] += GetLowerBound(rest, entity);
+            if (positions[r] == runs[r].Length()) {
+                return keys0.Take(kept);
+            }
+            inAll &= runs[r][positions[r]] == entity;
+        }
+        if (inAll) {
+            keys0[kept++] = entity;
+            for (std::size_t r = 0; r < Count; ++r) {
+                positions[r] += static_cast<int>(r) != shortest;
+            }
+        }
+    }
+    return keys0.Take(kept);
+}
+
+/// The run to look the others up from, or -1 if none is short enough.
+template <std::size_t Count>
+int FindSearchedRun(const std::array<EntityBatch, Count>& runs) {
+    int shortest = 0;
+    for (std::size_t r = 1; r < Count; ++r) {
+        shortest = runs[r].Length() < runs[shortest].Length() ? static_cast<int>(r) : shortest;
+    }
+    for (std::size_t r = 0; r < Count; ++r) {
+        if (static_cast<int>(r) != shortest &&
+            runs[r].Length() < SearchedRunRatio * std::max(runs[shortest].Length(), 1)) {
+            return -1;
+        }
+    }
+    return shortest;
+}
+
+}  // namespace
+
 Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2) {
+    const std::array<EntityBatch, 3> runs = {keys0, keys1, keys2};
+    if (const int shortest = FindSearchedRun(runs); shortest >= 0) {
+        return IntersectBySearch(keys0, runs, shortest);
+    }
     int kept = 0;
     for (int i = 0, j = 0, k = 0; i < keys0.Length() && j < keys1.Length() && k < keys2.Length();) {
         const auto x = keys0[i].Id;
@@ -202,6 +261,10 @@ Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys
 }
 
 Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2, EntityBatch keys3) {
+    const std::array<EntityBatch, 4> runs = {keys0, keys1, keys2, keys3};
+    if (const int shortest = FindSearchedRun(runs); shortest >= 0) {
+        return IntersectBySearch(keys0, runs, shortest);
+    }
     int kept = 0;
     for (int i = 0, j = 0, k = 0, l = 0;
          i < keys0.Length() && j < keys1.Length() && k < keys2.Length() && l < keys3.Length();) {
