@@ -49,6 +49,15 @@ int Algorithms::Filter(int itemSize, int length, const void* source, const bool*
     const auto* from = static_cast<const std::byte*>(source);
     auto* to = static_cast<std::byte*>(target);
     int kept = 0;
+    // A few words go one by one, each copied whether it is kept or not, where the search for stretches would cost a
+    // call or two of its own for each.
+    if (constexpr int MostCopiedOneByOne = 64; length <= MostCopiedOneByOne && itemSize == 4) {
+        for (int i = 0; i < length; ++i) {
+            std::memmove(to + std::int64_t{kept} * 4, from + std::int64_t{i} * 4, 4);
+            kept += BoolToInt::Convert(filter[i]);
+        }
+        return kept;
+    }
     for (int start = Find(filter, 0, length, true); start < length;) {
         const int end = Find(filter, start, length, false);
         if (from + std::int64_t{start} * itemSize != to + std::int64_t{kept} * itemSize) {

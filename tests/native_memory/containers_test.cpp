@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <new>
+#include <numeric>
 
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -62,6 +65,32 @@ TEST(Slice, BulkOperationsAcceptTheNullSlice) {
     none.Erase(0, 0);
     EXPECT_EQ(ToString(Reduce(none, {})), "[]");
     EXPECT_FALSE(HasAnyFalse({}) || HasAnyTrue({}));
+}
+
+TEST(Filters, KeepWhatAFilterOfAnyLengthKeepsInPlaceOrInACopy) {
+    for (const int length : {10, 64, 65, 300}) {
+        Ints items(static_cast<std::size_t>(length));
+        std::iota(items.begin(), items.end(), 0);
+        auto filter = std::make_unique<bool[]>(static_cast<std::size_t>(length));
+        Ints expected;
+        for (int i = 0; i < length; ++i) {
+            filter[i] = (i * 7 + i / 5) % 3 != 0;
+            if (filter[i]) {
+                expected.push_back(i);
+            }
+        }
+        Ints copy(items.size());
+        const int copied = Algorithms::Filter(4, length, items.data(), filter.get(), copy.data());
+        EXPECT_EQ(Ints(copy.begin(), copy.begin() + copied), expected) << length;
+        std::vector<glm::vec3> rows(items.size());
+        std::ranges::transform(items, rows.begin(), [](int i) { return glm::vec3(static_cast<float>(i)); });
+        const int kept = Algorithms::Reduce(sizeof(glm::vec3), length, rows.data(), filter.get());
+        ASSERT_EQ(kept, std::ssize(expected)) << length;
+        for (int k = 0; k < kept; ++k) {
+            EXPECT_EQ(rows[k].x, static_cast<float>(expected[k])) << length;
+        }
+        EXPECT_EQ(Reduce<int>(items, {filter.get(), length}).ToArray(), expected) << length;
+    }
 }
 
 TEST(Filters, CompactByRunsAndKeepTheOrder) {
