@@ -244,7 +244,11 @@ TEST(EntityRuns, IntersectThreeOrFourRunsInOneWalkAsThePairsWould) {
     for (int round = 0; round < 500; ++round) {
         std::array<std::vector<Entity>, 4> runs = {runOf(60), runOf(60), runOf(60), runOf(60)};
         runs[static_cast<std::size_t>(round % 4)] = runOf(3);
+        std::vector<Entity> both;
+        std::ranges::set_intersection(runs[0], runs[1], std::back_inserter(both), {}, &Entity::Id, &Entity::Id);
         auto pairs = runs[0];
+        ASSERT_EQ(Intersect(pairs, runs[1]).ToArray(), both) << round;
+        pairs = runs[0];
         auto three = Intersect(Intersect(pairs, runs[1]), runs[2]).ToArray();
         auto searched = runs[0];
         ASSERT_EQ(Intersect(searched, runs[1], runs[2]).ToArray(), three) << round;

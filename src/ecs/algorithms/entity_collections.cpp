@@ -160,30 +160,6 @@ Slice<Entity> Subtract(Slice<Entity> keys0, EntityBatch keys1) {
     return keys0.Take(keys0.Length() - (i - kept));
 }
 
-Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1) {
-    int kept = 0;
-    for (int i = 0, j = 0; i < keys0.Length() && j < keys1.Length();) {
-        // Long stretches agree, as the tables of one kind of entity mostly do: those go as one block.
-        const int same = CountSame(&keys0[i], &keys1[j], std::min(keys0.Length() - i, keys1.Length() - j));
-        if (same > 1) {
-            if (kept != i) {
-                NativeMemory::MemoryUtility::MemMove(&keys0[kept], &keys0[i], std::int64_t{same} * sizeof(Entity));
-            }
-            kept += same;
-            i += same;
-            j += same;
-            continue;
-        }
-        const auto x = keys0[i].Id;
-        const auto y = keys1[j].Id;
-        keys0[kept].Id = x;
-        kept += x == y;
-        i += x <= y;
-        j += x >= y;
-    }
-    return keys0.Take(kept);
-}
-
 namespace {
 
 /// How much longer than the shortest run every other must be before its entities are looked up rather than walked to.
@@ -238,6 +214,34 @@ int FindSearchedRun(const std::array<EntityBatch, Count>& runs) {
 }
 
 }  // namespace
+
+Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1) {
+    const std::array<EntityBatch, 2> runs = {keys0, keys1};
+    if (const int shortest = FindSearchedRun(runs); shortest >= 0) {
+        return IntersectBySearch(keys0, runs, shortest);
+    }
+    int kept = 0;
+    for (int i = 0, j = 0; i < keys0.Length() && j < keys1.Length();) {
+        // Long stretches agree, as the tables of one kind of entity mostly do: those go as one block.
+        const int same = CountSame(&keys0[i], &keys1[j], std::min(keys0.Length() - i, keys1.Length() - j));
+        if (same > 1) {
+            if (kept != i) {
+                NativeMemory::MemoryUtility::MemMove(&keys0[kept], &keys0[i], std::int64_t{same} * sizeof(Entity));
+            }
+            kept += same;
+            i += same;
+            j += same;
+            continue;
+        }
+        const auto x = keys0[i].Id;
+        const auto y = keys1[j].Id;
+        keys0[kept].Id = x;
+        kept += x == y;
+        i += x <= y;
+        j += x >= y;
+    }
+    return keys0.Take(kept);
+}
 
 Slice<Entity> Intersect(Slice<Entity> keys0, EntityBatch keys1, EntityBatch keys2) {
     const std::array<EntityBatch, 3> runs = {keys0, keys1, keys2};
