@@ -1,4 +1,6 @@
 #include <atomic>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,25 @@ TEST(Event, HandlersMayUnsubscribeSubscribeAndDestroyTheEvent) {
     event->Raise();
 
     EXPECT_EQ(calls, "ac");
+}
+
+/// The lists that handlers leave behind are used again: never one that a raise is still walking.
+TEST(Event, AHandlerThatLeavesAndJoinsAgainDuringARaiseWaitsForTheNext) {
+    Event<> event;
+    std::string calls;
+    (void)event.Subscribe([] {});
+    Subscription current;
+    const std::function<void()> rejoin = [&] {
+        calls += 'a';
+        current = event.Subscribe(rejoin);
+    };
+    current = event.Subscribe(rejoin);
+
+    event.Raise();
+    EXPECT_EQ(calls, "a");
+    event.Raise();
+    event.Raise();
+    EXPECT_EQ(calls, "aaa");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "backend/engine/engine_core.h"
 
+#include <type_traits>
+#include <variant>
+
 #include <fmt/core.h>
 
 namespace Korvath::Backend {
@@ -219,8 +222,18 @@ Transaction EngineCore::Commit(IUnitOfWork& unit, const PlayerData& player, cons
     const auto saved = Save(unit, data);
     const auto* increased = std::get_if<PlayerDataVersionIncreased>(&saved);
     unit.Lifecycle().Notify(Step::Finish);
+    // A command's result already holds the attributes as they were saved, and a bot's game has none of its own.
+    const auto* command = std::visit(
+        [](const auto& kept) -> const PlayerCommandResultTransaction* {
+            if constexpr (std::is_base_of_v<PlayerCommandResultTransaction, std::decay_t<decltype(kept)>>) {
+                return &kept;
+            } else {
+                return nullptr;
+            }
+        },
+        data);
     return {player.Version, increased ? increased->NewVersion : player.Version, unit.CreatedAt(),
-            unit.RegisteredEvents(), unit.TransactionAttributes().ToReadonly()};
+            unit.RegisteredEvents(), command ? command->Attributes : unit.TransactionAttributes().ToReadonly()};
 }
 
 Transaction EngineCore::Commit(IUnitOfWork& unit, const PlayerData& player) const {

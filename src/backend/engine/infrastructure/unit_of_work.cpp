@@ -29,13 +29,14 @@ public:
     StepRecorder(const UnitOfWorkParameters& operation, const IClock& clock) : _operation(operation), _clock(clock) {}
 
     void Notify(UnitOfWorkStep step) override {
+        const auto now = _clock.Monotonic();
         if (step == UnitOfWorkStep::Begin) {
-            _beganAt = _clock.Monotonic();
+            _beganAt = now;
         }
         if (_count < _steps.size()) {
-            _steps[_count++] = {step, ElapsedTime()};
+            _steps[_count++] = {step, now - _beganAt};
         } else {
-            _moreSteps.emplace_back(step, ElapsedTime());
+            _moreSteps.emplace_back(step, now - _beganAt);
         }
     }
 
