@@ -1,6 +1,7 @@
 #include "platform/event.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace Korvath::Detail {
@@ -56,6 +57,8 @@ struct HandlerList::State {
         if (!old || old.use_count() != 1) {
             return;
         }
+        // The last raise to let go of the list has finished reading it.
+        std::atomic_thread_fence(std::memory_order_acquire);
         // Every list is made mutable here and only published as const.
         auto list = std::const_pointer_cast<List>(std::move(old));
         list->clear();
