@@ -1,5 +1,7 @@
 #include "ecs/view.h"
 
+#include <cstring>
+
 #include <fmt/core.h>
 
 #include "ecs/world.h"
@@ -57,10 +59,32 @@ Slice<const int> View::Cache::GetIndirection(int index, EntityBatch entities) {
     const auto block = _indirection.Slice(index * entities.Length(), entities.Length());
     const auto type = _types[index];
     if (const int version = _tableManager->GetVersion(type); _versions[index] != version) {
-        ComputeIndirection(*_tableManager, type, entities, block);
+        if (const int same = FindSameKeys(index); same >= 0) {
+            block.CopyFrom(_indirection.Slice(same * entities.Length(), entities.Length()));
+        } else {
+            ComputeIndirection(*_tableManager, type, entities, block);
+        }
         _versions[index] = version;
     }
     return block;
+}
+
+int View::Cache::FindSameKeys(int index) const {
+    // Tables of one owner, such as an ability's state and its settings, mostly hold the very same keys; the positions
+    // found for one serve the others as long as neither table has changed since.
+    const auto keys = _tableManager->GetKeys(_types[index]);
+    for (int other = 0; other < _types.Length(); ++other) {
+        const auto type = _types[other];
+        if (other == index || _versions[other] != _tableManager->GetVersion(type)) {
+            continue;
+        }
+        if (const auto otherKeys = _tableManager->GetKeys(type);
+            otherKeys.Length() == keys.Length() &&
+            std::memcmp(otherKeys.GetPointer(), keys.GetPointer(), sizeof(Entity) * keys.Length()) == 0) {
+            return other;
+        }
+    }
+    return -1;
 }
 
 void View::Cache::SelectRows(int index, EntityBatch entities, void* rows) {
@@ -126,10 +150,14 @@ bool View::Update() {
 }
 
 int View::GetChangesCount() {
+    // Read through locals: the stores to the versions would otherwise make every lap load the lists again.
+    const TableManager& tables = *_tables;
+    const auto types = _requestTypes.Slice();
+    const auto versions = _requestVersions.Slice();
     int changes = 0;
-    for (int i = 0; i < _requestTypes.Length(); ++i) {
-        const int version = _tables->GetVersion(_requestTypes[i]);
-        changes += std::exchange(_requestVersions[i], version) != version;
+    for (int i = 0; i < types.Length(); ++i) {
+        const int version = tables.GetVersion(types[i]);
+        changes += std::exchange(versions[i], version) != version;
     }
     return changes;
 }

@@ -81,6 +81,8 @@ public:
 
         void SelectRows(int index, EntityBatch entities, void* rows);
         void UpdateRows(int index, EntityBatch entities, const void* rows);
+        /// Another entry whose positions are current for a table with the same keys as `index`'s, or -1.
+        [[nodiscard]] int FindSameKeys(int index) const;
 
         TableManager* _tableManager = nullptr;
         NativeMemory::Vector<ComponentType> _types;

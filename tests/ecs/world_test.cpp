@@ -509,6 +509,35 @@ TEST(ViewCache, RecomputesAnEntryOnlyWhenItsRowsMayHaveMovedOrTheEntitiesChanged
     EXPECT_THROW((void)cache.GetIndirection(hits, Ids({12})), InvalidOperationException);
 }
 
+TEST(ViewCache, TablesWithTheSameKeysShareTheirPositionsOnlyWhileBothStayUnchanged) {
+    TableManager tables;
+    tables.FillRows(InfoOf<Health>, Ids({5, 9, 12, 20}), nullptr, true);
+    tables.FillRows(InfoOf<OldHealth>, Ids({5, 9, 12, 20}), nullptr, true);
+    View::Cache cache(tables);
+    const auto entities = Ids({9, 20});
+    const int health = cache.AddComponentsEntry<Health>(2);
+    const int old = cache.AddComponentsEntry<OldHealth>(2);
+    EXPECT_EQ(cache.GetIndirection(health, entities).ToArray(), (Ints{1, 3}));
+    EXPECT_EQ(cache.GetIndirection(old, entities).ToArray(), (Ints{1, 3}));
+
+    // One table moves its rows: the other's positions no longer serve it, nor its own the other.
+    tables.FillRows(InfoOf<OldHealth>, Ids({7}), nullptr, true);
+    EXPECT_EQ(cache.GetIndirection(old, entities).ToArray(), (Ints{2, 4}));
+    EXPECT_EQ(cache.GetIndirection(health, entities).ToArray(), (Ints{1, 3}));
+    tables.FillRows(InfoOf<Health>, Ids({7}), nullptr, true);
+    cache.Invalidate(2);
+    EXPECT_EQ(cache.GetIndirection(old, entities).ToArray(), (Ints{2, 4}));
+    EXPECT_EQ(cache.GetIndirection(health, entities).ToArray(), (Ints{2, 4}));
+
+    // Same keys again, then a batch of other entities: nothing of the last batch is reused.
+    cache.Invalidate(1);
+    EXPECT_EQ(cache.GetIndirection(health, Ids({5})).ToArray(), Ints{0});
+    EXPECT_EQ(cache.GetIndirection(old, Ids({5})).ToArray(), Ints{0});
+    tables.DeleteRows(tables.GetComponentType<Health>(), Ids({5}));
+    EXPECT_THROW((void)cache.GetIndirection(health, Ids({5})), InvalidOperationException);
+    EXPECT_EQ(cache.GetIndirection(old, Ids({5})).ToArray(), Ints{0});
+}
+
 TEST(ViewCache, AnswersOnlyForTheTypesThatAViewCaches) {
     World world;
     auto cached = world.CreateView();
