@@ -55,18 +55,14 @@ void View::Cache::Invalidate(int indexLength) {
     NativeMemory::Decrement(_versions.Slice());
 }
 
-Slice<const int> View::Cache::GetIndirection(int index, EntityBatch entities) {
+void View::Cache::Refresh(int index, EntityBatch entities, int version) {
     const auto block = _indirection.Slice(index * entities.Length(), entities.Length());
-    const auto type = _types[index];
-    if (const int version = _tableManager->GetVersion(type); _versions[index] != version) {
-        if (const int same = FindSameKeys(index); same >= 0) {
-            block.CopyFrom(_indirection.Slice(same * entities.Length(), entities.Length()));
-        } else {
-            ComputeIndirection(*_tableManager, type, entities, block);
-        }
-        _versions[index] = version;
+    if (const int same = FindSameKeys(index); same >= 0) {
+        block.CopyFrom(_indirection.Slice(same * entities.Length(), entities.Length()));
+    } else {
+        ComputeIndirection(*_tableManager, _types[index], entities, block);
     }
-    return block;
+    _versions[index] = version;
 }
 
 int View::Cache::FindSameKeys(int index) const {

@@ -51,7 +51,13 @@ public:
 
         /// The positions of entry `index` for the entities, computed first if stale. Throws `InvalidOperationException`
         /// if an entity has no row, as after its row was flushed without a lock.
-        Slice<const int> GetIndirection(int index, EntityBatch entities);
+        /// Inline, as every access to a group asks it and the positions are mostly still current.
+        Slice<const int> GetIndirection(int index, EntityBatch entities) {
+            if (const int version = _tableManager->GetVersion(_types[index]); _versions[index] != version) {
+                Refresh(index, entities, version);
+            }
+            return _indirection.Slice(index * entities.Length(), entities.Length());
+        }
         /// The same, and whether the rows are one run.
         RowPositions GetPositions(int index, EntityBatch entities) {
             return RowPositions::Of(GetIndirection(index, entities));
@@ -81,6 +87,7 @@ public:
 
         void SelectRows(int index, EntityBatch entities, void* rows);
         void UpdateRows(int index, EntityBatch entities, const void* rows);
+        void Refresh(int index, EntityBatch entities, int version);
         /// Another entry whose positions are current for a table with the same keys as `index`'s, or -1.
         [[nodiscard]] int FindSameKeys(int index) const;
 
