@@ -186,14 +186,7 @@ void View::Rebuild() {
         _index.Resize(keys.Length());
     }
     auto matches = inPlace ? _index.Slice() : _arena->Take<Entity>(keys.Length());
-    if (_settings.FilterAlive) {
-        const auto alive = _arena->Take<bool>(keys.Length());
-        _entities->IsAlive(keys, alive);
-        matches = matches.Take(NativeMemory::Algorithms::Filter(sizeof(Entity), keys.Length(), keys.GetPointer(),
-                                                                alive.GetPointer(), matches.GetPointer()));
-    } else {
-        matches.CopyFrom(keys);
-    }
+    matches.CopyFrom(keys);
     for (const auto excluded : _requestTypes.Slice(_requireCount)) {
         matches = Subtract(matches, _tables->GetKeys(excluded));
     }
@@ -207,6 +200,14 @@ void View::Rebuild() {
             default: matches = Intersect(matches, keysAt(i), keysAt(i + 1), keysAt(i + 2)); break;
         }
         i += count;
+    }
+    // Whether an entity lives does not depend on the tables, so only those that every request admits are asked,
+    // mostly far fewer than the first table's keys.
+    if (_settings.FilterAlive && !matches.IsEmpty()) {
+        const auto alive = _arena->Take<bool>(matches.Length());
+        _entities->IsAlive(matches, alive);
+        matches = matches.Take(NativeMemory::Algorithms::Reduce(sizeof(Entity), matches.Length(), matches.GetPointer(),
+                                                                alive.GetPointer()));
     }
 
     if (inPlace) {
