@@ -56,8 +56,10 @@ void View::Cache::Invalidate(int indexLength) {
 }
 
 void View::Cache::Refresh(int index, EntityBatch entities, int version) {
+    // A long list's positions are found about as fast as they are copied.
+    constexpr int MostSharedPositions = 256;
     const auto block = _indirection.Slice(index * entities.Length(), entities.Length());
-    if (const int same = FindSameKeys(index); same >= 0) {
+    if (const int same = entities.Length() <= MostSharedPositions ? FindSameKeys(index) : -1; same >= 0) {
         block.CopyFrom(_indirection.Slice(same * entities.Length(), entities.Length()));
     } else {
         ComputeIndirection(*_tableManager, _types[index], entities, block);
@@ -186,12 +188,23 @@ void View::Rebuild() {
         _index.Resize(keys.Length());
     }
     auto matches = inPlace ? _index.Slice() : _arena->Take<Entity>(keys.Length());
-    matches.CopyFrom(keys);
+    const auto keysAt = [this](int entry) { return _tables->GetKeys(_requestTypes[entry]); };
+    // Whether an entity lives does not depend on the tables. Where the next required table is shorter than the first,
+    // as a tag of a robot or two beside a table of every robot, only the entities that every request admits are
+    // asked; else every key, as it is copied.
+    const bool aliveFirst = _settings.FilterAlive && (_requireCount == 1 || keysAt(1).Length() >= keys.Length());
+    if (aliveFirst) {
+        const auto alive = _arena->Take<bool>(keys.Length());
+        _entities->IsAlive(keys, alive);
+        matches = matches.Take(NativeMemory::Algorithms::Filter(sizeof(Entity), keys.Length(), keys.GetPointer(),
+                                                                alive.GetPointer(), matches.GetPointer()));
+    } else {
+        matches.CopyFrom(keys);
+    }
     for (const auto excluded : _requestTypes.Slice(_requireCount)) {
         matches = Subtract(matches, _tables->GetKeys(excluded));
     }
     // Up to three more tables at a time, in one walk.
-    const auto keysAt = [this](int entry) { return _tables->GetKeys(_requestTypes[entry]); };
     for (int i = 1; i < _requireCount && !matches.IsEmpty();) {
         const int count = std::min(_requireCount - i, 3);
         switch (count) {
@@ -201,9 +214,7 @@ void View::Rebuild() {
         }
         i += count;
     }
-    // Whether an entity lives does not depend on the tables, so only those that every request admits are asked,
-    // mostly far fewer than the first table's keys.
-    if (_settings.FilterAlive && !matches.IsEmpty()) {
+    if (_settings.FilterAlive && !aliveFirst && !matches.IsEmpty()) {
         const auto alive = _arena->Take<bool>(matches.Length());
         _entities->IsAlive(matches, alive);
         matches = matches.Take(NativeMemory::Algorithms::Reduce(sizeof(Entity), matches.Length(), matches.GetPointer(),
