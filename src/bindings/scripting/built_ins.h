@@ -33,7 +33,7 @@ namespace CoreComparison { void Expose(Evaluator& evaluator); }
 namespace CoreConversion { void Expose(Evaluator& evaluator); }
 namespace CoreLogic { void Expose(Evaluator& evaluator); }
 namespace CoreBranching { void Expose(Evaluator& evaluator); }
-namespace CoreLoops { void Expose(Evaluator& evaluator); }
+namespace CoreLoops { void Expose(Evaluator& evaluator); void ReserveIterators(int count); }
 namespace CoreMath { void Expose(Evaluator& evaluator); }
 namespace CoreAsync { void Expose(Evaluator& evaluator); }
 namespace CoreReactive { void Expose(Evaluator& evaluator); }

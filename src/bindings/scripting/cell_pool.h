@@ -13,21 +13,44 @@ class CellPool {
 public:
     /// The cell may still hold its last value. It belongs to its definition until `Dispose`.
     [[nodiscard]] static Cell& Retain() {
-        if (FreeCells().empty()) {
+        auto& pool = *Pool();
+        if (pool.Free.empty()) {
+            ++pool.Made;
             return *new Cell;
         }
-        auto* cell = FreeCells().back().release();
-        FreeCells().pop_back();
+        auto* cell = pool.Free.back().release();
+        pool.Free.pop_back();
         return *cell;
     }
 
     /// The disposer of a definition whose user data is the cell.
-    static void Dispose(void* cell) { FreeCells().emplace_back(static_cast<Cell*>(cell)); }
+    static void Dispose(void* cell) { Pool()->Free.emplace_back(static_cast<Cell*>(cell)); }
+
+    /// Makes cells until `count` of them are free, with room to take back every cell made, so that retaining and
+    /// disposing up to `count` at once allocates nothing.
+    static void Reserve(int count) {
+        auto& pool = *Pool();
+        const auto missing = static_cast<int>(count - std::ssize(pool.Free));
+        if (missing <= 0) {
+            return;
+        }
+        pool.Made += missing;
+        pool.Free.reserve(static_cast<std::size_t>(pool.Made));
+        for (int i = 0; i < missing; ++i) {
+            pool.Free.push_back(std::make_unique<Cell>());
+        }
+    }
 
 private:
-    static std::vector<std::unique_ptr<Cell>>& FreeCells() {
-        static Immortal<std::vector<std::unique_ptr<Cell>>> cells;
-        return *cells;
+    struct Cells {
+        std::vector<std::unique_ptr<Cell>> Free;
+        /// Those in use included.
+        int Made = 0;
+    };
+
+    static Immortal<Cells>& Pool() {
+        static Immortal<Cells> cells;
+        return cells;
     }
 };
 

@@ -136,6 +136,11 @@ void CoreLoops::Expose(Evaluator& evaluator) {
     Register(evaluator, {{"while", While}, {"until", Until}, {"each", Each}, {"count", Count}, {"element", Element}});
 }
 
+/// The cells of the names that `each` and `count` define, for this many loops at once.
+void CoreLoops::ReserveIterators(int count) {
+    CellPool<Iterator>::Reserve(count);
+}
+
 void CoreAsync::Expose(Evaluator& evaluator) {
     Register(evaluator, {{"delay", Delay}});
 }

@@ -1,6 +1,7 @@
 #include "bindings/scripting/host_definitions.h"
 
 #include "bindings/reactive_value.h"
+#include "bindings/scripting/built_ins.h"
 #include "bindings/scripting/cell_pool.h"
 
 namespace Korvath::Bindings::Scripting {
@@ -101,6 +102,24 @@ Definition VariableCache<T>::Retain(T value, bool isMutable) {
     auto definition = RetainCell<Variable<T>>(isMutable ? VariableSetter<Variable<T>> : nullptr);
     static_cast<Variable<T>*>(definition.UserData)->SetValue(std::move(value));
     return definition;
+}
+
+template <ScriptValue T>
+void VariableCache<T>::Reserve(int count) {
+    CellPool<Variable<T>>::Reserve(count);
+}
+
+void ListCache::Reserve(int count) {
+    CellPool<ListOwner>::Reserve(count);
+}
+
+void ReserveCells(int count) {
+    VariableCache<bool>::Reserve(count);
+    VariableCache<int>::Reserve(count);
+    VariableCache<float>::Reserve(count);
+    VariableCache<OptionalString>::Reserve(count);
+    ListCache::Reserve(count);
+    CoreLoops::ReserveIterators(count);
 }
 
 Definition ListCache::Retain(const ArraySlice<Node>& items) {

@@ -47,12 +47,20 @@ void DefineList(Evaluator& evaluator, NameId id, const ArraySlice<Node>& items);
 template <ScriptValue T>
 struct VariableCache {
     [[nodiscard]] static Definition Retain(T value, bool isMutable);
+    /// Cells for `count` variables of this type at once.
+    static void Reserve(int count);
 };
 
 /// The pooled cells behind lists, as `VariableCache`. The definition reads as a list over the same items.
 struct ListCache {
     [[nodiscard]] static Definition Retain(const ArraySlice<Node>& items);
+    /// Cells for `count` lists at once.
+    static void Reserve(int count);
 };
+
+/// Cells for `count` variables of every type, lists and loop names at once, made now, so that the scripts that stay
+/// within them define their names without allocating even the first time.
+void ReserveCells(int count);
 
 }  // namespace CoreExtensions
 

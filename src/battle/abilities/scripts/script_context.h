@@ -2,6 +2,7 @@
 
 #include "battle/abilities/ability_environment.h"
 #include "bindings/scripting/evaluator.h"
+#include "bindings/scripting/host_definitions.h"
 #include "ecs/world.h"
 #include "platform/enum_names.h"
 
@@ -22,8 +23,13 @@ struct EvaluationScratch {
     /// for each robot is room to spare.
     static constexpr int PointsPerRobot = 4;
 
-    /// Room for the lists and points of this many robots.
+    /// A script defines a few variables, lists and loop names at once and hands their cells back to the pools that
+    /// all evaluators share as it ends. This many of each is room to spare.
+    static constexpr int CellsOfEachKind = 8;
+
+    /// Room for the lists and points of this many robots, and the scripts' cells.
     void Reserve(int robots) {
+        Bindings::Scripting::ReserveCells(CellsOfEachKind);
         RobotsStack.reserve(static_cast<std::size_t>(robots) * ListsPerEvaluation + 1);
         RobotLists.Reserve(robots * ListsPerEvaluation);
         const auto points = static_cast<std::size_t>(robots) * PointsPerRobot;
