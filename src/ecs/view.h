@@ -51,7 +51,9 @@ public:
 
         /// The positions of entry `index` for the entities, computed first if stale. Throws `InvalidOperationException`
         /// if an entity has no row, as after its row was flushed without a lock.
-        /// Inline, as every access to a group asks it and the positions are mostly still current.
+        /// Every entry is asked for the one list of entities given since the last `Invalidate`, as an entry may take
+        /// the positions of another whose table holds the same keys. Inline, as every access to a group asks it and
+        /// the positions are mostly still current.
         Slice<const int> GetIndirection(int index, EntityBatch entities) {
             if (const int version = _tableManager->GetVersion(_types[index]); _versions[index] != version) {
                 Refresh(index, entities, version);
