@@ -200,8 +200,19 @@ private:
     void StartTurn(const std::string& target) {
         std::unique_lock lock(_turnsMutex);
         const auto turns = _turnsByTarget.find(target);
-        const auto loader = turns == _turnsByTarget.end() ? nullptr : Loader.lock();
+        if (turns == _turnsByTarget.end()) {
+            return;
+        }
+        const auto loader = Loader.lock();
         if (!loader) {
+            // Nobody can download any of them now, and a silent return would leave them waiting for good.
+            const auto stranded = std::move(turns->second);
+            _turnsByTarget.erase(turns);
+            lock.unlock();
+            for (const auto& turn : stranded) {
+                DownloadRequests.Answer(*turn.Entry,
+                                        Failure(fmt::format("Can't download '{}': there is no file loader", turn.Url)));
+            }
             return;
         }
         const auto turn = turns->second.front();

@@ -144,8 +144,9 @@ protected:
     [[nodiscard]] virtual bool HasAsset(const std::string& lowerCaseKey) const = 0;
     /// Worker thread: loads what is not in memory, and completes the request.
     virtual void ProcessAssetRequest(const AssetRequestPtr& request) = 0;
-    /// Refers to an asset that is in memory, and to what keeps it working.
-    virtual void HoldCached(const std::string& assetKey, const AssetPtr& asset, const ReferenceInfo& reference) {
+    /// Refers to an asset that is in memory, and not to what it needs: a holder that releases only the key it took
+    /// would otherwise keep those in memory for good.
+    void HoldCached(const std::string& assetKey, const AssetPtr& asset, const ReferenceInfo& reference) {
         _cache->AddAsset(assetKey, asset, reference);
     }
 

@@ -68,6 +68,9 @@ void WebClient::Start(WebRequest request) {
 }
 
 void WebClient::OnData(ByteView block) {
+    if (!_response) {
+        throw WebException("The server sent data before any status");
+    }
     if (_file) {
         WriteFile([&] { *_file << AsText(block); });
     } else {

@@ -101,6 +101,19 @@ TEST_F(Providers, TwoCallersShareOneLoadAndTheBundlesStayUntilTheLastRelease) {
     EXPECT_FALSE(sign->Text->IsAlive());
 }
 
+TEST_F(Providers, AHolderThatTookAnAssetFromMemoryLeavesNothingBehindWhenItLetsGo) {
+    ASSERT_TRUE(Load<SceneObject>(*Remote, "post").Success());
+    const AssetAnswers<SceneObject> answers;
+    const auto request = Remote->LoadAsset<SceneObject>("post", Second, answers.Callback());
+    ASSERT_TRUE(request->IsFinished());
+
+    Remote->UnloadWithDependencies("post", First);
+    EXPECT_FALSE(Remote->IsInMemory("greeting"));
+    Remote->Unload("post", Second);
+    EXPECT_FALSE(Remote->IsInMemory("post"));
+    EXPECT_EQ(LoadedBundles(), "");
+}
+
 TEST_F(Providers, ASceneObjectHoldsWhatItLoadsThroughTheSystemUntilItGoes) {
     namespace Through = ManifestResourceProviderExtensions;
     auto& shelf = SceneObject::Create("Shelf");

@@ -223,5 +223,16 @@ TEST_F(Loading, FailuresAreAnswers) {
     EXPECT_THAT(MessageOf(batch.Wait().Error()), testing::StartsWith("Can't add file to FileCache; (FileInfo: Path: "));
 }
 
+TEST_F(Loading, WithoutAFileLoaderWhatNeedsTheNetworkFailsAndNothingStaysPending) {
+    ResourceLoader stranded{nullptr, Cache, std::make_shared<FileCacheFileInfoProvider>()};
+    const Testing::Answers<> download;
+    stranded.DownloadContent(Content("b", "2"), LoadMode::Online, nullptr, download.Callback());
+    stranded.LoadData(Content("a", "1"), LoadMode::Online, nullptr, Answers.Callback());
+
+    EXPECT_EQ(MessageOf(download.Wait().Error()), "Can't download 'http://cdn.test/2': there is no file loader");
+    EXPECT_EQ(Outcome(Answers), "Can't download 'http://cdn.test/1': there is no file loader");
+    EXPECT_EQ(stranded.ToString(), "LoadRequests: 0; DownloadRequests: 0");
+}
+
 }  // namespace
 }  // namespace Korvath::Resources

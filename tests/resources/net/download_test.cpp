@@ -182,5 +182,26 @@ TEST_F(Downloads, AClientPostsAndChecksDigests) {
     EXPECT_EQ(NetUri("http://host/files/table.json?v=3").FileFullName(), "table.json");
 }
 
+TEST_F(Downloads, DataBeforeAnyStatusFailsTheRequest) {
+    struct Probe final : WebClient {
+        using WebClient::WebClient;
+        IHttpReceiver& Receiver() { return *this; }
+    };
+    const auto client = std::make_shared<Probe>(Transport);
+    const Testing::Answers<TransferResult> results;
+    const auto listening = client->Completed.Subscribe(results.Callback());
+
+    std::exception_ptr error;
+    try {
+        client->Receiver().OnData(AsBytes(std::string_view("stray")));
+    } catch (const WebException&) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    client->Receiver().OnFinished(error);
+    EXPECT_EQ(MessageOf(results.Wait().Error), "The server sent data before any status");
+    EXPECT_TRUE(results.Wait().Data.empty());
+}
+
 }  // namespace
 }  // namespace Korvath::Resources

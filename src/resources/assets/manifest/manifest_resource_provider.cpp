@@ -179,13 +179,6 @@ void ManifestResourceProvider::ProcessAssetRequest(const AssetRequestPtr& reques
     }
 }
 
-void ManifestResourceProvider::HoldCached(const std::string& assetKey, const AssetPtr& asset,
-                                          const ReferenceInfo& reference) {
-    for (const auto* needed : Manifest().GetAssetWithDependencies(assetKey)) {
-        Cache().AddAsset(needed->Name, needed->Name == assetKey ? asset : nullptr, reference);
-    }
-}
-
 ManifestResourceProvider::LoadPlan ManifestResourceProvider::PlanAndLock(const std::string& assetKey) {
     const std::lock_guard lock(_unloadingMutex);
     auto names = NamesOf(Manifest().GetAssetWithDependencies(assetKey));
@@ -364,6 +357,7 @@ ScenePtr ManifestResourceProvider::LoadScene(const std::string& sceneKey, LoadSc
         for (const auto& name : scene.Dependencies) {
             LoadAsset<Engine::Asset>(name, request.Referrer, ReferenceOf(request));
         }
+        HoldSceneAssets(request);
         FinishHandover(handover);
         _bundleLoader.GetBundles({Manifest().GetBundleByAssetName(request.SceneKey)});
     });
@@ -410,6 +404,7 @@ OnResponse ManifestResourceProvider::SceneStep(const SceneRequestPtr& request, s
 
 void ManifestResourceProvider::LoadSceneAssets(const SceneRequestPtr& request) {
     const auto next = SceneStep(request, [this, request, handover = PrepareSceneBundles(*request)] {
+        HoldSceneAssets(*request);
         FinishHandover(handover);
         LoadSceneBundle(request);
     });
@@ -457,6 +452,13 @@ std::optional<ManifestResourceProvider::Handover> ManifestResourceProvider::Prep
         UnloadSceneBundle(previousKey);
     }
     return handover;
+}
+
+void ManifestResourceProvider::HoldSceneAssets(const LoadSceneRequest& request) {
+    const auto reference = ReferenceOf(request);
+    for (const auto* asset : Manifest().GetSceneDependencies(FindScene(request.SceneKey))) {
+        std::ignore = Cache().GetAsset(asset->Name, reference, false);
+    }
 }
 
 void ManifestResourceProvider::FinishHandover(const std::optional<Handover>& handover) {

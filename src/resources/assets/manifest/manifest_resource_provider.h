@@ -114,8 +114,6 @@ private:
     void CheckManifest() const override { (void)Manifest(); }
     [[nodiscard]] bool HasAsset(const std::string& lowerCaseKey) const override;
     void ProcessAssetRequest(const AssetRequestPtr& request) override;
-    /// Also what it needs, as a load does: a holder that came later must keep those bundles just as well.
-    void HoldCached(const std::string& assetKey, const AssetPtr& asset, const ReferenceInfo& reference) override;
     [[nodiscard]] LoadPlan PlanAndLock(const std::string& assetKey);
     void LoadBundlesInternal(const BundleList& bundles, LoadMode mode, OnProgress progress,
                              OnResponseOf<BundleMap> response);
@@ -135,6 +133,9 @@ private:
     void LoadSceneAssets(const SceneRequestPtr& request);
     void LoadSceneBundle(const SceneRequestPtr& request);
     [[nodiscard]] std::optional<Handover> PrepareSceneBundles(const LoadSceneRequest& request);
+    /// A scene's assets that came from memory hold it on their key alone, and the scene lets go of all that they
+    /// need when it goes: so it holds those too, before the scene it replaces lets go of them.
+    void HoldSceneAssets(const LoadSceneRequest& request);
     void FinishHandover(const std::optional<Handover>& handover);
     void UnloadSceneNow(ScenePtr scene);
     void TryUnloadSceneBundle(const LoadedScene& scene);
