@@ -212,6 +212,44 @@ void RowWrites(benchmark::State& state) {
 }
 BENCHMARK(RowWrites)->Name("ecs/row_writes")->RangeMultiplier(10)->Range(1'000, 1'000'000);
 
+/// New keys spread all through a large table, as the entities of a wave come back from the free queue: the batch is
+/// `state.range(0)` ascending runs that interleave, and an argument of 0 gives the same keys in one sorted batch.
+void RunsIntoLargeTable(benchmark::State& state) {
+    constexpr int Keys = 400'000;
+    constexpr int NewKeys = 16'000;
+    constexpr int Spacing = Keys / NewKeys + 1;
+    World world;
+    const auto entities = Spawn(world, Keys + NewKeys);
+    std::vector<Entity> old;
+    std::vector<Entity> sorted;
+    for (int i = 0; i < Keys + NewKeys; ++i) {
+        (i % Spacing == 0 ? sorted : old).push_back(entities[i]);
+    }
+    world.AddComponents<Position>(old, true);
+    const int runs = static_cast<int>(state.range(0));
+    std::vector<Entity> batch;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        for (std::size_t k = run; k < sorted.size(); k += std::max(runs, 1)) {
+            batch.push_back(sorted[k]);
+        }
+    }
+    const std::vector<Position> rows(batch.size(), {1, 2, 3});
+    for (auto _ : state) {
+        world.AddComponents<Position>(batch, rows, runs == 0);
+        state.PauseTiming();
+        world.RemoveComponents<Position>(sorted);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * NewKeys);
+}
+BENCHMARK(RunsIntoLargeTable)
+    ->Name("ecs/runs_into_large_table")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
+
 /// Each run sorts other keys, so that the branch predictor cannot learn them.
 template <typename Sorter>
 void Sorting(benchmark::State& state, Sorter sort) {

@@ -175,6 +175,23 @@ TEST(EntityRuns, AreWrittenApartOnlyWhenNoTwoNameTheSameId) {
     }
 }
 
+TEST(EntityRuns, WrittenOneByOneMoveAgainWhatLiesBehindEachLaterRun) {
+    const struct {
+        std::vector<Entity> Keys, Batch;
+        std::int64_t MovedAgain;
+    } cases[] = {
+        {{}, Ids({5, 6, 7, 1, 2, 3}), 0},
+        {Ids({2, 4, 6, 8}), Ids({5, 7, 1, 3}), 2},
+        {Ids({10, 11, 12, 13}), Ids({1, 3, 5, 2, 4, 6}), 6},
+        {Ids({10, 11, 12, 13}), Ids({3, 6, 1, 4, 2, 5}), 4 + 1 + 4 + 1 + 1},
+        {Ids({1, 2}), Ids({30, 20, 10}), 0},
+    };
+    for (const auto& [keys, batch, movedAgain] : cases) {
+        std::array<BatchRun, 8> room;
+        EXPECT_EQ(CountKeysMovedAgain(keys, batch, FindSeparateRuns(batch, room)), movedAgain);
+    }
+}
+
 TEST(EntityRuns, IntersectAndSubtractAsMultisets) {
     const struct {
         std::vector<Entity> First, Second, Both, OnlyFirst;

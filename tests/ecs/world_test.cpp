@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 
@@ -138,7 +139,9 @@ TEST_F(WorldTest, AnEntityNamedTwiceInABatchGetsTwoRows) {
 
 TEST(RowWrites, AnUnsortedBatchLeavesTheTableAsTheSameBatchSortedWould) {
     std::mt19937 random(11);
-    for (int round = 0; round < 200; ++round) {
+    int writtenApart = 0;
+    int merged = 0;
+    for (int round = 0; round < 300; ++round) {
         World unsorted;
         World sorted;
         std::vector<Entity> entities(64);
@@ -150,13 +153,33 @@ TEST(RowWrites, AnUnsortedBatchLeavesTheTableAsTheSameBatchSortedWould) {
             world->AddComponents<Health>(present, Healths(present.size(), {-1}), true);
         }
 
-        // A few ascending runs, which may interleave or name one entity twice.
+        // A few ascending runs, which may interleave or name one entity twice, or lie apart in any order, as
+        // recycled entities come.
         Batch batch;
-        for (int run = 1 + static_cast<int>(random() % 10); run > 0; --run) {
-            for (auto k = random() % 64; k < 64; k += 1 + random() % 12) {
-                batch.push_back(entities[k]);
+        if (round % 2 == 0) {
+            for (int run = 1 + static_cast<int>(random() % 10); run > 0; --run) {
+                for (auto k = random() % 64; k < 64; k += 1 + random() % 12) {
+                    batch.push_back(entities[k]);
+                }
+            }
+        } else {
+            const auto width = static_cast<unsigned>(4 + random() % 20);
+            std::vector<unsigned> starts;
+            for (unsigned start = 0; start < 64; start += width) {
+                starts.push_back(start);
+            }
+            std::ranges::shuffle(starts, random);
+            for (const unsigned start : starts) {
+                for (auto k = start; k < std::min(start + width, 64U); k += 1 + random() % 2) {
+                    batch.push_back(entities[k]);
+                }
             }
         }
+        std::array<BatchRun, 8> room;
+        const auto runs = FindSeparateRuns(batch, room);
+        const bool isApart = runs.Length() > 1 && CountKeysMovedAgain(present, batch, runs) < std::ssize(batch);
+        writtenApart += isApart ? 1 : 0;
+        merged += isApart ? 0 : 1;
         Healths rows(batch.size());
         std::ranges::generate(rows, [value = 0]() mutable { return Health{value++}; });
         Ints order(batch.size());
@@ -178,6 +201,8 @@ TEST(RowWrites, AnUnsortedBatchLeavesTheTableAsTheSameBatchSortedWould) {
         ASSERT_EQ(ValuesOf(actual.GetRows<Health>()), ValuesOf(expected.GetRows<Health>()));
         ASSERT_EQ(actual.GetVersion(type), expected.GetVersion(type));
     }
+    EXPECT_GT(writtenApart, 50);
+    EXPECT_GT(merged, 50);
 }
 
 TEST_F(WorldTest, AnEntityNamedTwiceGetsASecondBufferAndASecondObject) {

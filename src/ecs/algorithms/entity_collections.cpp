@@ -120,17 +120,39 @@ bool ShareAnId(EntityBatch entities, const BatchRun& lower, const BatchRun& uppe
 
 }  // namespace
 
-Slice<BatchRun> FindSeparateRuns(EntityBatch entities, Slice<BatchRun> room) {
+Slice<BatchRun> FindAscendingRuns(EntityBatch entities, Slice<BatchRun> room) {
     const auto runs = FindRuns(entities, room);
     std::ranges::sort(runs, {}, [entities](const BatchRun& run) { return entities[run.Start].Id; });
+    return runs;
+}
+
+bool AreSeparate(EntityBatch entities, Slice<const BatchRun> runs) {
     for (int k = 0; k < runs.Length(); ++k) {
         for (int l = k + 1; l < runs.Length(); ++l) {
             if (ShareAnId(entities, runs[k], runs[l])) {
-                return {};
+                return false;
             }
         }
     }
-    return runs;
+    return true;
+}
+
+Slice<BatchRun> FindSeparateRuns(EntityBatch entities, Slice<BatchRun> room) {
+    const auto runs = FindAscendingRuns(entities, room);
+    return AreSeparate(entities, runs) ? runs : Slice<BatchRun>();
+}
+
+std::int64_t CountKeysMovedAgain(EntityBatch keys, EntityBatch entities, Slice<const BatchRun> runs) {
+    std::int64_t moved = 0;
+    for (int r = 1; r < runs.Length(); ++r) {
+        const Entity lowest = entities[runs[r].Start];
+        moved += keys.Length() - GetLowerBound(keys, lowest);
+        for (int q = 0; q < r; ++q) {
+            const EntityBatch earlier(entities, runs[q].Start, runs[q].End - runs[q].Start);
+            moved += earlier.Length() - GetLowerBound(earlier, lowest);
+        }
+    }
+    return moved;
 }
 
 Slice<int> SortWithIndirection(Slice<Entity> entities, Arena arena) {

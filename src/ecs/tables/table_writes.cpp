@@ -55,9 +55,13 @@ void TableManager::SetRows(ComponentInfo& info, EntityBatch entities, const void
         }
     }
     const auto scope = _arena.EnterScope();
-    // Recycled entities come as a few ascending runs: written run by run, lowest first, they need no sorted copy.
+    // Recycled entities come as a few ascending runs. Where they lie apart, as in a table that was swept empty, they
+    // are written run by run, lowest first, without a sorted copy; where they interleave all through the table, every
+    // run would move its tail again, and one merge of the batch ordered moves it once.
     std::array<BatchRun, MostRunsWrittenApart> room;
-    if (const auto runs = sorted ? Slice<BatchRun>() : FindSeparateRuns(entities, room); runs.Length() > 1) {
+    const auto runs = sorted ? Slice<BatchRun>() : FindAscendingRuns(entities, room);
+    if (runs.Length() > 1 && CountKeysMovedAgain(GetKeys(type), entities, runs) < entities.Length() &&
+        AreSeparate(entities, runs)) {
         const int version = GetVersion(type);
         for (const auto& run : runs) {
             const Slice<const Entity> part(entities, run.Start, run.End - run.Start);
