@@ -20,8 +20,17 @@ public:
         return *pools;
     }
 
+    /// Equal to what `Retain(0)` gives.
+    [[nodiscard]] static const std::vector<T>& EmptyArray() {
+        static const Immortal<std::vector<T>> empty;
+        return *empty;
+    }
+
     /// Every element has its default value.
     [[nodiscard]] std::vector<T> Retain(int length) {
+        if (length == 0) {
+            return {};
+        }
         auto& pool = _poolsByLength[length];
         if (pool.empty()) {
             return std::vector<T>(length);

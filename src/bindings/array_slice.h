@@ -63,19 +63,47 @@ private:
 
 inline namespace ArraySliceExtensions {
 
+// Over a shared array, a slice views it in place. A vector given by value becomes the slice's own array, without a
+// copy; one that is still named elsewhere would have to be copied, so it is refused.
+
 template <typename T>
-[[nodiscard]] ArraySlice<T> AsSlice(std::vector<T> array, int offset = 0) {
+[[nodiscard]] ArraySlice<T> AsSlice(std::shared_ptr<const std::vector<T>> array, int offset = 0) {
     return ArraySlice<T>(std::move(array)).Take(offset);
 }
 
 template <typename T>
-[[nodiscard]] ArraySlice<T> AsSlice(std::vector<T> array, int offset, int length) {
+[[nodiscard]] ArraySlice<T> AsSlice(std::shared_ptr<const std::vector<T>> array, int offset, int length) {
     return ArraySlice<T>(std::move(array)).GetSubSlice(offset, length);
 }
 
 template <typename T>
-[[nodiscard]] ArraySlice<T> TakeSlice(std::vector<T> array, int length) {
-    return AsSlice(std::move(array), 0, length);
+[[nodiscard]] ArraySlice<T> AsSlice(const std::shared_ptr<std::vector<T>>& array, int offset = 0) {
+    return AsSlice(std::shared_ptr<const std::vector<T>>(array), offset);
+}
+
+template <typename T>
+[[nodiscard]] ArraySlice<T> AsSlice(const std::shared_ptr<std::vector<T>>& array, int offset, int length) {
+    return AsSlice(std::shared_ptr<const std::vector<T>>(array), offset, length);
+}
+
+template <typename T>
+[[nodiscard]] ArraySlice<T> AsSlice(std::vector<T>&& array, int offset = 0) {
+    return ArraySlice<T>(std::move(array)).Take(offset);
+}
+
+template <typename T>
+[[nodiscard]] ArraySlice<T> AsSlice(std::vector<T>&& array, int offset, int length) {
+    return ArraySlice<T>(std::move(array)).GetSubSlice(offset, length);
+}
+
+template <typename T>
+ArraySlice<T> AsSlice(const std::vector<T>& array, int offset = 0) = delete;
+template <typename T>
+ArraySlice<T> AsSlice(const std::vector<T>& array, int offset, int length) = delete;
+
+template <typename Array>
+[[nodiscard]] auto TakeSlice(Array&& array, int length) {
+    return AsSlice(std::forward<Array>(array), 0, length);
 }
 
 }  // namespace ArraySliceExtensions

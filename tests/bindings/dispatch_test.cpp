@@ -201,6 +201,21 @@ TEST(Arrays, RangesSurviveGrowthAndPoolsHandBackClearedArrays) {
     const auto reused = pools.Retain(3);
     EXPECT_EQ(reused.data(), storage);
     EXPECT_THAT(reused, ElementsAre(0, 0, 0));
+    EXPECT_TRUE(ArrayPools<int>::EmptyArray().empty() && pools.Retain(0).empty());
+}
+
+TEST(Arrays, SlicesOfASharedArrayViewItInPlace) {
+    const auto array = std::make_shared<std::vector<int>>(std::vector{0, 1, 2, 3, 4});
+    const auto slice = AsSlice(array, 1, 3);
+    const auto rest = AsSlice(array, 2);
+    const auto first = TakeSlice(array, 2);
+    (*array)[2] = 20;
+
+    EXPECT_EQ(&slice[0], array->data() + 1);
+    EXPECT_EQ(slice[1], 20);
+    EXPECT_EQ(rest.Length(), 3);
+    EXPECT_EQ(rest[0], 20);
+    EXPECT_THAT(first.ToArray(), ElementsAre(0, 1));
 }
 
 TEST(ArrayPools, OfARunTimeTypeGiveBackArraysClearedToThatTypesDefault) {

@@ -211,15 +211,25 @@ void NumericBinding::Read(Engine::Field& data) {
 }
 
 float NumericBinding::GetValueOrDefault(float defaultValue) const {
-    if (const auto collection = LookupAs<ICollection>()) {
+    // By what the property is, whatever kind its key names.
+    const auto property = LookupProperty();
+    if (const auto* flag = dynamic_cast<const IProperty<bool>*>(property.get())) {
+        return flag->Value() ? 1.0F : 0.0F;
+    }
+    if (const auto* whole = dynamic_cast<const IProperty<int>*>(property.get())) {
+        return static_cast<float>(whole->Value());
+    }
+    if (const auto* number = dynamic_cast<const IProperty<float>*>(property.get())) {
+        return number->Value();
+    }
+    if (const auto* text = dynamic_cast<const IProperty<OptionalString>*>(property.get())) {
+        const auto value = text->Value();
+        return value ? TryParseGroupedFloat(*value).value_or(defaultValue) : defaultValue;
+    }
+    if (const auto* collection = dynamic_cast<const ICollection*>(property.get())) {
         return static_cast<float>(collection->Length());
     }
-    return std::visit(Overloaded{
-                          [&](std::monostate) { return defaultValue; },
-                          [&](const std::string& text) { return TryParseGroupedFloat(text).value_or(defaultValue); },
-                          [](auto number) { return static_cast<float>(number); },
-                      },
-                      ValueBinding::BoxedValue());
+    return defaultValue;
 }
 
 const ValueBinding& ValueBindingArray::Item(int index) const {

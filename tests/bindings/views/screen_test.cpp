@@ -198,5 +198,41 @@ TEST_F(Screens, AdaptersDeriveTheirValuesAndFollowTheirSources) {
     }
 }
 
+/// Answers every key with one whole number, whatever kind the key names.
+class KindlessViewModel final : public SelfDescribingViewModel {
+public:
+    void Read(Engine::Field& data) override { data.Read("value", _value); }
+    [[nodiscard]] std::shared_ptr<IReactive> LookupProperty(const PropertyKey&) const override {
+        return std::make_shared<ConstantValue<int>>(_value);
+    }
+    void GetProperties(std::vector<PropertyKey>&) const override {}
+
+private:
+    int _value = 0;
+};
+
+TEST_F(Screens, NumbersReadAPropertyOfAnotherKindWithoutFailing) {
+    Engine::Types().Add<KindlessViewModel>("KindlessViewModel");
+    struct Case {
+        std::string_view Adapter;
+        std::string_view Shown;
+    };
+    for (const auto [adapter, shown] : std::initializer_list<Case>{
+             // A conversion reads its source as the kind that its key names, so a whole number is no float.
+             {R"("ToFloatAdapter": "x:float")", "0"},
+             {R"("ToIntegerAdapter": "x:bool")", "0"},
+             {R"("ToIntegerAdapter": "x:int")", "7"},
+             // A numeric read goes by what the property is.
+             {R"("NumericOperationAdapter": ["Sum", ["x:bool", "x:float", "x:string"]])", "21"},
+             {R"("NumericComparisonAdapter": ["x:float", ">", 6])", "True"},
+         }) {
+        const BoundScreen screen(fmt::format(
+            R"({{"ViewModel": {{}}, "KindlessViewModel": {{"value": 7}},
+                 "children": [{{ {}, "Label": {{}}, "TextApplicator": "Result"}}]}})",
+            adapter));
+        EXPECT_EQ(screen.Shown(), shown) << adapter;
+    }
+}
+
 }  // namespace
 }  // namespace Korvath::Bindings

@@ -4,7 +4,6 @@
 #include "bindings/views/registration.h"
 #include "engine/log.h"
 #include "platform/numbers.h"
-#include "platform/overloaded.h"
 
 namespace Korvath::Bindings {
 namespace {
@@ -151,17 +150,22 @@ class SelectAdapter final : public PropertyAdapter<T> {
     TypedValueBinding<T> _whenFalse;
 };
 
-/// What is no number gives 0.
+/// What is no number gives 0, and so does a property that is not of the kind its key names.
 template <typename Number>
 class ToNumberAdapter final : public UnaryAdapter<Number, ValueBinding> {
     Number Evaluate() override {
-        return std::visit(Overloaded{
-                              [](std::monostate) { return Number(); },
-                              [](float value) { return FromFloat(value); },
-                              [](const std::string& text) { return FromFloat(TryParsePlainNumber(text).value_or(0)); },
-                              [](auto whole) { return static_cast<Number>(whole); },
-                          },
-                          this->_source.BoxedValue());
+        const auto property = this->_source.LookupProperty();
+        const auto* source = property.get();
+        switch (this->_source.PropertyType()) {
+            case PropertyType::Boolean: return GetValueOrDefault<bool>(source) ? 1 : 0;
+            case PropertyType::Integer: return static_cast<Number>(GetValueOrDefault<int>(source));
+            case PropertyType::Float: return FromFloat(GetValueOrDefault<float>(source));
+            case PropertyType::String: {
+                const auto text = GetValueOrDefault<OptionalString>(source);
+                return text ? FromFloat(TryParsePlainNumber(*text).value_or(0)) : Number();
+            }
+            default: return Number();
+        }
     }
 
     static Number FromFloat(float value) {
