@@ -2,6 +2,7 @@
 
 #include "ecs/loop_manager.h"
 #include "ecs/view.h"
+#include "platform/unhandled.h"
 
 namespace Korvath::Ecs {
 
@@ -239,6 +240,28 @@ private:
     Ecs::TableManager _tables;
     Ecs::LoopManager _loops;
     bool _isDisposed = false;
+};
+
+/// Holds the world's structural lock for a scope, so that a throw cannot leave the world locked and its removals
+/// deferred for good.
+class [[nodiscard]] WorldLock {
+public:
+    explicit WorldLock(World& world) : _world(&world) { world.Lock(); }
+    WorldLock(const WorldLock&) = delete;
+    WorldLock& operator=(const WorldLock&) = delete;
+    /// Reached without `Release`, as by a throw, it still releases; a failure of the removals that this applies is
+    /// reported, so that the throw goes on.
+    ~WorldLock() {
+        if (_world != nullptr) {
+            RunGuarded([world = _world] { world->Unlock(); });
+        }
+    }
+
+    /// Releases now and passes on a failure of the removals that this applies.
+    void Release() { std::exchange(_world, nullptr)->Unlock(); }
+
+private:
+    World* _world;
 };
 
 }  // namespace Korvath::Ecs

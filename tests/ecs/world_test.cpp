@@ -292,6 +292,35 @@ TEST_F(WorldTest, AFailedDestroyStillFlushesEveryTable) {
     EXPECT_EQ(factory->Destroyed, (Batch{a, b}));
 }
 
+TEST_F(WorldTest, AScopedLockIsReleasedEvenWhenItsScopeEndsByAThrow) {
+    GivePuppets({a, b});
+    GiveHealth();
+    std::vector<std::string> reported;
+    const auto listening = UnhandledErrors().Subscribe([&](const std::exception_ptr& error) {
+        reported.push_back(FailureOf<FormatException>([&] { std::rethrow_exception(error); }));
+    });
+    factory->AfterDestroy = [] { throw FormatException("destroy"); };
+
+    EXPECT_EQ(FailureOf<InvalidOperationException>([&] {
+                  const WorldLock lock(world);
+                  world.RemoveComponents<Health>(AsSlice(a));
+                  world.RemoveManagedComponents<Puppet>(AsSlice(a));
+                  EXPECT_TRUE(world.HasComponent<Health>(a));
+                  throw InvalidOperationException("broken");
+              }),
+              "broken");
+    EXPECT_FALSE(tables.IsLocked());
+    EXPECT_FALSE(world.HasComponent<Health>(a));
+    EXPECT_EQ(OwnerOfPuppet(a), Entity::Invalid);
+    EXPECT_EQ(reported, std::vector<std::string>{"destroy"});
+
+    WorldLock lock(world);
+    world.RemoveManagedComponents<Puppet>(AsSlice(b));
+    EXPECT_THROW(lock.Release(), FormatException);
+    EXPECT_FALSE(tables.IsLocked());
+    EXPECT_EQ(reported.size(), 1U);
+}
+
 TEST_F(WorldTest, AFailedDestroyDoesNotKeepTheOtherFactoriesFromTheirObjects) {
     GivePuppets({a, b});
     const auto stunts = std::make_shared<StuntFactory>();

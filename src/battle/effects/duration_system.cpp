@@ -25,7 +25,7 @@ void EffectsDurationSystem::Initialize() {
 void EffectsDurationSystem::Execute() {
     const auto buffers = _group->GetBuffers<StatusEffectItem>();
     const auto stats = _group->GetComponentsAccess<StatusEffectsStats>();
-    World().Lock();
+    Ecs::WorldLock lock(World());
     for (int i = 0; i < _group->Length(); ++i) {
         const auto items = buffers[i].Items();
         int lasting = 0;
@@ -39,7 +39,7 @@ void EffectsDurationSystem::Execute() {
         }
         buffers[i].Resize(lasting);
     }
-    World().Unlock();
+    lock.Release();
 }
 
 }  // namespace Korvath::Battle
