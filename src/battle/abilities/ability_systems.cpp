@@ -3,6 +3,7 @@
 #include "battle/abilities/ability.h"
 #include "battle/abilities/components.h"
 #include "battle/robots/modifications.h"
+#include "bindings/scripting/evaluator.h"
 #include "engine/log.h"
 
 namespace Korvath::Battle {
@@ -32,15 +33,18 @@ void Restart(const Ecs::BufferAccess<CooldownTimer>& timers, int index, float se
     }
 }
 
-/// The script's answer, or false after logging its failure.
+/// The script's answer, or false after logging its failure. A broken script must not stop the step, but a fault of the
+/// world, or an overflow of the script's arithmetic, is no script error: it leaves the system.
 template <typename Script>
 bool AskScript(Script script) {
     try {
         return script();
-    } catch (const Exception&) {
+    } catch (const Bindings::Scripting::EvaluationException&) {
         Engine::Log::Exception(std::current_exception());
-        return false;
+    } catch (const Bindings::Scripting::ConversionException&) {
+        Engine::Log::Exception(std::current_exception());
     }
+    return false;
 }
 
 }  // namespace

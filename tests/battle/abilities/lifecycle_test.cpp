@@ -100,7 +100,7 @@ TEST_F(Abilities, BrokenScriptsAreLoggedAndLeaveTheOthersRunning) {
     const auto modules = EquipModules({
         Ability(R"({"entry": ["robot/heal", 7, 1]})", ready),
         Ability(R"({"entry": ["robot/teleport", 0, ["list", 1, 2]]})", ready),
-        Ability(R"({"entry": ["*", 100000, 100000]})", ready),
+        Ability(R"({"entry": ["no-such-function", 1]})", ready),
         Ability(R"({"condition": ["list"], "entry": ["do"]})", ready),
         Ability(R"({"entry": ["robot/damage", 0, 1]})", ready),
     });
@@ -110,6 +110,19 @@ TEST_F(Abilities, BrokenScriptsAreLoggedAndLeaveTheOthersRunning) {
     EXPECT_TRUE(IsActive(modules[0]));
     EXPECT_FALSE(IsActive(modules[3]));
     EXPECT_EQ(DurabilityOf(robot), 98);
+}
+
+TEST_F(Abilities, AFailureThatIsNoScriptErrorEndsTheStep) {
+    const std::vector<Option> ready{{"CooldownLocal", 1}};
+    // The overflow of a script's arithmetic is the platform's, not the script's.
+    for (const auto* script :
+         {R"({"entry": ["*", 100000, 100000]})", R"({"condition": ["<", ["+", 2147483647, 1], 0], "entry": ["do"]})"}) {
+        AbilityBattle battle;
+        const auto owner = battle.Spawn(Side::Player);
+        battle.Equip(owner, {Ability(Instant, {{"CooldownLocal", 0}}), Ability(script, ready)});
+        EXPECT_THROW(battle.Step(), OverflowException) << script;
+    }
+    EXPECT_THAT(log.TakeErrors(), testing::IsEmpty());
 }
 
 TEST_F(Abilities, EnergyComesFromShotsHitsKillsAndTime) {
