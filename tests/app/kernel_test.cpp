@@ -71,11 +71,27 @@ TEST(FunctionalExtensions, AssignInsideAnExpressionAndRefuseTheWrongType) {
     EXPECT_EQ(asCircle, circle);
     EXPECT_FALSE(FunctionalExtensions::AssignTo(std::shared_ptr<Shape>(), asCircle) || asCircle);
     EXPECT_THROW(FunctionalExtensions::AssignTo(std::make_shared<Shape>(), asCircle), InvalidCastException);
+    EXPECT_EQ(FunctionalExtensions::AssignTo<Circle>(circle, asCircle), circle);
+
+    // A variable of the input's own type, and one of a base type.
+    const auto other = std::make_shared<Circle>();
+    EXPECT_EQ(FunctionalExtensions::AssignTo(other, asCircle), other);
+    EXPECT_EQ(asCircle, other);
+    EXPECT_FALSE(FunctionalExtensions::AssignTo(std::shared_ptr<Circle>(), asCircle) || asCircle);
+    std::shared_ptr<Shape> asShape;
+    EXPECT_EQ(FunctionalExtensions::AssignTo(other, asShape), other);
+    EXPECT_EQ(asShape, other);
+    EXPECT_EQ(FunctionalExtensions::AssignTo(circle, asShape), circle);
+    EXPECT_EQ(asShape, circle);
 
     int count = 0;
     EXPECT_EQ(FunctionalExtensions::AssignTo(3, count), 3);
     EXPECT_EQ(FunctionalExtensions::Let(std::string("kept"), count, 5), "kept");
     EXPECT_EQ(count, 5);
+    double share = 0;
+    EXPECT_EQ(FunctionalExtensions::AssignTo(2, share), 2.0);
+    EXPECT_EQ(FunctionalExtensions::Let(1, share, 7), 1);
+    EXPECT_EQ(share, 7.0);
 }
 
 TEST_F(KernelTest, FindsStoreysFromTheBottomAndPropertiesFromTheTop) {

@@ -113,6 +113,8 @@ void ShardService::OnMount() {
 }
 
 void ShardService::OnPlayerUpdated(const ReactivePlayer& player) {
+    // Shards the player no longer holds are gone, not kept at their last amount: a stale count would let
+    // `IsEnoughForRobot` say yes to a robot the player cannot pay for.
     _amounts.clear();
     for (const auto& shards : player.Inventory().FindAllShards()) {
         _amounts[shards.Id.Value()] = shards.Amount;

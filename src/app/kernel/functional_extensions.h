@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "platform/errors.h"
 
@@ -10,8 +11,9 @@ namespace Korvath::App {
 namespace FunctionalExtensions {
 
 /// Stores the input, seen as a `TVar`, in `output` and returns the input. Throws `InvalidCastException` for an input
-/// that is no `TVar`; an empty input gives an empty output.
+/// that is no `TVar`; an empty input gives an empty output. A variable of the input's own type takes the plain form.
 template <typename TVar, typename T>
+    requires(!std::is_same_v<T, TVar>)
 std::shared_ptr<T> AssignTo(std::shared_ptr<T> input, std::shared_ptr<TVar>& output) {
     auto converted = std::dynamic_pointer_cast<TVar>(input);
     if (input && !converted) {
@@ -21,16 +23,16 @@ std::shared_ptr<T> AssignTo(std::shared_ptr<T> input, std::shared_ptr<TVar>& out
     return input;
 }
 
-/// Stores the input in `output` and returns it.
+/// Stores the input in `output` and returns it; the variable's type decides, so an input that converts to it will do.
 template <typename T>
-T AssignTo(T input, T& output) {
+T AssignTo(std::type_identity_t<T> input, T& output) {
     output = input;
     return input;
 }
 
 /// Stores `value` in `variable` and returns the input.
 template <typename T, typename TVar>
-T Let(T input, TVar& variable, TVar value) {
+T Let(T input, TVar& variable, std::type_identity_t<TVar> value) {
     variable = std::move(value);
     return input;
 }
