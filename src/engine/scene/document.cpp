@@ -1,5 +1,7 @@
 #include "engine/scene/document.h"
 
+#include <unordered_set>
+
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
@@ -18,15 +20,25 @@ constexpr int MaxDepth = 128;
 constexpr long MaxValues = 2'000'000;
 constexpr std::size_t MaxTextLength = 1 << 20;
 
+/// The parser keeps the last of a repeated key and says nothing, which would hide an authoring mistake.
 Json Parse(std::string_view text, std::string_view name) {
-    const auto limitDepth = [name](int depth, Json::parse_event_t, Json&) {
+    std::vector<std::unordered_set<std::string>> openObjects;
+    const auto check = [name, &openObjects](int depth, Json::parse_event_t event, Json& parsed) {
         if (depth > MaxDepth) {
             throw AuthoringException(fmt::format("{}: nested too deeply", name));
+        }
+        if (event == Json::parse_event_t::object_start) {
+            openObjects.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            openObjects.pop_back();
+        } else if (event == Json::parse_event_t::key && !openObjects.back().insert(parsed.get<std::string>()).second) {
+            throw AuthoringException(fmt::format("{}: An item with the same key has already been added. Key: {}", name,
+                                                 parsed.get<std::string>()));
         }
         return true;
     };
     try {
-        return Json::parse(text, limitDepth, true, true);
+        return Json::parse(text, check, true, true);
     } catch (const Json::exception& error) {
         throw AuthoringException(fmt::format("{}: {}", name, error.what()));
     }

@@ -39,5 +39,18 @@ TEST_F(DictionaryAssetTest, AMissingKeyIsNamedInTheError) {
                 ThrowsMessage<KeyNotFoundException>("The given key 'Hangar' was not present in the dictionary."));
 }
 
+TEST_F(DictionaryAssetTest, ARepeatedKeyFailsTheReadNamingTheKeyAndTheAsset) {
+    Write("screens",
+          R"({"type": "ScreenMap", "entries": {"Home": "ui/home", "Hangar": "ui/hangar", "Home": "ui/other"}})");
+    Write("links", R"({"type": "MetaLinkMap", "entries": {"us": {"host": "us.example", "port": 2, "port": 3}}})");
+
+    for (const auto& [asset, key] : {std::pair{"screens", "Home"}, {"links", "port"}}) {
+        EXPECT_THAT([&] { (void)Engine::Assets().Load<Engine::Asset>(asset); },
+                    ThrowsMessage<Engine::AuthoringException>(
+                        AllOf(StartsWith(asset),
+                              EndsWith("An item with the same key has already been added. Key: " + std::string(key)))));
+    }
+}
+
 }  // namespace
 }  // namespace Korvath::App
