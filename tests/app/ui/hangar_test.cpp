@@ -104,6 +104,18 @@ TEST_F(Lobby, SteppingThroughRobotsWrapsAndKeepsThePanel) {
     EXPECT_EQ(Player.FindAll("Params/Stat").size(), 13u);
     Player.Click("Next");
     EXPECT_THAT(TextsOf("RobotName"), ElementsAre(NameOfRobot(robots.front().RobotDefinition.id)));
+
+    // From an index out of range, a step that leads below zero goes to the last robot, any other to the first.
+    const int count = static_cast<int>(robots.size());
+    for (const auto& [index, button, expected] : {std::tuple{count + 3, "Next", 0},
+                                                  {count + 1, "Previous", 0},
+                                                  {-4, "Previous", count - 1},
+                                                  {-3, "Next", count - 1}}) {
+        Locate<HangarViewDataService>().SelectedRobotIndex = index;
+        Player.Click(button);
+        EXPECT_EQ(Locate<HangarViewDataService>().SelectedRobotIndex, expected) << index << " " << button;
+        EXPECT_THAT(TextsOf("RobotName"), ElementsAre(NameOfRobot(robots[expected].RobotDefinition.id)));
+    }
 }
 
 TEST_F(Lobby, BackWalksPanelsAndThenScreensAndADoubleClickLeavesOne) {

@@ -58,7 +58,13 @@ void RobotInfoScreen::GoHome() {
 
 void RobotInfoScreen::ChangeSelectedRobot(int step) {
     const auto count = static_cast<int>(_hangarViewDataService->GetRobotsForHangar(false).size());
-    _hangarViewDataService->SelectedRobotIndex = (_hangarViewDataService->SelectedRobotIndex + step + count) % count;
+    auto index = _hangarViewDataService->SelectedRobotIndex + step;
+    if (index < 0) {
+        index = count - 1;
+    } else if (index >= count) {
+        index = 0;
+    }
+    _hangarViewDataService->SelectedRobotIndex = index;
     Refresh();
 }
 
