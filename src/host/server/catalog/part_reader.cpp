@@ -1,5 +1,7 @@
 #include "host/server/catalog/part_reader.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "backend/model/catalog/catalog.h"
@@ -33,7 +35,61 @@ void Expect(bool condition, const std::string& what) {
     }
 }
 
-/// Runs before anything copies the document, naming the path to the first value that nests too deep.
+/// Looks over the text before the parser reads it, naming the path to the first value that nests too deep. The
+/// parser may copy a value recursively while it is still reading (an object that grows copies its members), which a
+/// value nested deeply enough would end in a crash. Strings and comments are passed over, so their brackets do not
+/// count and cannot hide those that follow.
+void CheckNesting(std::string_view text) {
+    // The latest key of each open object; arrays have none.
+    std::vector<std::string_view> path;
+    const auto skipPast = [&](std::size_t& at, std::string_view end) {
+        at = std::min(text.find(end, at), text.size()) + end.size() - 1;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        switch (text[at]) {
+            case '"': {
+                const auto start = at + 1;
+                for (at = start; at < text.size() && text[at] != '"'; ++at) {
+                    at += text[at] == '\\' ? 1 : 0;
+                }
+                const auto next = text.find_first_not_of(" \t\r\n", at + 1);
+                if (!path.empty() && next != std::string_view::npos && text[next] == ':') {
+                    path.back() = text.substr(start, at - start);
+                }
+                break;
+            }
+            case '/':
+                if (text.substr(at, 2) == "//") {
+                    skipPast(at, "\n");
+                } else if (text.substr(at, 2) == "/*") {
+                    at += 2;
+                    skipPast(at, "*/");
+                }
+                break;
+            case '[':
+            case '{':
+                if (std::ssize(path) == MaxDepth) {
+                    std::string place;
+                    for (const auto key : path) {
+                        place += key.empty() ? "" : std::string(key) + ": ";
+                    }
+                    throw CatalogException(place + "expected at most " + std::to_string(MaxDepth) +
+                                           " levels of nesting");
+                }
+                path.emplace_back();
+                break;
+            case ']':
+            case '}':
+                if (!path.empty()) {
+                    path.pop_back();
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+/// The scan lets as many brackets pass as there are levels; a value inside the innermost is one level too many.
 void CheckDepth(const Document& json, int depth = 0) {
     Expect(depth < MaxDepth, "at most " + std::to_string(MaxDepth) + " levels of nesting");
     if (json.is_object()) {
@@ -219,6 +275,7 @@ private:
 
 CatalogData ReadPart(std::string_view fileName, std::string_view text) {
     return At(fileName, [&] {
+        CheckNesting(text);
         const auto document = Document::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
         CheckDepth(document);
         return PartReader().Read(document);

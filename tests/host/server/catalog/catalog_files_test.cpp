@@ -104,6 +104,24 @@ TEST_F(EditedCatalog, DeepNestingIsRefusedBeforeItIsCopied) {
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     EXPECT_THAT([&] { LoadWith(R"({"settings": {"x": )" + deep + "}}"); },
                 ThrowsMessage<CatalogException>(HasSubstr("extra.json: settings: x: expected at most 64 levels")));
+
+    // An object that grows after its deep member copies that member while the parser is still reading; and a quote
+    // in a comment opens no string that would hide the brackets after it.
+    for (const auto& [text, place] :
+         {std::pair{R"({"settings": {"x": )" + deep + R"(, "y": 1, "z": 2}})", "settings: x"},
+          {R"({"settings": /* "say */ {"a": 1, "x" : )" + deep + R"(, "y": 1}, // "what
+            "currencies": {"gold": )" +
+               deep + "}}",
+           "settings: x"}}) {
+        EXPECT_THAT([&] { LoadWith(text); },
+                    ThrowsMessage<CatalogException>(
+                        HasSubstr("extra.json: " + std::string(place) + ": expected at most 64 levels of nesting")));
+    }
+
+    // Brackets in texts and comments are no nesting, and 64 levels are fine.
+    const auto many = [](char bracket) { return std::string(1'000, bracket); };
+    EXPECT_NO_THROW(LoadWith(R"({"settings": {"x": ")" + many('[') + R"(", "y": [)" + std::string(61, '[') +
+                             std::string(61, ']') + "]}} // " + many('{') + "\n/* " + many('[') + " */"));
 }
 
 }  // namespace
