@@ -2,15 +2,18 @@
 
 #include <gmock/gmock.h>
 
+#include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/commands/commands.h"
 #include "game_model/player/kvt_profile.h"
+#include "gateway/errors.h"
+#include "gateway/protocol/envelopes.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
 #include "host/server/local_server.h"
+#include "host/server/network/client_session.h"
 #include "host/server/network/frame_server.h"
-#include "host/server/storage/key_filter.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "support/temp_folder.h"
@@ -174,6 +177,56 @@ TEST(PlayerStoreTest, PlayersWhoTakeTurnsEachKeepTheirOwnHistoryAndTransactionId
     EXPECT_EQ(game.Execute(one, idOf(0), progress(0)), first.front());
 }
 
+/// The database's work for one honest player, after a restart and after a stranger's refused request, beside `others`
+/// players who have each stored a few transactions.
+struct HonestWork {
+    std::int64_t Load;
+    std::int64_t CommandAfterRefusal;
+};
+
+HonestWork HonestWorkBeside(int others) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    const auto progress = [](int value) { return GameModel::UpdateBattleProgressCommand("g", 1, value); };
+    {
+        GameService game(catalog, folder.Path(), false);
+        game.Store().Transact([&] {
+            for (int i = 0; i < others; ++i) {
+                const auto player = game.LogIn(PlayerId("other" + std::to_string(i))).Player;
+                for (int j = 1; j <= 5; ++j) {
+                    game.Execute(*player, TransactionId::Generate(), progress(j));
+                }
+            }
+            const auto honest = game.LogIn(PlayerId("honest")).Player;
+            game.Execute(*honest, TransactionId("first"), progress(1));
+        });
+    }
+    GameService game(catalog, folder.Path(), false);
+    PlayerState honest(PlayerId("honest"));
+    auto steps = game.Store().Steps();
+    const auto spent = [&] { return game.Store().Steps() - std::exchange(steps, game.Store().Steps()); };
+    EXPECT_EQ(game.GetPlayer(honest).Version.Value(), 2);
+    const auto load = spent();
+
+    const auto stranger = OpenClientSession(game);
+    Gateway::Dto::Request request;
+    request.mutable_get_player();
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, stranger.Answer(Gateway::EncodeRequest(RequestId("sneak"), request, false)));
+    EXPECT_EQ(answer.response_uncompressed().response().error().code(), Gateway::ErrorCodes::NotAuthenticated);
+    (void)spent();
+    EXPECT_EQ(game.Execute(honest, TransactionId("second"), progress(2)).VersionAfterExecution.Value(), 3);
+    return {load, spent()};
+}
+
+TEST(PlayerStoreTest, APlayersWorkGrowsNeitherWithOtherPlayersHistoriesNorWithAStrangersRefusal) {
+    const auto few = HonestWorkBeside(3);
+    const auto many = HonestWorkBeside(300);
+    // An index a level deeper costs a few steps; a scan of the others' rows would cost thousands.
+    EXPECT_LE(many.Load, few.Load + 20);
+    EXPECT_LE(many.CommandAfterRefusal, few.CommandAfterRefusal + 20);
+}
+
 TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
@@ -234,22 +287,6 @@ TEST(PlayerStoreTest, EveryTransactionIsFoundAgainAsThePlayerGrowsAndAfterTheSto
     }
     GameService game(catalog, folder.Path(), false);
     repeatAll(game, *game.LogIn(PlayerId("p")).Player, done);
-}
-
-TEST(KeyFilterTest, HoldsEveryKeyItWasGivenAndFewOthersWithinAndBeyondItsFirstRoom) {
-    for (const std::size_t room : {10'000, 10}) {
-        constexpr int Keys = 10'000;
-        KeyFilter filter(room);
-        for (int i = 0; i < Keys; ++i) {
-            filter.Add("key-" + std::to_string(i));
-        }
-        int strangers = 0;
-        for (int i = 0; i < Keys; ++i) {
-            EXPECT_TRUE(filter.MayHold("key-" + std::to_string(i))) << room;
-            strangers += filter.MayHold("other-" + std::to_string(i)) ? 1 : 0;
-        }
-        EXPECT_LT(strangers, Keys / 50) << room;
-    }
 }
 
 }  // namespace

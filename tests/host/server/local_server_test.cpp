@@ -6,8 +6,10 @@
 
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/battle_items.h"
+#include "game_model/battle/formations.h"
 #include "game_model/commands/commands.h"
 #include "game_model/commands/developer_commands.h"
+#include "gateway/protocol/conversions.h"
 #include "host/server/game/game_service.h"
 #include "host/server/network/client_session.h"
 #include "host/server/storage/player_store.h"
@@ -359,11 +361,28 @@ TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedStoreNothingAndOpenGamesStayBou
 TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
     UsePlainCatalog();
     const auto game = Client->FindGame(GameMode::Skirmish).GameId;
+    // Sent as it stands: the game's client would lower-case the id first.
+    Testing::RawClient raw(Server->Port());
+    Gateway::Dto::Request login;
+    login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(Token);
+    raw.SendRequest("login", login);
+    ASSERT_TRUE(raw.ReadAnswer()->response().success().auth().has_authenticated());
     const auto asTransaction = [&](const std::string& id) {
-        return ErrorCodeOf([&] { Client->Execute(std::make_shared<ChangeNameCommand>("Taken"), TransactionId(id)); });
+        Gateway::Dto::Request request;
+        auto& execute = *request.mutable_execute_command();
+        execute.mutable_command()->mutable_custom()->set_type_full_name(std::string(ChangeNameCommand::TypeName));
+        execute.mutable_command()->mutable_custom()->set_json(R"({"NewName":"Taken"})");
+        execute.set_transactionid(id);
+        raw.SendRequest("command", request);
+        const auto answer = raw.ReadAnswer();
+        return answer->response().has_error() ? answer->response().error().code() : 0;
     };
-    EXPECT_EQ(asTransaction(game), ErrorCodes::InvalidRequest);
-    EXPECT_EQ(asTransaction("game:" + game), ErrorCodes::InvalidRequest);
+    std::string upper = game;
+    std::ranges::transform(upper, upper.begin(), [](unsigned char letter) { return std::toupper(letter); });
+    // Told apart by the key that is stored, which is lower-cased.
+    for (const std::string& id : {std::string(game), upper, "game:" + upper, "GAME:" + upper + "@2"}) {
+        EXPECT_EQ(asTransaction(id), ErrorCodes::InvalidRequest) << id;
+    }
 
     const auto command = TransactionId::Generate();
     const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Renamed"), command);
@@ -375,8 +394,52 @@ TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
     EXPECT_EQ(Client->Finish(game, SkirmishGameStatistics(1, true)), won);
     EXPECT_EQ(asTransaction(game), ErrorCodes::InvalidRequest);
     EXPECT_EQ(Client->Execute(std::make_shared<ChangeNameCommand>("Again"), command), renamed);
+    EXPECT_EQ(asTransaction(upper), ErrorCodes::InvalidRequest);
     EXPECT_EQ(Client->Profile().Name(), "Renamed");
     EXPECT_EQ(Silver(), 10);
+
+    // Whatever a check in front of it lets through, the database keeps one transaction a key of a player.
+    Client.reset();
+    Server.reset();
+    Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+    EXPECT_THROW(database.Run("INSERT INTO transactions SELECT NULL, player, id, version_after, version_after, "
+                              "created_at, events, attributes FROM transactions WHERE id = ?",
+                              {command.Value()}),
+                 DatabaseException);
+}
+
+TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsConnectedOrInAGame) {
+    UsePlainCatalog();
+    Gateway::Dto::Request login;
+    login.mutable_auth();
+    Gateway::Dto::Request find;
+    *find.mutable_find_game()->mutable_attributes() = Gateway::ToDtoConversions::ToDto(
+        ReadonlyBundle{{KvtBattleDefinitionUtils::GameModePath, static_cast<int>(GameMode::Skirmish)}});
+    // Players who have just logged in for the first time, and gone into their first battle.
+    const auto newPlayerInBattle = [&](Testing::RawClient& raw) {
+        raw.SendRequest("login", login);
+        const auto token = raw.ReadAnswer()->response().success().auth().authenticated().unused().install_token();
+        raw.SendRequest("find", find);
+        return std::pair{token.value(), raw.ReadAnswer()->response().success().find_game().local_game_found().id()};
+    };
+    Testing::RawClient connected(Server->Port());
+    const auto inPlay = newPlayerInBattle(connected);
+    const auto away = [&] {
+        Testing::RawClient gone(Server->Port());
+        return newPlayerInBattle(gone);
+    }();
+    for (int i = 0; i <= PlayerStore::MaxNewPlayers; ++i) {
+        Testing::RawClient stranger(Server->Port());
+        stranger.SendRequest("login", login);
+        ASSERT_TRUE(stranger.ReadAnswer()->response().success().auth().has_authenticated());
+    }
+    for (const auto& [token, game] : {inPlay, away}) {
+        TestClient player(Server->Port());
+        EXPECT_EQ(player.LogIn(token), token);
+        EXPECT_EQ(player.Finish(game.value(), SkirmishGameStatistics(1, true)).Silver, 10);
+        player.Execute<ChangeNameCommand>("Stays");
+        EXPECT_EQ(player.Profile().Name(), "Stays");
+    }
 }
 
 TEST_F(LocalServerTest, AChangeTooLargeToAnswerIsToldAsFailedAndNotKept) {
@@ -475,51 +538,65 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     const auto id = TransactionId::Generate();
     const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Named"), id);
     // As earlier servers kept them. The first: rows apart from their keys, an index of each player's changes, and the
-    // transaction of an issued game under a prefix. The next: rows in the tree of their keys.
-    for (const bool isFirst : {true, false}) {
+    // transaction of an issued game under a prefix. The next: rows in the tree of their keys, and the game's under its
+    // bare id. The last: rows in the order they were saved, without a key.
+    // In the first, a command could take an issued game's id, which later servers gave to the game's transaction.
+    TransactionId commandId = id;
+    for (const int layout : {1, 2, 0}) {
         Client.reset();
         Server.reset();
         {
             Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
             database.Transact([&] {
-                if (isFirst) {
+                database.Run("DROP INDEX transaction_keys");
+                database.Run("DROP INDEX changes_of_players");
+                database.Run("UPDATE transactions SET id = substr(id, 6) WHERE ? AND id = 'game:' || ?",
+                             {layout > 0 ? 1 : 0, game});
+                if (layout == 0) {
+                    database.Run("UPDATE transactions SET id = ? WHERE id = ?", {game, id.Value()});
+                    commandId = TransactionId(game);
+                }
+                if (layout == 0) {
                     database.Run(
                         "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after "
                         "INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
                         "NULL, PRIMARY KEY (player, id))");
-                } else {
+                } else if (layout == 1) {
                     database.Run(
                         "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after "
                         "INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
                         "NULL, PRIMARY KEY (player, id)) WITHOUT ROWID");
                 }
-                database.Run(
-                    "INSERT INTO earlier SELECT player, iif(? AND id = ?, 'game:' || id, id), version_before, "
-                    "version_after, created_at, events, attributes FROM transactions",
-                    {isFirst ? 1 : 0, game});
-                database.Run("DROP TABLE transactions");
-                database.Run("ALTER TABLE earlier RENAME TO transactions");
-                if (isFirst) {
+                if (layout < 2) {
+                    database.Run(
+                        "INSERT INTO earlier SELECT player, id, version_before, version_after, created_at, events, "
+                        "attributes FROM transactions");
+                    database.Run("DROP TABLE transactions");
+                    database.Run("ALTER TABLE earlier RENAME TO transactions");
+                }
+                if (layout == 0) {
                     database.Run(
                         "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
                         "version_before");
                     database.Run("PRAGMA user_version = 0");
-                } else {
+                } else if (layout == 1) {
                     database.Run("PRAGMA user_version = 1");
+                } else {
+                    database.Run("PRAGMA user_version = 2");
                 }
             });
             int prefixed = 0;
             database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
                          [&](const Row& row) { prefixed = row.Int(0); });
-            ASSERT_EQ(prefixed, isFirst ? 1 : 0);
+            ASSERT_EQ(prefixed, layout == 0 ? 1 : 0);
         }
         Restart();
         const auto version = Client->OnServer().Version;
 
         EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
         EXPECT_EQ(Client->Profile().Name(), "Named");
-        EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), id)), renamed);
-        EXPECT_EQ(finish(), finished);
+        EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), commandId)), renamed) << layout;
+        EXPECT_EQ(finish(), finished) << layout;
         EXPECT_EQ(Client->OnServer().Version, version);
     }
     Restart();
@@ -529,6 +606,9 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
                              "AND sql NOT LIKE '%sequence INTEGER PRIMARY KEY%')"),
               0);
+    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name IN ('transaction_keys', "
+                             "'changes_of_players') AND sql LIKE 'CREATE UNIQUE INDEX%'"),
+              2);
 }
 
 TEST_F(LocalServerTest, CatalogOverTheFrameLimitArrivesOnceAndRemovedPartsAreEmptied) {

@@ -65,6 +65,13 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
     }
 }
 
+std::string GameService::IssueInstallToken(const PlayerId& id) {
+    return _store.IssueInstallToken(id, [&](const PlayerId& player) {
+        const auto online = _online.find(player);
+        return online != _online.end() && !online->second.expired();
+    });
+}
+
 PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {
     auto info = _engine.GetMatchmakingInfo(player);
     return {std::make_shared<const PlayerSnapshot>(std::move(info.Player)), info.PlayerVersion};

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] Login LogIn(const Backend::PlayerId& id, const Backend::ReadonlyBundle& parameters = {},
                               const Backend::ProfileAttributes& attributes = {});
     [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;
+    /// The new player's install token, which makes room among the new players only by those not in play.
+    [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& id);
 
     /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
     /// by then is read again, since its cache may have changed.

@@ -229,7 +229,7 @@ private:
         if (known) {
             used.add_types(Dto::FactorRefs::InstallToken);
         } else {
-            unused.mutable_install_token()->set_value(_game.Store().IssueInstallToken(id));
+            unused.mutable_install_token()->set_value(_game.IssueInstallToken(id));
         }
         SetId(dto.mutable_id(), id);
         SetData(dto.mutable_snapshot(), Serializer::PlayerToBytes(result.Player));
@@ -300,12 +300,12 @@ private:
         const auto& type = SmallText(request.command().custom().type_full_name(), "The command's type");
         const auto& json = SmallJson(request.command().custom().json(), "The command");
         const auto& transaction = SmallText(request.transactionid(), "The transaction id");
-        // A game's result is stored as a transaction too, and must find none in its place.
-        Require(!_game.Store().IsGameId(_player->PlayerId(), transaction),
+        const auto id = FromClient([&] { return TransactionId(transaction); });
+        // Checked by the key that is stored: a game's result is stored as a transaction too.
+        Require(_game.Store().MayCommandTake(_player->PlayerId(), id.Value()),
                 "A game id can't be a transaction id: " + transaction);
         const auto command = FromClient([&] { return GameModel::ReadCommand(type, json); });
         Require(command && _game.Accepts(type), "Unknown command: " + type);
-        const auto id = FromClient([&] { return TransactionId(transaction); });
         const auto done = _game.Execute(*_player, id, *command);
         if (!done.Events.empty()) {
             _game.RequireLoadable(*_player);

@@ -43,7 +43,10 @@ Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::f
 
 void Database::Run(Sql sql, Parameters parameters, const std::function<void(const Row&)>& onRow) {
     auto* statement = Prepared(sql);
-    const ScopeExit reset([&] { sqlite3_reset(statement); });
+    const ScopeExit reset([&] {
+        _steps += sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1);
+        sqlite3_reset(statement);
+    });
     int index = 0;
     // A null pointer would bind NULL, where an empty value is meant.
     const auto start = [](std::string_view value) { return value.empty() ? "" : value.data(); };

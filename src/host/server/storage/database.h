@@ -50,6 +50,9 @@ public:
     /// Keeps all that `change` does, or nothing if it throws. Inside another, it is kept only if that one is.
     void Transact(const std::function<void()>& change);
 
+    /// The work of all statements since opening, in the database's own steps: what a request costs, untimed.
+    [[nodiscard]] std::int64_t Steps() const { return _steps; }
+
 private:
     struct Release {
         void operator()(sqlite3* connection) const;
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<sqlite3, Release> _connection;
     std::unordered_map<const char*, std::unique_ptr<sqlite3_stmt, Release>> _statements;
     int _depth = 0;
+    std::int64_t _steps = 0;
 };
 
 }  // namespace Korvath::Server

@@ -2,6 +2,7 @@
 
 #include "backend/serialization/serializer.h"
 #include "platform/crypto.h"
+#include "platform/disposable.h"
 #include "platform/overloaded.h"
 
 namespace Korvath::Server {
@@ -26,24 +27,29 @@ constexpr Sql Schema = R"(
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 3;
 
-// Kept apart from the ids that clients choose for their commands.
-constexpr std::string_view UnissuedGamePrefix = "game:";
+// The transaction of a game lies under this and the game's id, apart from the ids that clients choose for their
+// commands; that of a game never issued, under this, its id, "@" and the version that it made.
+constexpr std::string_view GamePrefix = "game:";
 
 constexpr int TokenBytes = 32;
 constexpr const char* OthersPath = "ids";
 
-/// Tells most keys apart where the filter cannot; a read of the row decides.
-std::uint32_t FingerprintOf(std::string_view key) {
-    const std::uint64_t hash = std::hash<std::string_view>()(key);
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+std::string GameKey(std::string_view game) {
+    return std::string(GamePrefix) + std::string(game);
 }
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
     return {PlayerDataVersion(row.Int(0)), PlayerDataVersion(row.Int(1)), createdAt,
             Serializer::EventsFromBytes(row.Blob(3), createdAt), Serializer::BundleFromBytes(row.Blob(4))};
+}
+
+bool IsGameResult(const Transaction& transaction) {
+    return std::ranges::any_of(transaction.Events, [](const EventEnvelope& event) {
+        return event.Stage == OperationStage::HandleGameStatistics;
+    });
 }
 
 }  // namespace
@@ -62,61 +68,128 @@ void PlayerStore::Migrate() {
         bool isNumbered = false;
         _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'", {},
                       [&](const Row& row) { isNumbered = row.Int(0) != 0; });
-        if (isNumbered) {
-            return _database.Run("PRAGMA user_version = 2");
+        if (!isNumbered) {
+            // The changes of each player in their order, a second tree that every command wrote.
+            _database.Run("DROP INDEX IF EXISTS changes");
+            // Kept by their keys, a command's row went to a random place among the player's, and often split a page.
+            _database.Run(
+                "CREATE TABLE numbered_transactions (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT "
+                "NULL, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, "
+                "events BLOB NOT NULL, attributes BLOB NOT NULL)");
+            _database.Run(
+                "INSERT INTO numbered_transactions SELECT row_number() OVER (ORDER BY player, version_after, "
+                "version_before, created_at, id), player, id, version_before, version_after, created_at, events, "
+                "attributes FROM transactions");
+            _database.Run("DROP TABLE transactions");
+            _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
         }
-        // The changes of each player in their order, a second tree that every command wrote.
-        _database.Run("DROP INDEX IF EXISTS changes");
-        // A game that the server issued kept its transaction under the prefix that now marks only the others.
-        _database.Run(
-            "UPDATE OR IGNORE transactions SET id = substr(id, 6) WHERE id GLOB 'game:*' AND id NOT GLOB '*@*'");
-        // Kept by their keys, a command's row went to a random place among the player's, and often split a page.
-        _database.Run(
-            "CREATE TABLE numbered_transactions (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT "
-            "NULL, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, "
-            "events BLOB NOT NULL, attributes BLOB NOT NULL)");
-        _database.Run(
-            "INSERT INTO numbered_transactions SELECT row_number() OVER (ORDER BY player, version_after, "
-            "version_before, created_at, id), player, id, version_before, version_after, created_at, events, "
-            "attributes FROM transactions");
-        _database.Run("DROP TABLE transactions");
-        _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
-        _database.Run("PRAGMA user_version = 2");
+        KeepGamesApart();
+        _database.Run("PRAGMA user_version = 3");
     });
 }
 
+void PlayerStore::KeepGamesApart() {
+    // The oldest files kept a game's transaction under its prefix already, and some servers after them kept it under
+    // the game's bare id, where a command could have taken the same id first. A row under a game's bare id is the
+    // game's only when the game has no row under its prefix; of two such rows, the one that the game's result wrote.
+    struct Candidate {
+        std::int64_t Sequence;
+        std::string Player;
+        std::string Id;
+        bool IsResult;
+    };
+    std::vector<Candidate> candidates;
+    _database.Run(
+        "SELECT t.sequence, t.player, t.id, t.version_before, t.version_after, t.created_at, t.events, t.attributes "
+        "FROM transactions t JOIN game_results g ON g.player = t.player AND g.game = t.id WHERE NOT EXISTS (SELECT 1 "
+        "FROM transactions p WHERE p.player = t.player AND p.id = 'game:' || t.id) ORDER BY t.player, t.id, "
+        "t.sequence",
+        {}, [&](const Row& row) {
+            const DateTime createdAt{row.Long(5)};
+            const Transaction transaction{PlayerDataVersion(row.Int(3)), PlayerDataVersion(row.Int(4)), createdAt,
+                                          Serializer::EventsFromBytes(row.Blob(6), createdAt),
+                                          Serializer::BundleFromBytes(row.Blob(7))};
+            candidates.push_back(
+                {row.Long(0), std::string(row.Text(1)), std::string(row.Text(2)), IsGameResult(transaction)});
+        });
+    for (std::size_t first = 0; first < candidates.size();) {
+        auto last = first;
+        while (last + 1 < candidates.size() && candidates[last + 1].Player == candidates[first].Player &&
+               candidates[last + 1].Id == candidates[first].Id) {
+            ++last;
+        }
+        // Without a row that the result wrote, the later one.
+        auto game = last;
+        for (auto at = first; at <= last; ++at) {
+            game = candidates[at].IsResult ? at : game;
+        }
+        _database.Run("UPDATE transactions SET id = ? WHERE sequence = ?",
+                      {GameKey(candidates[game].Id), candidates[game].Sequence});
+        first = last + 1;
+    }
+    _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, id)");
+    _database.Run(
+        "CREATE UNIQUE INDEX IF NOT EXISTS changes_of_players ON transactions (player, version_after) WHERE "
+        "version_after > version_before");
+}
+
 void PlayerStore::Transact(const std::function<void()>& change) {
+    const bool isOuter = _depth == 0;
+    ++_depth;
+    const ScopeExit leave([&] {
+        if (--_depth == 0) {
+            _changedInTransaction.clear();
+        }
+    });
     try {
         _database.Transact(change);
     } catch (...) {
-        // What was rolled back may have been remembered.
-        _histories.clear();
-        _hasHistories = false;
+        // Only what was rolled back may have been remembered wrongly; an inner rollback forgets a little more.
+        for (const auto& player : _changedInTransaction) {
+            _versions.erase(player);
+        }
+        if (!isOuter) {
+            _changedInTransaction.clear();
+        }
         throw;
     }
 }
 
-std::string PlayerStore::IssueInstallToken(const PlayerId& player) {
+std::string PlayerStore::IssueInstallToken(const PlayerId& player,
+                                           const std::function<bool(const PlayerId&)>& isConnected) {
     auto token = ToHex(Crypto::SecureRandomBytes(TokenBytes));
     Transact([&] {
         _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
         _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
-        std::vector<std::string> forgotten;
-        _database.Run("SELECT player FROM new_players ORDER BY rowid DESC LIMIT -1 OFFSET ?", {MaxNewPlayers},
-                      [&](const Row& row) { forgotten.emplace_back(row.Text(0)); });
-        for (const auto& id : forgotten) {
-            Forget(id);
+        int count = 0;
+        _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { count = row.Int(0); });
+        if (count <= MaxNewPlayers) {
+            return;
+        }
+        // The oldest first. A player who is connected or has a game open is in play, and is never forgotten.
+        std::vector<PlayerId> idle;
+        _database.Run(
+            "SELECT player FROM new_players WHERE player NOT IN (SELECT player FROM open_games) ORDER BY rowid", {},
+            [&](const Row& row) { idle.emplace_back(row.Text(0)); });
+        for (const auto& id : idle) {
+            if (count <= MaxNewPlayers) {
+                break;
+            }
+            if (id != player && !(isConnected && isConnected(id))) {
+                Forget(id.Value());
+                --count;
+            }
+        }
+        if (count > MaxNewPlayers) {
+            throw InvalidOperationException("Too many new players are in play; log in again later.");
         }
     });
     return token;
 }
 
 void PlayerStore::Forget(std::string_view player) {
-    const PlayerId id(player);
-    for (const auto& place : HistoryOf(id).Places) {
-        _database.Run("DELETE FROM transactions WHERE sequence = ?", {place.Sequence});
-    }
-    _histories.erase(id);
+    _versions.erase(PlayerId(player));
+    _database.Run("DELETE FROM transactions WHERE player = ?", {player});
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
@@ -148,17 +221,18 @@ GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
     return game;
 }
 
-bool PlayerStore::IsGameId(const PlayerId& player, std::string_view id) {
-    if (id.starts_with(UnissuedGamePrefix)) {
-        return true;
+bool PlayerStore::MayCommandTake(const PlayerId& player, std::string_view key) {
+    if (key.starts_with(GamePrefix)) {
+        return false;
     }
-    // Every command asks, so both tables are asked in one statement.
-    bool isGame = false;
+    // Every command asks, so all three are asked in one statement.
+    bool mayTake = true;
     _database.Run(
-        "SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?1 AND game = ?2) OR "
-        "EXISTS (SELECT 1 FROM game_results WHERE player = ?1 AND game = ?2)",
-        {player.Value(), id}, [&](const Row& row) { isGame = row.Int(0) != 0; });
-    return isGame;
+        "SELECT NOT (EXISTS (SELECT 1 FROM open_games WHERE player = ?1 AND game = ?2) OR "
+        "EXISTS (SELECT 1 FROM game_results WHERE player = ?1 AND game = ?2)) OR "
+        "EXISTS (SELECT 1 FROM transactions WHERE player = ?1 AND id = ?2)",
+        {player.Value(), key}, [&](const Row& row) { mayTake = row.Int(0) != 0; });
+    return mayTake;
 }
 
 bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game, GameModel::GameMode mode) {
@@ -185,14 +259,12 @@ Option<PlayerDataForRestore> PlayerStore::Load(IUnitOfWork& unit) {
         return None;
     }
     auto restore = *std::move(stored);
-    const auto& history = HistoryOf(player);
-    if (history.InSnapshot < history.Places.size()) {
-        _database.Run(
-            "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE sequence >= "
-            "? AND player = ? AND version_after > version_before AND version_after > ? ORDER BY sequence",
-            {history.Places[history.InSnapshot].Sequence, player.Value(), restore.Version.Value()},
-            [&](const Row& row) { restore.Transactions.push_back(ReadTransaction(row)); });
-    }
+    _database.Run(
+        "SELECT version_before, version_after, created_at, events, attributes FROM transactions INDEXED BY "
+        "changes_of_players WHERE player = ? AND version_after > version_before AND version_after > ? ORDER BY "
+        "version_after",
+        {player.Value(), restore.Version.Value()},
+        [&](const Row& row) { restore.Transactions.push_back(ReadTransaction(row)); });
     return restore;
 }
 
@@ -206,14 +278,13 @@ ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
             Transact([&] {
                 const auto& player = unit.PlayerId();
                 if (IsGameOpen(player, game.Game.Id)) {
-                    // No command can have taken the id of a game that the server has issued.
-                    result = SaveTransaction(unit, game, game.Game.Id.Value());
+                    result = SaveTransaction(unit, game, GameKey(game.Game.Id.Value()));
                     SaveGameResult(player, game.Game, game.Scoreline);
                 } else if (!game.TransactionEvents.empty()) {
-                    // Nothing is kept of a game that was never issued, but what it changed of the player, under a
-                    // key that no command can take: the same result may come again and change the player again.
-                    const auto key = std::string(UnissuedGamePrefix) + game.Game.Id.Value() + "@" +
-                                     std::to_string(game.Player.Version.Next().Value());
+                    // Nothing is kept of a game that was never issued, but what it changed of the player: the same
+                    // result may come again and change the player again.
+                    const auto key =
+                        GameKey(game.Game.Id.Value()) + "@" + std::to_string(game.Player.Version.Next().Value());
                     result = SaveTransaction(unit, game, key);
                 }
             });
@@ -230,8 +301,7 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                                              std::string_view key) {
     const auto& player = unit.PlayerId();
     const auto before = data.Player.Version;
-    auto& history = HistoryOf(player);
-    if (history.Version != before) {
+    if (StoredVersion(player) != before) {
         unit.Lifecycle().Notify(UnitOfWorkStep::OptimisticLockFailed);
         throw OptimisticLockException("The player was changed meanwhile (player_id=" + player.Value() + ")");
     }
@@ -240,10 +310,10 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     const bool isChange = after != before;
     const bool isNewNoLonger = isChange && before == PlayerDataVersion::Initial.Next();
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
-    const auto sequence = _lastSequence + 1;
     const auto write = [&] {
-        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                      {sequence, player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
+        // The database refuses a second row under the key, and a second change to one version.
+        _database.Run("INSERT INTO transactions VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
+                      {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
                        Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
@@ -259,19 +329,35 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     } else {
         write();
     }
-    // Only once all is written: a failure leaves the history as it was. One that was rolled back later is forgotten
-    // with all the others.
-    _lastSequence = sequence;
-    history.Keys.Add(key);
-    history.Places.push_back({sequence, FingerprintOf(key)});
     if (!isChange) {
         return PlayerDataSavedSuccessfully();
     }
-    history.Version = after;
-    if (isSnapshot) {
-        history.InSnapshot = history.Places.size();
-    }
+    // Only once all is written: a failure leaves the version as it was.
+    RememberVersion(player, after);
     return PlayerDataVersionIncreased{after};
+}
+
+PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
+    if (const auto known = _versions.find(player); known != _versions.end()) {
+        return known->second;
+    }
+    int version = 0;
+    _database.Run(
+        "SELECT max(version_after) FROM transactions INDEXED BY changes_of_players WHERE player = ? AND "
+        "version_after > version_before",
+        {player.Value()}, [&](const Row& row) { version = row.Int(0); });
+    RememberVersion(player, PlayerDataVersion(version));
+    return PlayerDataVersion(version);
+}
+
+void PlayerStore::RememberVersion(const PlayerId& player, PlayerDataVersion version) {
+    if (_versions.size() >= MaxRememberedVersions && !_versions.contains(player)) {
+        _versions.clear();
+    }
+    _versions.insert_or_assign(player, version);
+    if (_depth > 0) {
+        _changedInTransaction.push_back(player);
+    }
 }
 
 void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& game,
@@ -287,82 +373,29 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
     _database.Run("DELETE FROM open_games WHERE player = ? AND game = ?", {player.Value(), game.Id.Value()});
 }
 
-PlayerStore::History& PlayerStore::HistoryOf(const PlayerId& player) {
-    if (!_hasHistories) {
-        ReadHistories();
-    }
-    return _histories[player];
-}
-
-void PlayerStore::ReadHistories() {
-    _histories.clear();
-    _lastSequence = 0;
-    std::unordered_map<PlayerId, int> snapshots;
-    _database.Run("SELECT player, version FROM snapshots", {},
-                  [&](const Row& row) { snapshots.emplace(PlayerId(row.Text(0)), row.Int(1)); });
-    std::unordered_map<PlayerId, std::vector<std::string>> keys;
-    _database.Run("SELECT sequence, player, id, version_before, version_after FROM transactions ORDER BY sequence", {},
-                  [&](const Row& row) {
-                      const PlayerId player(row.Text(1));
-                      auto& history = _histories[player];
-                      auto& playerKeys = keys[player];
-                      _lastSequence = row.Long(0);
-                      playerKeys.emplace_back(row.Text(2));
-                      history.Places.push_back({_lastSequence, FingerprintOf(playerKeys.back())});
-                      const auto snapshot = snapshots.find(player);
-                      const auto after = row.Int(4);
-                      if (snapshot != snapshots.end() && after <= snapshot->second) {
-                          history.InSnapshot = history.Places.size();
-                      }
-                      if (after > row.Int(3)) {
-                          history.Version = PlayerDataVersion(after);
-                      }
-                  });
-    for (auto& [player, history] : _histories) {
-        const auto& playerKeys = keys[player];
-        history.Keys = KeyFilter(2 * playerKeys.size());
-        for (const auto& key : playerKeys) {
-            history.Keys.Add(key);
-        }
-    }
-    _hasHistories = true;
-}
-
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
-    return FindStored(unit.PlayerId(), id.Value());
+    // The engine asks for a command's transaction by the unit's own id, and for a game's by the game's id before the
+    // unit takes that as its own.
+    return FindStored(unit.PlayerId(), id == unit.TransactionId() ? id.Value() : GameKey(id.Value()));
 }
 
 Option<Transaction> PlayerStore::FindStored(const PlayerId& player, std::string_view key) {
-    const auto& history = HistoryOf(player);
-    if (!history.Keys.MayHold(key)) {
-        return None;
-    }
-    const auto fingerprint = FingerprintOf(key);
     Option<Transaction> found;
-    // The newest first: a client repeats what it sent last.
-    for (auto place = history.Places.rbegin(); place != history.Places.rend() && !found; ++place) {
-        if (place->Fingerprint == fingerprint) {
-            _database.Run(
-                "SELECT version_before, version_after, created_at, events, attributes FROM transactions "
-                "WHERE sequence = ? AND player = ? AND id = ?",
-                {place->Sequence, player.Value(), key}, [&](const Row& row) { found = ReadTransaction(row); });
-        }
-    }
+    _database.Run(
+        "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = ? AND "
+        "id = ?",
+        {player.Value(), key}, [&](const Row& row) { found = ReadTransaction(row); });
     return found;
 }
 
 std::vector<Transaction> PlayerStore::FindTransactions(IUnitOfWork& unit, PlayerDataVersion from,
                                                        PlayerDataVersion to) {
     std::vector<Transaction> found;
-    const auto& places = HistoryOf(unit.PlayerId()).Places;
-    if (places.empty()) {
-        return found;
-    }
     _database.Run(
-        "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE sequence "
-        "BETWEEN ? AND ? AND player = ? AND version_after > version_before AND version_after > ? AND "
-        "version_after <= ? ORDER BY sequence",
-        {places.front().Sequence, places.back().Sequence, unit.PlayerId().Value(), from.Value(), to.Value()},
+        "SELECT version_before, version_after, created_at, events, attributes FROM transactions INDEXED BY "
+        "changes_of_players WHERE player = ? AND version_after > version_before AND version_after > ? AND "
+        "version_after <= ? ORDER BY version_after",
+        {unit.PlayerId().Value(), from.Value(), to.Value()},
         [&](const Row& row) { found.push_back(ReadTransaction(row)); });
     return found;
 }

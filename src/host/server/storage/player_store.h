@@ -3,11 +3,12 @@
 #include "backend/engine/persistence/repositories.h"
 #include "game_model/battle/battle_records.h"
 #include "host/server/storage/database.h"
-#include "host/server/storage/key_filter.h"
 
 namespace Korvath::Server {
 
-/// All that the server keeps. A player is the latest snapshot and the transactions after it. For one thread at a time.
+/// All that the server keeps. A player is the latest snapshot and the transactions after it. Every read of a player
+/// goes by the indexes of that player's own rows, and the database refuses a second transaction under one key of a
+/// player. For one thread at a time.
 class PlayerStore final : public Backend::IPlayerDataRepository, public Backend::IPlayerGameResultsRepository {
 public:
     /// Versions from one snapshot to the next, which bounds what a load replays.
@@ -15,16 +16,22 @@ public:
 
     /// The open games that a player may have before older ones of the same mode are closed.
     static constexpr int MaxOpenGames = 16;
-    /// Players who have changed nothing since the login that made them. Past these, the oldest are forgotten.
+    /// Players who have changed nothing since the login that made them. Past these, the oldest who are neither
+    /// connected nor in a game are forgotten; if none can be, the login that would pass the bound is refused.
     static constexpr int MaxNewPlayers = 1000;
+    /// Players whose stored versions are remembered. Past these, all are read again as they are needed.
+    static constexpr std::size_t MaxRememberedVersions = 10'000;
 
     explicit PlayerStore(const std::filesystem::path& folder);
 
-    /// Keeps all that `change` stores, or nothing if it throws.
+    /// Keeps all that `change` stores, or nothing if it throws. What is remembered of players whose saves it rolled
+    /// back is read again; nothing else is.
     void Transact(const std::function<void()>& change);
 
-    /// A new secret by which a new player logs in. Only its hash is kept.
-    [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player);
+    /// A new secret by which a new player logs in. Only its hash is kept. Throws `InvalidOperationException`, and
+    /// keeps nothing, when the new players are at their bound and every one of them is connected or in a game.
+    [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player,
+                                                const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
 
     /// A new game, which stays open until the player's result of it is saved.
@@ -32,8 +39,13 @@ public:
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game,
                                   GameModel::GameMode mode);
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game);
-    /// Whether the id names a game of the player, open or finished, or could name one: no command may take it.
-    [[nodiscard]] bool IsGameId(const Backend::PlayerId& player, std::string_view id);
+    /// Whether a command may be stored under this key, which is its transaction id as stored: not if it names a game of
+    /// the player, open or finished, or could name one, unless a command of the player was stored under it before
+    /// games and commands were kept apart.
+    [[nodiscard]] bool MayCommandTake(const Backend::PlayerId& player, std::string_view key);
+
+    /// The database's work since opening, in its own steps.
+    [[nodiscard]] std::int64_t Steps() const { return _database.Steps(); }
 
     Backend::Option<Backend::PlayerDataForRestore> Load(Backend::IUnitOfWork& unit) override;
     Backend::ISaveDataResult Save(Backend::IUnitOfWork& unit, const Backend::IDataToSave& data) override;
@@ -51,44 +63,26 @@ public:
     int TrackMatchedGame(Backend::IUnitOfWork& unit) override;
 
 private:
+    void Migrate();
+    /// Gives the games' transactions keys of their own, and the table the indexes that keep its promises.
+    void KeepGamesApart();
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
                                              const Backend::PlayerCommandResultTransaction& data, std::string_view key);
     void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
-
-    /// Where a stored transaction lies, and a short hash of its key that tells most keys apart where the filter
-    /// cannot.
-    struct Place {
-        std::int64_t Sequence;
-        std::uint32_t Fingerprint;
-    };
-
-    /// Where a player's transactions lie, and the version that a save must find.
-    struct History {
-        Backend::PlayerDataVersion Version = Backend::PlayerDataVersion::Initial;
-        /// All the player's transactions, oldest first.
-        std::vector<Place> Places;
-        /// How many of them a load skips, since the snapshot holds what they did.
-        std::size_t InSnapshot = 0;
-        /// Of all the player's transactions, so that a new command's key is mostly known to be new without a read.
-        KeyFilter Keys;
-    };
-
-    void Migrate();
     [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player,
                                                                    std::string_view key);
-    [[nodiscard]] History& HistoryOf(const Backend::PlayerId& player);
-
-    /// Reads every player's history in one pass over all the transactions, once after opening or a rollback.
-    void ReadHistories();
+    /// The version that the player's next save must find.
+    [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);
+    void RememberVersion(const Backend::PlayerId& player, Backend::PlayerDataVersion version);
 
     Database _database;
-    /// Each player's, as read or written since the last transaction that rolled back: only this store writes them.
-    /// All players' transactions lie in the order they were saved, so that a command's row goes after all the others.
-    std::unordered_map<Backend::PlayerId, History> _histories;
-    bool _hasHistories = false;
-    std::int64_t _lastSequence = 0;
+    /// Only this store writes the players, so what it wrote is known without a read, until a rollback.
+    std::unordered_map<Backend::PlayerId, Backend::PlayerDataVersion> _versions;
+    /// The players whose versions changed within the outermost transaction that is open.
+    std::vector<Backend::PlayerId> _changedInTransaction;
+    int _depth = 0;
 };
 
 }  // namespace Korvath::Server
