@@ -77,19 +77,20 @@ void AbstractHint::Hide() {
 }
 
 void AbstractHint::KeepClearOfAnchor() {
-    // A balloon hung by the corner on the other side does not move when this corner does, and would cover the element
-    // that it explains: it moves off that element, with its arrow still touching it.
-    const auto placement = _rectTransform->ScreenPlacement();
-    const auto area = _rectTransform->ScreenRect();
+    // The corner that the side moves leaves the balloon hung over the middle of the element that it explains. It moves
+    // off the element, straight out on its side, until the tip of its arrow touches the element's edge.
+    const auto arrow = _arrow->ScreenRect();
     const auto element = _anchor->ScreenRect();
+    // Screen pixels may count downwards.
+    const bool isAtGreaterY = (_position == HintPosition::Bottom) == (_rectTransform->ScreenPlacement().Up.y > 0);
     Vector2 step{};
-    if (_position == HintPosition::Left) {
-        step.x = std::max(0.0f, element.Min.x + element.Size.x - area.Min.x);
-    } else if (_position == HintPosition::Top) {
-        const float gap = OffsetTop * placement.Scale();
-        // Screen pixels may count downwards.
-        step.y = placement.Up.y < 0 ? std::max(0.0f, element.Min.y + element.Size.y + gap - area.Min.y)
-                                    : std::min(0.0f, element.Min.y - gap - (area.Min.y + area.Size.y));
+    switch (_position) {
+        case HintPosition::Left: step.x = element.Max().x - arrow.Min.x; break;
+        case HintPosition::Right: step.x = element.Min.x - arrow.Max().x; break;
+        case HintPosition::Bottom:
+        case HintPosition::Top:
+            step.y = isAtGreaterY ? element.Max().y - arrow.Min.y : element.Min.y - arrow.Max().y;
+            break;
     }
     _rectTransform->SetScreenPosition(_rectTransform->ScreenPosition() + step);
 }
