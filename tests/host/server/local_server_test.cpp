@@ -77,11 +77,13 @@ protected:
                                 "ArmorPiercingFormula": "1", "PowerFormula": "1"}, "a": {}, "b": {}},
                 "ability": {"x": {}},
                 "module": {"m": {"AbilityId": "x"}},
-                "level": {"l1": {"LevelNumber": 1, "Experience": 0, "BattleRewardLootBoxId": "battle"}},
+                "level": {"l1": {"LevelNumber": 1, "Experience": 0, "BattleRewardLootBoxId": "battle",
+                                 "DefeatRewardLootBoxId": "defeat"}},
                 "bot": {"*": {"Robots": "a;b", "SpawnPositionIndexes": "0,1"},
                         "lone": {"Robots": "a", "SpawnPositionIndexes": "0"},
                         "easy": {"MaxLevel": 2}, "hard": {"MinLevel": 3}}},
             "lootBoxes": {"battle": [{"currency": "silver", "amount": 10}, {"custom": "experience", "amount": 7}],
+                          "defeat": [{"currency": "silver", "amount": 3}, {"custom": "experience", "amount": 2}],
                           "prize": [{"currency": "silver", "amount": 100}, {"item": "m"}]}})");
         Restart();
     }
@@ -152,23 +154,25 @@ TEST_F(LocalServerTest, NewPlayerWinsLevelsUpUpgradesAndFitsAModuleAndKeepsItAll
     EXPECT_TRUE(IsInStep(*Client));
 }
 
-TEST_F(LocalServerTest, SkirmishPaysForAWinAndCostsRatingForALoss) {
+TEST_F(LocalServerTest, SkirmishPaysForAWinAndALittleForALossThatCostsRating) {
     UsePlainCatalog();
     EXPECT_THAT(Client->Profile().Name(), MatchesRegex("P[0-9]{3}"));
     EXPECT_EQ(Skirmish(true),
               (GameResultSummary{.Rating = 30, .Waves = 1, .Silver = 10, .Experience = 7, .IsVictory = true}));
-    EXPECT_EQ(Skirmish(false), GameResultSummary{.Rating = -20});
-    EXPECT_EQ(Skirmish(false), GameResultSummary{.Rating = -10});
-    EXPECT_EQ(Silver(), 10);
+    EXPECT_EQ(Skirmish(false), (GameResultSummary{.Rating = -20, .Silver = 3, .Experience = 2}));
+    EXPECT_EQ(Skirmish(false), (GameResultSummary{.Rating = -10, .Silver = 3, .Experience = 2}));
+    EXPECT_EQ(Silver(), 16);
+    EXPECT_EQ(Client->Profile().Experience(), 11);
     EXPECT_EQ(
         BattleUtils::GetBattleDefinitionItem(Client->Profile(), Client->Inventory(), GameMode::Skirmish)->GameId(), "");
 }
 
-TEST_F(LocalServerTest, GauntletPaysForEachWaveWon) {
+TEST_F(LocalServerTest, GauntletPaysForEachWaveWonAndALittleForNone) {
     UsePlainCatalog();
     const GameResultSummary all{.Waves = 3, .Silver = 130, .Experience = 21, .Modules = {"m"}, .IsVictory = true};
+    const GameResultSummary none{.Silver = 3, .Experience = 2};
     const std::pair<int, GameResultSummary> cases[] = {
-        {-7, {}}, {-1, {}}, {1, {.Waves = 2, .Silver = 20, .Experience = 14}}, {2, all}, {2'147'483'647, all}};
+        {-7, none}, {-1, none}, {1, {.Waves = 2, .Silver = 20, .Experience = 14}}, {2, all}, {2'147'483'647, all}};
     for (const auto& [lastWonWave, expected] : cases) {
         const auto game = Client->FindGame(GameMode::Gauntlet);
         EXPECT_EQ(Client->Finish(game.GameId, GauntletGameStatistics(1, lastWonWave, {})), expected) << lastWonWave;

@@ -90,6 +90,7 @@ public:
         for (const auto& level : _catalog.LevelBlueprints) {
             CheckBox(level.Id.Value(), level.BattleRewardLootBoxId);
             CheckBox(level.Id.Value(), level.LevelUpLootBoxId);
+            CheckBox(level.Id.Value(), DefeatReward(_catalog, level.LevelNumber));
         }
         for (const auto& box : _raw.LootBoxes()) {
             for (const auto& group : box->Groups) {
@@ -223,6 +224,14 @@ private:
 };
 
 }  // namespace
+
+std::string DefeatReward(const KvtCatalog& catalog, int level) {
+    const auto found = std::ranges::find(catalog.LevelBlueprints, level, &LevelBlueprint::LevelNumber);
+    if (found == catalog.LevelBlueprints.end()) {
+        return {};
+    }
+    return catalog.Raw->GetItemBlueprint(found->Id)->Attributes.GetString(DefeatRewardKey, "");
+}
 
 std::filesystem::path StarterFolder() {
     return KORVATH_CATALOG_FOLDER;

@@ -2,6 +2,7 @@
 
 #include "game_model/battle/game_results.h"
 #include "game_model/handlers/kvt_handler.h"
+#include "host/server/catalog/catalog_files.h"
 #include "host/server/game/matchmaking.h"
 #include "host/server/storage/player_store.h"
 
@@ -60,13 +61,17 @@ public:
 protected:
     virtual void Reward(const Statistics& statistics, GameResultSummary& summary) = 0;
 
-    /// A battle box for each won wave, all of the level at which the game was played.
+    /// A battle box for each won wave, all of the level at which the game was played; without a won wave, the level's
+    /// defeat box, so that a player who loses still comes nearer to the next upgrade.
     void RewardWaves(GameResultSummary& summary) {
         const int level = Profile().Level();
         for (int wave = 0; wave < summary.Waves; ++wave) {
             if (const auto opening = Player().ProgressManager.GrantBattleReward(level, Analytics())) {
                 Tally(*opening, summary);
             }
+        }
+        if (const auto box = CatalogFiles::DefeatReward(Catalog(), level); summary.Waves == 0 && !box.empty()) {
+            Tally(Player().LootBoxManager.Open(box), summary);
         }
     }
 

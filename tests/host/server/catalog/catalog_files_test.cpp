@@ -70,6 +70,8 @@ TEST_F(EditedCatalog, FaultsAreNamed) {
         {R"({"lootBoxes": {"x": [{"item": "kiln", "wieght": 2}]}})", "lootBoxes: x: expected exactly one thing"},
         {R"({"lootBoxes": {"x": [{"item": "ghost"}]}})", "'x' names the unknown 'ghost'"},
         {R"({"items": {"module": {"m": {"AbilityId": "ghost"}}}})", "'m' names the unknown 'ghost'"},
+        {R"({"items": {"level": {"l": {"LevelNumber": 16, "Experience": 7771, "DefeatRewardLootBoxId": "ghost"}}}})",
+         "'l' names the unknown 'ghost'"},
         {R"({"items": {"bot": {"b": {"Robots": "ghost", "SpawnPositionIndexes": "0"}}}})", "unknown robot ghost"},
         {R"({"settings": {"robots/critchancecap": "high"}})", "extra.json: settings: robots/critchancecap: expected a"},
     };
