@@ -5,6 +5,7 @@
 #include "app/battle/support/test_battle_scene.h"
 #include "app/hangar/hangar_storage.h"
 #include "app/match/battle_catalog.h"
+#include "app/meta/reactive_models.h"
 #include "battle/robots/components.h"
 #include "battle/rolls.h"
 #include "game_model/battle/battle_records.h"
@@ -23,7 +24,7 @@ enum class Perks { Untouched, Tapped, Automatic };
 constexpr double ReactionSeconds = 0.5;
 
 /// A new player of that level, who fields the robots in the order that the hangar shows them and leaves each match
-/// once its wave has ended, so that the level stays.
+/// once its wave has ended. Leaving loses the match, and a defeat brings experience, so a level lasts a few matches.
 class Recruit : public Testing::TestBattleScene {
 public:
     Recruit(int level, Perks perks) : _perks(perks) {
@@ -74,6 +75,8 @@ public:
         return isWon;
     }
 
+    [[nodiscard]] int Level() const { return Kernel().RequireProperty<App::ReactivePlayer>()->Level(); }
+
     float Seconds = 0;
     std::string Bot;
 
@@ -89,16 +92,22 @@ private:
 
 /// A new player's skirmishes against the bots of the level, by what the player does with the perks.
 void SceneSkirmish(benchmark::State& state) {
-    Recruit player(static_cast<int>(state.range(0)), static_cast<Perks>(state.range(1)));
+    const int level = static_cast<int>(state.range(0));
+    const auto perks = static_cast<Perks>(state.range(1));
+    std::optional<Recruit> player;
     std::map<std::string, std::pair<double, int>> wins;
     double seconds = 0;
     for (std::uint64_t seed = 1; auto _ : state) {
-        const bool isWon = player.Fight(seed++);
-        for (const auto& name : {std::string("won"), "bot/" + player.Bot}) {
+        if (!player || player->Level() != level) {
+            player.reset();
+            player.emplace(level, perks);
+        }
+        const bool isWon = player->Fight(seed++);
+        for (const auto& name : {std::string("won"), "bot/" + player->Bot}) {
             wins[name].first += isWon;
             ++wins[name].second;
         }
-        seconds += player.Seconds;
+        seconds += player->Seconds;
     }
     for (const auto& [name, tally] : wins) {
         state.counters[name] = tally.first / tally.second;

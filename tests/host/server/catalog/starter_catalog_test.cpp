@@ -153,11 +153,14 @@ TEST_F(StarterCatalog, BotsStandOnSpawnPointsOfTheirOwn) {
     }
 }
 
-TEST_F(StarterCatalog, NewPlayerWhoFiresThePerksWinsAboutTwoInThreeInHalfAMinute) {
+TEST_F(StarterCatalog, NewPlayerWinsMostFirstSkirmishesWithThePerksAndSomeWithoutInHalfAMinute) {
     Career career(Server.Port(), Simulator);
     constexpr int Battles = 30;
-    for (const auto perks : {PerkHabit::Tapped, PerkHabit::Automatic}) {
-        SCOPED_TRACE(perks == PerkHabit::Tapped ? "tapped" : "automatic");
+    // Half the first bots fall to a squad that never fires a perk; the others need the perks.
+    const std::pair<PerkHabit, std::pair<int, int>> cases[] = {
+        {PerkHabit::Untouched, {8, 24}}, {PerkHabit::Tapped, {24, 30}}, {PerkHabit::Automatic, {20, 30}}};
+    for (const auto& [perks, range] : cases) {
+        SCOPED_TRACE(static_cast<int>(perks));
         Simulator.Perks = perks;
         int wins = 0;
         float seconds = 0;
@@ -167,7 +170,7 @@ TEST_F(StarterCatalog, NewPlayerWhoFiresThePerksWinsAboutTwoInThreeInHalfAMinute
             seconds += outcome.Seconds;
         }
 
-        EXPECT_THAT(wins, AllOf(Ge(15), Le(26)));
+        EXPECT_THAT(wins, AllOf(Ge(range.first), Le(range.second)));
         EXPECT_THAT(seconds / Battles, AllOf(Ge(20), Le(45)));
     }
 }
