@@ -130,7 +130,7 @@ static ItemSnapshot ToModel(const Dto::Item& dto) {
 }
 
 static StackableItemAmount ToModel(const Dto::StackableItemEntry& dto) {
-    return {ToModel(REQUIRED(dto, id)), dto.amount()};
+    return StackableItemAmount::Held(ToModel(REQUIRED(dto, id)), dto.amount());
 }
 
 static InventorySnapshot ToModel(const Dto::Inventory& dto) {

@@ -315,7 +315,9 @@ TEST(Serializer, AWholePlayerSurvivesTheWire) {
     const PlayerSnapshot player{
         {{{ExperimentId("Sale"), ExperimentGroup::H}}},
         {"Ada", Locale("de"), Noon, NoonInTheEast, CatalogVersion(3), EveryKind()},
-        {ItemId(9), {{ItemId(4), Scout, Noon, EveryKind()}, {ItemId(2), Scout}}, {{Shard, 5}}},
+        {ItemId(9),
+         {{ItemId(4), Scout, Noon, EveryKind()}, {ItemId(2), Scout}},
+         {{Shard, 5}, StackableItemAmount::Held(StackableItemId("chip"), -2)}},
         {{{{CurrencySource::Farm, Gold}, 0}, {{CurrencySource::GetOrRegister(250), Gold}, -3}}},
         {{{"repair", {{"robot", 4}}, {Noon}, NoonInTheEast, true}}},
         {{{Token}}},

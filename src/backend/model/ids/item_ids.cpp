@@ -26,7 +26,14 @@ ItemBlueprintId ItemBlueprintId::ValueOf(std::string_view value) {
 }
 
 StackableItemAmount::StackableItemAmount(StackableItemId id, int amount) : Id(std::move(id)), Amount(amount) {
-    Ensure::That(amount >= 0, "amount");
+    if (amount < 0) {
+        throw InvalidOperationException(
+            fmt::format("A stackable amount can't be negative (id={},amount={})", Id.Value(), amount));
+    }
+}
+
+StackableItemAmount StackableItemAmount::Held(StackableItemId id, int amount) {
+    return {std::move(id), amount, Unchecked{}};
 }
 
 std::string StackableItemAmount::ToString() const {

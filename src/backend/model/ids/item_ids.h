@@ -49,12 +49,19 @@ public:
 struct StackableItemAmount {
     /// A negative amount throws `InvalidOperationException`.
     StackableItemAmount(StackableItemId id, int amount);
+    /// What an inventory holds. Replay applies the spendings it is given as they are, so a replica, or a stored
+    /// history, may hold less than nothing.
+    [[nodiscard]] static StackableItemAmount Held(StackableItemId id, int amount);
 
     StackableItemId Id;
     int Amount;
 
     [[nodiscard]] std::string ToString() const;
     bool operator==(const StackableItemAmount&) const = default;
+
+private:
+    struct Unchecked {};
+    StackableItemAmount(StackableItemId id, int amount, Unchecked) : Id(std::move(id)), Amount(amount) {}
 };
 
 }  // namespace Korvath::Backend

@@ -169,7 +169,7 @@ std::vector<StackableItemAmount> Inventory::FindAllStackableItems() const {
     std::vector<StackableItemAmount> stacks;
     stacks.reserve(_stackableItems.size());
     for (const auto& [id, amount] : _stackableItems) {
-        stacks.emplace_back(id, amount);
+        stacks.push_back(StackableItemAmount::Held(id, amount));
     }
     return stacks;
 }
@@ -268,12 +268,13 @@ void Inventory::Register(const ItemGranted& granted) {
     _lastRegisteredItemId = id;
 }
 
+// Replay takes what it is given: a spending below what is held leaves a negative amount.
 void Inventory::AddToStack(const StackableItemId& id, std::int64_t amount) {
-    const StackableItemAmount stack(id, CheckedAmount((*this)[id] + amount));
-    if (stack.Amount == 0) {
+    const int held = CheckedAmount((*this)[id] + amount);
+    if (held == 0) {
         _stackableItems.Remove(id);
     } else {
-        _stackableItems.Set(id, stack.Amount);
+        _stackableItems.Set(id, held);
     }
 }
 

@@ -187,9 +187,29 @@ TEST_F(PlayerState, EventsThatFitNoEntityAreRefused) {
     }
     EXPECT_EQ(FailureOf([&] { Replay("inv", ItemGranted{ItemId(1), Scout, {}}); }),
               "Inventory already contains item with id = ItemId(1).");
-    EXPECT_THROW(Replay("inv", StackableItemsSpent{Shard, 1}), InvalidOperationException);
     EXPECT_FALSE(inventory.TryPlay(EventPath("wallet"), MoneyReceived{CurrencySource::Gift, Gold, 1}));
     EXPECT_EQ(wallet[Gold], 0);
+}
+
+TEST_F(PlayerState, ReplaySpendsWhatItIsToldEvenBelowNothing) {
+    Replay("inv", StackableItemsSpent{Shard, 1});
+    Replay("wallet", MoneySpent{CurrencySource::Gift, Gold, 2});
+    EXPECT_EQ(inventory[Shard], -1);
+    EXPECT_EQ(wallet[Gold], -2);
+
+    const auto snapshot = player.CreateSnapshot();
+    EXPECT_EQ(snapshot.Inventory.StackableItems, std::vector{StackableItemAmount::Held(Shard, -1)});
+    Player replica(snapshot);
+    replica.Replay(
+        {{EventEnvelope{OperationStage::HandleCommand, EventPath("inv"), StackableItemsReceived{Shard, 1}}}});
+    EXPECT_TRUE(replica.CreateSnapshot().Inventory.StackableItems.empty());
+
+    // Outside replay, what would go below nothing is refused, and the failure says what.
+    EXPECT_EQ(FailureOf([&] { inventory.WithdrawStackableItems(Shard, 1); }),
+              "Error on handle withdraw stackable items operation. Player does not have enough 'shard': -1/1");
+    EXPECT_EQ(FailureOf<InvalidOperationException>([&] { return StackableItemAmount(Shard, -1); }),
+              "A stackable amount can't be negative (id=shard,amount=-1)");
+    EXPECT_TRUE(Recorded().empty());
 }
 
 TEST_F(PlayerState, WalletSpendsItsSourcesInOrder) {
