@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "backend/common/log.h"
 #include "backend/model/catalog/catalog_data.h"
 #include "backend/model/player/snapshots.h"
 #include "backend/model/records/transaction.h"
@@ -33,5 +34,10 @@ namespace Korvath::Backend::Serializer {
 
 [[nodiscard]] Bytes ProfileAttributesToBytes(const ProfileAttributes& attributes);
 [[nodiscard]] ProfileAttributes ProfileAttributesFromBytes(ByteView bytes);
+
+/// The message runtime reports what it meets, such as a text that is not UTF-8 before the read above mends it. From
+/// this call on, the whole process's runtime writes each such line to `log` at the runtime's own level (a fatal one as
+/// an error) and none to the standard error; a null log discards them.
+void RouteRuntimeLog(std::shared_ptr<ILog> log);
 
 }  // namespace Korvath::Backend::Serializer

@@ -9,6 +9,7 @@
 #include "app/meta/client_auth.h"
 #include "app/meta/game_results_service.h"
 #include "app/startup/support/test_game.h"
+#include "backend/serialization/serializer.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/scene/stage.h"
@@ -70,6 +71,15 @@ TEST_F(ConnectionTest, ANewPlayerReachesTheLobbyAndIsTheSameAfterARestart) {
     EXPECT_EQ(TimesLogged(token), 0);
     using std::filesystem::perms;
     EXPECT_EQ(status(DataFolder / "preferences.json").permissions(), perms::owner_read | perms::owner_write);
+}
+
+TEST_F(ConnectionTest, TheMessageRuntimeWritesItsOwnLinesToTheGamesLog) {
+    Play();
+    // A bundle whose one text is not UTF-8: the read mends it, after the runtime has said so.
+    const Bytes bundle{0x0a, 0x0a, 0x12, 0x05, 0x0a, 0x03, 'A', 'd', 0xff, 0x22, 0x01, 'P'};
+    EXPECT_EQ(Backend::Serializer::BundleFromBytes(bundle).ToString(), "p=Ad\uFFFD");
+    EXPECT_THAT(Logged.TakeErrors(),
+                Contains(AllOf(StartsWith("[Protobuf] String field"), HasSubstr("contains invalid UTF-8"))));
 }
 
 TEST_F(ConnectionTest, AGameStartedBeforeItsServerKeepsRunningAndGetsIn) {

@@ -3,10 +3,11 @@
 #include <set>
 
 #include <fmt/core.h>
+#include <gmock/gmock.h>
 #include <google/protobuf/text_format.h>
-#include <gtest/gtest.h>
 
 #include "backend/common/support/failures.h"
+#include "backend/common/support/recording_log.h"
 #include "backend/model/support/catalogs.h"
 #include "backend/serialization/conversions.h"
 #include "proto/domain/catalog.pb.h"
@@ -210,6 +211,24 @@ TEST(Serializer, EachBadUtf8SequenceOfATextReadsAsOneReplacement) {
         EXPECT_EQ(BundleFromBytes(Hex(entry)), (ReadonlyBundle{{"p\uFFFD", read}})) << Utf8(sent);
     }
     EXPECT_THROW(std::ignore = BundleFromBytes(Hex("0a04120222ff")), FormatException);
+}
+
+TEST(Serializer, TheRuntimesOwnLinesGoToTheRoutedLogAtTheirLevel) {
+    const auto log = std::make_shared<Testing::RecordingLog>();
+    RouteRuntimeLog(log);
+    testing::internal::CaptureStderr();
+    const auto entry = Field("0a", Field("12", Field("0a", Utf8("Ad\xFF"))) + Field("22", Utf8("P")));
+    EXPECT_EQ(BundleFromBytes(Hex(entry)), (ReadonlyBundle{{"p", "Ad\uFFFD"}}));
+    const auto mending = log->Lines();
+    (void)Sent<Dto::Bundle>(R"(entries { path_str_obsolete: "x" value { long: 1 } })");
+    const auto printed = testing::internal::GetCapturedStderr();
+    RouteRuntimeLog(nullptr);
+
+    EXPECT_EQ(printed, "");
+    EXPECT_THAT(mending, testing::Contains(testing::AllOf(testing::StartsWith("Error: String field"),
+                                                          testing::HasSubstr("invalid UTF-8"))));
+    EXPECT_THAT(mending, testing::Each(testing::StartsWith("Error: ")));
+    EXPECT_THAT(log->Lines().back(), testing::StartsWith("Warn: "));
 }
 
 TEST(Serializer, MessagesReadOnOneLineForLogs) {
