@@ -48,6 +48,8 @@ concept IManagedComponentData = std::same_as<decltype(T::TypeName), const Manage
 
 /// The table of one component type in one world.
 struct ComponentType {
+    static constexpr std::string_view TypeName = "Kestrix.ComponentType";
+
     std::uint16_t TableIndex = 0;
 
     [[nodiscard]] constexpr bool IsValid() const { return TableIndex != 0; }

@@ -94,9 +94,15 @@ void View::Cache::UpdateRows(int index, EntityBatch entities, const void* rows) 
 }
 
 void View::Cache::Dispose() {
-    _types.Dispose();
-    _versions.Dispose();
-    _indirection.Dispose();
+    // A cache that was moved from, or disposed before, holds none.
+    const auto dispose = [](auto& vector) {
+        if (vector.IsCreated()) {
+            vector.Dispose();
+        }
+    };
+    dispose(_types);
+    dispose(_versions);
+    dispose(_indirection);
 }
 
 View::View(World& world, Allocator allocator, ViewSettings settings)

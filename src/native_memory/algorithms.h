@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "native_memory/slice.h"
 
 namespace Korvath::NativeMemory {
@@ -27,17 +30,14 @@ void Transfer(int itemSize, const void* source, Slice<const int> sources, void* 
 
 }  // namespace Algorithms
 
-/// A flag and the integer that holds it, at one address: a true flag in a zeroed record reads as 1.
+/// A flag and the integer that holds it, at one address.
 union BoolToInt {
     int Int;
     bool Bool;
 
-    /// 1 for true and 0 for false, without a comparison.
-    [[nodiscard]] static int Convert(bool value) {
-        BoolToInt cast{.Int = 0};
-        cast.Bool = value;
-        return cast.Int;
-    }
+    /// 1 for true and 0 for false, without a comparison: the flag's one byte, widened. Read through the record, the
+    /// integer would be a member that was not the last one written.
+    [[nodiscard]] static int Convert(bool value) { return std::bit_cast<std::uint8_t>(value); }
 };
 
 // A filter is a slice of flags parallel to some items: true keeps the item, false drops it.

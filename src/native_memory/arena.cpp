@@ -19,7 +19,7 @@
 namespace Korvath::NativeMemory {
 namespace {
 
-constexpr std::int64_t MaxBlockSize = 1 << 30;
+constexpr std::int64_t MaxBlockSize = Arena::MaxBlockBytes;
 
 }  // namespace
 
@@ -75,12 +75,13 @@ struct ArenaData : ArenaCursor {
     }
 
     void Reserve(int bytes) {
+        // A block never ends at the end of its page, but the largest one fills a page of its own.
+        const auto wanted = static_cast<int>(std::min(std::int64_t{bytes} + 1, MaxBlockSize));
         const bool isSpare =
             std::any_of(Pages.begin() + std::min<std::ptrdiff_t>(Position.PageIndex + 1, std::ssize(Pages)),
-                        Pages.end(), [bytes](const Page& page) { return bytes < page.Length(); });
-        // A block never ends at the end of its page.
+                        Pages.end(), [wanted](const Page& page) { return wanted <= page.Length(); });
         if (!isSpare) {
-            AddPage(std::max(MinPageSize, CollectionUtility::CeilPow2(bytes + 1)));
+            AddPage(std::max(MinPageSize, CollectionUtility::CeilPow2(wanted)));
         }
     }
 
@@ -137,6 +138,9 @@ void Arena::Clear() const {
 }
 
 void Arena::Reserve(int bytes) const {
+    if (bytes > MaxBlockSize) {
+        throw ArgumentOutOfRangeException("An arena block holds 0 to 2^30 bytes", "bytes");
+    }
     if (bytes > 0) {
         State().Reserve(bytes);
     }

@@ -55,6 +55,8 @@ private:
 class Arena {
 public:
     static constexpr int DefaultMinPageSize = 256;
+    /// The largest block, and so the most that `Reserve` takes.
+    static constexpr int MaxBlockBytes = 1 << 30;
 
     Arena() = default;
     Arena(int minPageSize, Allocator allocator);
@@ -66,7 +68,8 @@ public:
     /// Gives back every block.
     void Clear() const;
     /// Adds a spare page of at least this many bytes unless a spare one already holds them, so that the blocks that
-    /// fill the current page and that one come without allocating.
+    /// fill the current page and that one come without allocating. More than `MaxBlockBytes` throws
+    /// `ArgumentOutOfRangeException`.
     void Reserve(int bytes) const;
 
     [[nodiscard]] ArenaPosition Position() const { return Cursor().Position; }

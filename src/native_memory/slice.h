@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <ranges>
 #include <type_traits>
 #include <vector>
 
@@ -13,6 +14,15 @@ namespace Detail {
 
 template <typename Pointer, typename T>
 concept PointerTo = std::is_convertible_v<std::remove_pointer_t<Pointer> (*)[], T (*)[]>;
+
+/// A native container that is not a temporary, or a temporary that frees nothing when it goes, as handles do.
+template <typename Container>
+concept OutlivesExpression =
+    std::is_lvalue_reference_v<Container> || std::is_trivially_destructible_v<std::remove_cvref_t<Container>>;
+
+/// A range that is not a temporary, or a temporary whose elements outlive it, as those of views do.
+template <typename Range>
+concept RangeOutlivesExpression = std::is_lvalue_reference_v<Range> || std::ranges::borrowed_range<Range>;
 
 [[nodiscard]] inline int HashOfBlock(const void* buffer, int length) {
     return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)) * 397U) ^ length;
@@ -39,7 +49,7 @@ private:
 /// A view of elements that somebody else owns; `Slice<const T>` only reads. Bounds are checked by assertion.
 ///
 /// It converts implicitly from other slices, from the native containers, and from `std::vector`, `std::array` and
-/// `std::span`.
+/// `std::span`, but not from a temporary that owns its elements.
 template <typename T>
 class Slice {
 public:
@@ -52,12 +62,24 @@ public:
     }
 
     template <typename Container>
-        requires Detail::PointerTo<decltype(std::declval<const Container&>().GetPointer()), T>
-    Slice(const Container& container) : _buffer(container.GetPointer()), _length(container.Length()) {}
+        requires Detail::PointerTo<decltype(std::declval<const Container&>().GetPointer()), T> &&
+                     Detail::OutlivesExpression<Container>
+    Slice(Container&& container) : _buffer(container.GetPointer()), _length(container.Length()) {}
+    /// A temporary that owns its elements may be viewed while the expression that made it lasts, as an argument; a
+    /// slice kept beyond that is refused when the program is built.
+    template <typename Container>
+        requires Detail::PointerTo<decltype(std::declval<const Container&>().GetPointer()), T> &&
+                     (!Detail::OutlivesExpression<Container>)
+    Slice(Container&& container [[clang::lifetimebound]])
+        : _buffer(container.GetPointer()), _length(container.Length()) {}
 
     template <typename Range>
-        requires Detail::PointerTo<decltype(std::declval<Range&>().data()), T>
+        requires Detail::PointerTo<decltype(std::declval<Range&>().data()), T> && Detail::RangeOutlivesExpression<Range>
     Slice(Range&& range) : _buffer(range.data()), _length(static_cast<int>(range.size())) {}
+    template <typename Range>
+        requires Detail::PointerTo<decltype(std::declval<Range&>().data()), T> &&
+                     (!Detail::RangeOutlivesExpression<Range>)
+    Slice(Range&& range [[clang::lifetimebound]]) : _buffer(range.data()), _length(static_cast<int>(range.size())) {}
 
     [[nodiscard]] int Length() const { return _length; }
     [[nodiscard]] bool IsEmpty() const { return _length == 0; }

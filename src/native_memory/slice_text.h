@@ -2,9 +2,11 @@
 
 #include <concepts>
 #include <string>
+#include <string_view>
 
 #include "native_memory/slice.h"
 #include "platform/numbers.h"
+#include "platform/type_name.h"
 
 namespace Korvath::NativeMemory {
 
@@ -16,8 +18,30 @@ concept ThreeFloats = sizeof(T) == 3 * sizeof(float) && requires(const T& value)
     { value.z } -> std::convertible_to<float>;
 };
 
+namespace Detail {
+
+/// The name of a type as the compiler spells it, for records that declare none.
+template <typename T>
+constexpr std::string_view SpelledTypeName() {
+    constexpr std::string_view signature = __PRETTY_FUNCTION__;
+    constexpr std::string_view start = "T = ";
+    const auto from = signature.find(start) + start.size();
+    return signature.substr(from, signature.find_first_of(";]", from) - from);
+}
+
+template <typename T>
+constexpr std::string_view NameOf() {
+    if constexpr (NamedType<T>) {
+        return T::TypeName;
+    } else {
+        return SpelledTypeName<T>();
+    }
+}
+
+}  // namespace Detail
+
 /// "[1, 2, 3]"; a three-float vector is "(1, 0.5, 0)". A record without a text form of its own appears as its type
-/// name.
+/// name: the one it declares, else the compiler's spelling of it.
 template <typename T>
 [[nodiscard]] std::string ToString(Slice<T> slice) {
     std::string text = "[";
@@ -36,7 +60,7 @@ template <typename T>
         } else if constexpr (requires { slice[i].ToString(); }) {
             text += slice[i].ToString();
         } else {
-            text += std::string_view(T::TypeName);
+            text += Detail::NameOf<std::remove_const_t<T>>();
         }
     }
     return text + "]";

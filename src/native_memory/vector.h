@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 #include "native_memory/vector_data.h"
@@ -94,7 +95,15 @@ public:
         : Vector(VectorData::Allocate(LayoutOf<T>, capacity, allocator), allocator) {}
     explicit Vector(Allocator allocator) : Vector(CollectionUtility::GetDefaultCapacity(), allocator) {}
 
-    void Dispose() { VectorData::Free(std::exchange(this->_header, nullptr), this->_allocator); }
+    /// Whether this handle holds storage: false for a default handle and once this one was disposed.
+    [[nodiscard]] bool IsCreated() const { return this->_header != nullptr; }
+    /// Throws `MissingObjectException` for a handle without storage, as every other use does.
+    void Dispose() {
+        if (this->_header == nullptr) {
+            VectorData::ThrowMissing();
+        }
+        VectorData::Free(std::exchange(this->_header, nullptr), this->_allocator);
+    }
 };
 
 /// The one copy of a `Vector` that disposes it.
@@ -106,7 +115,11 @@ public:
         : Vector<T>(capacity, allocator) {}
     OwnedVector(const OwnedVector&) = delete;
     OwnedVector& operator=(const OwnedVector&) = delete;
-    ~OwnedVector() { this->Dispose(); }
+    ~OwnedVector() {
+        if (this->IsCreated()) {
+            this->Dispose();
+        }
+    }
 };
 
 /// A growable vector that holds its header inline and owns its storage.
@@ -133,6 +146,8 @@ public:
 
 /// One vector of a `ChunkedVector`: the address of its header, which stays put while its storage moves.
 struct Chunk {
+    static constexpr std::string_view TypeName = "NativeMemory.Collections.Chunk";
+
     Chunk() = default;
     explicit Chunk(VectorData* data) : Data(data) {}
 

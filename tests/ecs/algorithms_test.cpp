@@ -10,6 +10,7 @@
 
 #include "ecs/algorithms/radix.h"
 #include "ecs/support/test_components.h"
+#include "native_memory/slice_text.h"
 
 namespace Korvath::Ecs::Samples {
 namespace {
@@ -374,6 +375,14 @@ TEST(TableManager, FindsRowsInLongAndSparseTablesAsTheWalkKeyByKeyDoes) {
             ASSERT_EQ(GetLowerBound(keys, entity), std::ranges::lower_bound(keys, entity) - keys.begin());
         }
     }
+}
+
+TEST(Records, ShowInASliceByTheNamesTheyDeclare) {
+    const std::array types{ComponentType{1}, ComponentType{2}};
+    EXPECT_EQ(NativeMemory::ToString(Slice<const ComponentType>(types)),
+              "[Kestrix.ComponentType, Kestrix.ComponentType]");
+    const std::array headers{BufferHeader{}};
+    EXPECT_EQ(NativeMemory::ToString(Slice<const BufferHeader>(headers)), "[Kestrix.BufferHeader]");
 }
 
 TEST(EntityManager, ReusesTheOldestIndicesWhileMoreThanFiveWait) {

@@ -1,6 +1,7 @@
 #include "native_memory/arena.h"
 
 #include <array>
+#include <climits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ TEST_F(ArenaTest, AReservedPageWaitsForTheBlocksThatOutgrowTheCurrentOne) {
     EXPECT_EQ(After(900), (Ints{1, 1924, 2}));
     arena.Reserve(100);
     EXPECT_EQ(After(0), (Ints{1, 1924, 3}));
+
+    for (const int bytes : {Arena::MaxBlockBytes + 1, INT_MAX}) {
+        EXPECT_THROW(arena.Reserve(bytes), ArgumentOutOfRangeException);
+    }
+    EXPECT_EQ(arena.PagesCount(), 3);
 }
 
 TEST_F(ArenaTest, BlocksTakenAcrossPagesScopesAndClearsKeepTheirBytes) {

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <new>
 #include <numeric>
+#include <span>
+#include <type_traits>
 
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -56,6 +59,17 @@ TEST(Slice, ShowsEachElementByItsOwnTextForm) {
     EXPECT_EQ(ToString(Slice<const glm::vec3>(vectors)), "[(1, 0.5, -2), (0, 0, 0)]");
     const std::array flags{true, false};
     EXPECT_EQ(ToString(Slice<const bool>(flags)), "[True, False]");
+}
+
+struct Unnamed {
+    int Value = 0;
+};
+
+TEST(Slice, ShowsARecordWithoutATextFormByItsTypeName) {
+    const std::array<Chunk, 2> chunks{};
+    EXPECT_EQ(ToString(Slice<const Chunk>(chunks)), "[NativeMemory.Collections.Chunk, NativeMemory.Collections.Chunk]");
+    const std::array<Unnamed, 1> records{};
+    EXPECT_EQ(ToString(Slice<const Unnamed>(records)), "[Korvath::NativeMemory::(anonymous namespace)::Unnamed]");
 }
 
 TEST(Slice, BulkOperationsAcceptTheNullSlice) {
@@ -179,6 +193,17 @@ TEST(Vector, AHandleWithoutStorageRefusesUse) {
     disposed.Dispose();
     EXPECT_THROW((void)disposed.GetPointer(), MissingObjectException);
     EXPECT_THROW(disposed.Push(1), MissingObjectException);
+
+    Vector<int> copy = disposed;
+    for (const auto& use : std::initializer_list<std::function<void()>>{
+             [&] { (void)copy.Capacity(); },
+             [&] { copy.Reduce({}); },
+             [&] { copy.Dispose(); },
+             [] { Vector<int>().Dispose(); },
+         }) {
+        EXPECT_THROW(use(), MissingObjectException);
+    }
+    EXPECT_FALSE(copy.IsCreated());
 }
 
 TEST(Containers, RefuseImpossibleSizesAndStayWhole) {

@@ -12,6 +12,8 @@ KORVATH_EXCEPTION(KestrixBufferOperationException, KestrixException);
 
 /// One buffer's region of the pool, counted in items.
 struct BufferHeader {
+    static constexpr std::string_view TypeName = "Kestrix.BufferHeader";
+
     int Offset = 0;
     int Length = 0;
     int Capacity = 0;
