@@ -50,15 +50,21 @@ public:
     // Entities
 
     /// Room for this many entities at once in the world, in every table and in every view, so that a world that stays
-    /// within it allocates nothing for them. Storage only grows: a smaller count changes nothing.
+    /// within it allocates nothing for them. Storage only grows: a smaller count changes nothing. More than the
+    /// view arena's largest block holds throws `ArgumentOutOfRangeException` and changes nothing.
     void Reserve(int entities) {
+        const std::int64_t viewBytes = std::int64_t{entities} * ViewArenaBytesPerEntity;
+        if (viewBytes > Arena::MaxBlockBytes) {
+            throw ArgumentOutOfRangeException("A world reserves room for at most 4194304 entities", "entities");
+        }
         _entities.Reserve(entities);
         _tables.Reserve(entities);
-        _viewArena.Reserve(entities * ViewArenaBytesPerEntity);
+        _viewArena.Reserve(static_cast<int>(viewBytes));
     }
     /// What a system reads through views at once depends on its components, not on the world: this much for each
     /// entity holds the copies and positions of a few components of every one of them.
     static constexpr int ViewArenaBytesPerEntity = 256;
+    static_assert(Arena::MaxBlockBytes / ViewArenaBytesPerEntity == 4194304);
 
     Entity CreateEntity();
     /// The new entities need not ascend.

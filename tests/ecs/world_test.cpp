@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <numeric>
 #include <random>
 
@@ -63,6 +64,10 @@ TEST_F(WorldTest, ReadsMakeTablesButEmptyWritesAndDeadEntitiesDoNot) {
     EXPECT_EQ(tables.GetTable<DenseTableData>({}), nullptr);
     EXPECT_THROW((void)tables.GetTable<TagTableData>({1}), InvalidCastException);
     EXPECT_THROW((void)tables.GetTable<TagTableData>({2}), ArgumentOutOfRangeException);
+
+    const auto buffers = world.GetBufferComponentType<Hit>();
+    EXPECT_NE(tables.GetTable<BuffersTableData>(buffers), nullptr);
+    EXPECT_THROW((void)tables.GetTable<DenseTableData>(buffers), InvalidCastException);
 }
 
 TEST_F(WorldTest, TheVersionRisesOnlyWhenRowsMayHaveMoved) {
@@ -337,6 +342,15 @@ TEST_F(WorldTest, CopyingAManagedRowIsRefusedBeforeAnyChange) {
     const auto type = GivePuppets({b});
     EXPECT_THROW(world.CopyComponent(type, b, a), NotImplementedException);
     EXPECT_EQ(tables.GetKeys(type).ToArray(), Batch{b});
+}
+
+TEST_F(WorldTest, RoomBeyondWhatTheViewArenaHoldsIsRefusedWithoutAnyChange) {
+    const int pages = world.ViewArena().PagesCount();
+    for (const int entities : {4194305, 1 << 23, INT_MAX}) {
+        EXPECT_THROW(world.Reserve(entities), ArgumentOutOfRangeException);
+    }
+    EXPECT_EQ(tables.ReservedRows(), 0);
+    EXPECT_EQ(world.ViewArena().PagesCount(), pages);
 }
 
 TEST_F(WorldTest, AReservedWorldFillsToItsCapacityWithoutMovingAnyStorage) {

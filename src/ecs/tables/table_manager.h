@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 
 #include "ecs/entity_manager.h"
 #include "ecs/tables/buffer.h"
@@ -56,15 +57,15 @@ public:
         ManagedTable<T>().SetFactory(std::move(factory));
     }
 
-    /// Null for the invalid type. Throws for an unknown table, or one of another class.
+    /// Null for the invalid type. Throws for an unknown table, or one of another class than `T`, a class derived from
+    /// it included: a buffer table is no dense table.
     template <std::derived_from<ITableData> T>
     [[nodiscard]] T* GetTable(ComponentType type) const {
         ITableData* data = CheckedData(type);
-        T* table = dynamic_cast<T*>(data);
-        if (table == nullptr && data != nullptr) {
+        if (data != nullptr && typeid(*data) != typeid(T)) {
             throw InvalidCastException("The table is of another kind");
         }
-        return table;
+        return static_cast<T*>(data);
     }
     /// The storage of a dense table, or the handles of a buffer table.
     [[nodiscard]] DenseTableData& RowsOf(ComponentType type) const {
