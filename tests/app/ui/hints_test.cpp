@@ -110,6 +110,9 @@ TEST_P(Hints, StandBesideWhatTheyExplainOnTheirSideAndOnTheScreen) {
     WaitForScreen(ScreenDefinition::Home);
 
     OpenRobot("kiln");
+    Player.Click("OpenUpgrade");
+    Explain("Info", HintPosition::Right, "stat");
+    Player.Click("Back");
     Player.Click("OpenAbout");
     Player.Click("Tab[2]");
     Explain("Perk/Socket", HintPosition::Right, "perk");
