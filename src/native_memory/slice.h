@@ -49,12 +49,24 @@ private:
 /// A view of elements that somebody else owns; `Slice<const T>` only reads. Bounds are checked by assertion.
 ///
 /// It converts implicitly from other slices, from the native containers, and from `std::vector`, `std::array` and
-/// `std::span`, but not from a temporary that owns its elements.
+/// `std::span`. A slice of a temporary that owns its elements lasts only as long as the expression that made it, as an
+/// argument does; one kept beyond that is refused when the program is built.
 template <typename T>
 class Slice {
 public:
     using value_type = std::remove_const_t<T>;
 
+private:
+    /// A temporary whose elements go with it, which only the constructors marked as bound to it take.
+    template <typename Source>
+    static constexpr bool IsTemporaryOwner =
+        (requires {
+            requires Detail::PointerTo<decltype(std::declval<const Source&>().GetPointer()), T>;
+        } && !Detail::OutlivesExpression<Source>) || (requires {
+            requires Detail::PointerTo<decltype(std::declval<Source&>().data()), T>;
+        } && !Detail::RangeOutlivesExpression<Source>);
+
+public:
     constexpr Slice() = default;
     constexpr Slice(T* buffer, int length) : _buffer(buffer), _length(length) {}
     Slice(Slice slice, int start, int length) : _buffer(slice._buffer + start), _length(length) {
@@ -80,6 +92,11 @@ public:
         requires Detail::PointerTo<decltype(std::declval<Range&>().data()), T> &&
                      (!Detail::RangeOutlivesExpression<Range>)
     Slice(Range&& range [[clang::lifetimebound]]) : _buffer(range.data()), _length(static_cast<int>(range.size())) {}
+
+    /// Assigned, such a temporary would be gone before the slice is next read.
+    template <typename Source>
+        requires IsTemporaryOwner<Source>
+    Slice& operator=(Source&& source) = delete;
 
     [[nodiscard]] int Length() const { return _length; }
     [[nodiscard]] bool IsEmpty() const { return _length == 0; }

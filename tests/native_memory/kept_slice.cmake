@@ -24,20 +24,28 @@ int Use() {
     const Slice<const int> throughView = std::span<int>(kept);
     int count = Count(std::vector<int>{1, 2, 3}) + Count(std::array{1, 2}) + Count(FixedVector<int>()) +
                 viewed.Length() + throughView.Length();
+#ifdef ASSIGNED
+    Slice<const int> dangling;
+    dangling = TEMPORARY;
+#else
     const Slice<const int> dangling = TEMPORARY;
+#endif
     return count + dangling.Length();
 }
 ]=])
 
-# Each temporary that owns its elements must be refused where a slice outlives it; a view of a kept one builds.
-foreach(temporary IN ITEMS "std::span<int>(kept)" "std::vector<int>{1, 2}" "std::array{1, 2}" "FixedVector<int>()")
-    execute_process(COMMAND ${COMPILER} -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I${SOURCES}
-                            "-DTEMPORARY=${temporary}" ${source} RESULT_VARIABLE result ERROR_VARIABLE errors)
-    if(temporary MATCHES "^std::span")
-        if(NOT result EQUAL 0)
-            message(FATAL_ERROR "A view, or a temporary passed as an argument, was refused:\n${errors}")
+# Each temporary that owns its elements must be refused where a slice, made or assigned from it, outlives it; a view
+# of a kept container builds.
+foreach(form IN ITEMS MADE ASSIGNED)
+    foreach(temporary IN ITEMS "std::span<int>(kept)" "std::vector<int>{1, 2}" "std::array{1, 2}" "FixedVector<int>()")
+        execute_process(COMMAND ${COMPILER} -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I${SOURCES} -D${form}
+                                "-DTEMPORARY=${temporary}" ${source} RESULT_VARIABLE result ERROR_VARIABLE errors)
+        if(temporary MATCHES "^std::span")
+            if(NOT result EQUAL 0)
+                message(FATAL_ERROR "A view, or a temporary passed as an argument, was refused:\n${errors}")
+            endif()
+        elseif(result EQUAL 0 OR NOT errors MATCHES "dangling|deleted")
+            message(FATAL_ERROR "A slice ${form} from the temporary ${temporary} was built:\n${errors}")
         endif()
-    elseif(result EQUAL 0 OR NOT errors MATCHES "dangling")
-        message(FATAL_ERROR "A slice kept beyond the temporary ${temporary} was built:\n${errors}")
-    endif()
+    endforeach()
 endforeach()
