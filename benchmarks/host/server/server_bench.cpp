@@ -118,6 +118,72 @@ BENCHMARK(LoadPlayer)
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
+/// One player of 120 transactions and `others` players beside, written straight into the table as copies of that
+/// player's rows. Gives the player's id.
+PlayerId PlayerBesideOthers(const std::filesystem::path& folder, std::int64_t others) {
+    PlayerId id(TransactionId::Generate().Value());
+    {
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder, false);
+        const auto player = game.LogIn(id).Player;
+        for (int progress = 1; progress < 120; ++progress) {
+            game.Execute(*player, TransactionId(OnePlayer::IdText(progress)),
+                         GameModel::UpdateBattleProgressCommand("game", 1, progress));
+        }
+    }
+    Database database(folder / "players.sqlite", "SELECT 1");
+    database.Transact([&] {
+        database.Run(
+            "INSERT INTO transactions SELECT NULL, 'other' || n.value, t.id, t.version_before, t.version_after, "
+            "t.created_at, t.events, t.attributes FROM transactions t, (WITH RECURSIVE numbers(value) AS (SELECT 1 "
+            "UNION ALL SELECT value + 1 FROM numbers WHERE value < ?) SELECT value FROM numbers) n",
+            {others});
+    });
+    return id;
+}
+
+/// A command of one player beside others of 120 transactions each: what it reads and writes must not grow with them.
+void CommandBesideOthers(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    const auto id = PlayerBesideOthers(folder.Path(), state.range(0));
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    PlayerState player(id);
+    int progress = 120;
+    for (auto _ : state) {
+        ++progress;
+        benchmark::DoNotOptimize(game.Execute(player, TransactionId(OnePlayer::IdText(progress)),
+                                              GameModel::UpdateBattleProgressCommand("game", 1, progress)));
+    }
+}
+BENCHMARK(CommandBesideOthers)
+    ->Name("server/command_beside_others")
+    ->Arg(25)
+    ->Arg(10'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// One player's first load after the server starts, beside others of 120 transactions each.
+void FirstLoadBesideOthers(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    const auto id = PlayerBesideOthers(folder.Path(), state.range(0));
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<GameService>(catalog, folder.Path(), false);
+        PlayerState player(id);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(game->GetPlayer(player));
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstLoadBesideOthers)
+    ->Name("server/first_load_beside_others")
+    ->Arg(25)
+    ->Arg(10'000)
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond);
+
 void FirstStartAndStop(benchmark::State& state) {
     for (auto _ : state) {
         const Testing::TempFolder folder;

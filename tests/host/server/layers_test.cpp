@@ -248,6 +248,28 @@ TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {
     EXPECT_EQ(game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Kept"))
                   .VersionAfterExecution.Value(),
               2);
+
+    // A part that fails and is let go, and then the whole: each rollback forgets what it undid, of every player.
+    const auto other = game.LogIn(PlayerId("q")).Player;
+    const auto rename = [&](const PlayerHandle& who, const char* id) {
+        return game.Execute(*who, TransactionId(id), GameModel::ChangeNameCommand(id)).VersionAfterExecution.Value();
+    };
+    EXPECT_THROW(game.Atomically(
+                     [&] {
+                         rename(other, "before-part");
+                         EXPECT_THROW(game.Atomically(
+                                          [&] {
+                                              rename(player, "in-part");
+                                              throw IOException("The part failed.");
+                                          },
+                                          player),
+                                      IOException);
+                         throw IOException("The answer did not fit.");
+                     },
+                     other),
+                 IOException);
+    EXPECT_EQ(rename(other, "later"), 2);
+    EXPECT_EQ(rename(player, "later"), 3);
 }
 
 TEST(PlayerStoreTest, SaveOverANewerPlayerIsRefusedAndCanBeRepeated) {

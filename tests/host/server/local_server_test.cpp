@@ -544,7 +544,8 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     // As earlier servers kept them. The first: rows apart from their keys, an index of each player's changes, and the
     // transaction of an issued game under a prefix. The next: rows in the tree of their keys, and the game's under its
     // bare id. The last: rows in the order they were saved, without a key.
-    // In the first, a command could take an issued game's id, which later servers gave to the game's transaction.
+    // In the first, a command could take an issued game's id, which later servers gave to the game's transaction; in
+    // the last, a command could take it in upper case, and the game's result was stored under the same key.
     TransactionId commandId = id;
     for (const int layout : {1, 2, 0}) {
         Client.reset();
@@ -556,7 +557,7 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                 database.Run("DROP INDEX changes_of_players");
                 database.Run("UPDATE transactions SET id = substr(id, 6) WHERE ? AND id = 'game:' || ?",
                              {layout > 0 ? 1 : 0, game});
-                if (layout == 0) {
+                if (layout != 1) {
                     database.Run("UPDATE transactions SET id = ? WHERE id = ?", {game, id.Value()});
                     commandId = TransactionId(game);
                 }
@@ -593,6 +594,10 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
             database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
                          [&](const Row& row) { prefixed = row.Int(0); });
             ASSERT_EQ(prefixed, layout == 0 ? 1 : 0);
+            int bare = 0;
+            database.Run("SELECT count(*) FROM transactions WHERE id = ?", {game},
+                         [&](const Row& row) { bare = row.Int(0); });
+            ASSERT_EQ(bare, layout == 2 ? 2 : 1);
         }
         Restart();
         const auto version = Client->OnServer().Version;

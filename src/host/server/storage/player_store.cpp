@@ -134,7 +134,6 @@ void PlayerStore::KeepGamesApart() {
 }
 
 void PlayerStore::Transact(const std::function<void()>& change) {
-    const bool isOuter = _depth == 0;
     ++_depth;
     const ScopeExit leave([&] {
         if (--_depth == 0) {
@@ -144,12 +143,10 @@ void PlayerStore::Transact(const std::function<void()>& change) {
     try {
         _database.Transact(change);
     } catch (...) {
-        // Only what was rolled back may have been remembered wrongly; an inner rollback forgets a little more.
+        // Only what was rolled back may have been remembered wrongly; an inner rollback forgets a little more. The
+        // list stays until the outermost transaction ends, which may still roll back.
         for (const auto& player : _changedInTransaction) {
             _versions.erase(player);
-        }
-        if (!isOuter) {
-            _changedInTransaction.clear();
         }
         throw;
     }
