@@ -406,7 +406,7 @@ TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
     Client.reset();
     Server.reset();
     Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
-    EXPECT_THROW(database.Run("INSERT INTO transactions SELECT NULL, player, id, version_after, version_after, "
+    EXPECT_THROW(database.Run("INSERT INTO transactions SELECT player, 0, version_after + 1, id, version_after + 1, "
                               "created_at, events, attributes FROM transactions WHERE id = ?",
                               {command.Value()}),
                  DatabaseException);
@@ -554,7 +554,6 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
             Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
             database.Transact([&] {
                 database.Run("DROP INDEX transaction_keys");
-                database.Run("DROP INDEX changes_of_players");
                 database.Run("UPDATE transactions SET id = substr(id, 6) WHERE ? AND id = 'game:' || ?",
                              {layout > 0 ? 1 : 0, game});
                 if (layout != 1) {
@@ -571,14 +570,18 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                         "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after "
                         "INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
                         "NULL, PRIMARY KEY (player, id)) WITHOUT ROWID");
-                }
-                if (layout < 2) {
+                } else {
                     database.Run(
-                        "INSERT INTO earlier SELECT player, id, version_before, version_after, created_at, events, "
-                        "attributes FROM transactions");
-                    database.Run("DROP TABLE transactions");
-                    database.Run("ALTER TABLE earlier RENAME TO transactions");
+                        "CREATE TABLE earlier (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, "
+                        "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT "
+                        "NULL, events BLOB NOT NULL, attributes BLOB NOT NULL)");
                 }
+                database.Run(
+                    "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, attributes) "
+                    "SELECT player, id, version_before, version_after, created_at, events, attributes FROM "
+                    "transactions ORDER BY player, version_after");
+                database.Run("DROP TABLE transactions");
+                database.Run("ALTER TABLE earlier RENAME TO transactions");
                 if (layout == 0) {
                     database.Run(
                         "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
@@ -613,11 +616,11 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     Restart();
     EXPECT_EQ(Client->Profile().Name(), "Later");
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
-                             "AND sql NOT LIKE '%sequence INTEGER PRIMARY KEY%')"),
+                             "AND sql NOT LIKE '%PRIMARY KEY (player, is_change, version_after, id)) WITHOUT ROWID')"),
               0);
-    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name IN ('transaction_keys', "
-                             "'changes_of_players') AND sql LIKE 'CREATE UNIQUE INDEX%'"),
-              2);
+    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'transaction_keys' AND sql LIKE "
+                             "'CREATE UNIQUE INDEX%'"),
+              1);
 }
 
 TEST_F(LocalServerTest, CatalogOverTheFrameLimitArrivesOnceAndRemovedPartsAreEmptied) {

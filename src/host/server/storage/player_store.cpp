@@ -15,8 +15,10 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS install_tokens (hash BLOB PRIMARY KEY, player TEXT NOT NULL) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS snapshots (player TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);
     CREATE TABLE IF NOT EXISTS transactions (
-        sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL,
-        version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL);
+        player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT NULL, id TEXT NOT NULL,
+        version_before INTEGER NOT NULL,
+        created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL,
+        PRIMARY KEY (player, is_change, version_after, id)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
@@ -27,7 +29,7 @@ constexpr Sql Schema = R"(
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
 
 // The transaction of a game lies under this and the game's id, apart from the ids that clients choose for their
 // commands; that of a game never issued, under this, its id, "@" and the version that it made.
@@ -65,26 +67,47 @@ void PlayerStore::Migrate() {
         return;
     }
     _database.Transact([&] {
-        bool isNumbered = false;
-        _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'", {},
-                      [&](const Row& row) { isNumbered = row.Int(0) != 0; });
-        if (!isNumbered) {
-            // The changes of each player in their order, a second tree that every command wrote.
-            _database.Run("DROP INDEX IF EXISTS changes");
-            // Kept by their keys, a command's row went to a random place among the player's, and often split a page.
+        int keyPart = 0;
+        _database.Run("SELECT pk FROM pragma_table_info('transactions') WHERE name = 'is_change'", {},
+                      [&](const Row& row) { keyPart = row.Int(0); });
+        // A new file has its tables in their form already.
+        if (keyPart != 2) {
+            bool isNumbered = false;
+            _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'", {},
+                          [&](const Row& row) { isNumbered = row.Int(0) != 0; });
+            if (!isNumbered) {
+                // Numbered first, so that each row can be named while the games' keys are set apart.
+                _database.Run("DROP INDEX IF EXISTS changes");
+                _database.Run(
+                    "CREATE TABLE numbered_transactions (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT "
+                    "NOT NULL, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT "
+                    "NULL, events BLOB NOT NULL, attributes BLOB NOT NULL)");
+                _database.Run(
+                    "INSERT INTO numbered_transactions SELECT row_number() OVER (ORDER BY player, version_after, "
+                    "version_before, created_at, id), player, id, version_before, version_after, created_at, events, "
+                    "attributes FROM transactions");
+                _database.Run("DROP TABLE transactions");
+                _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
+            }
+            KeepGamesApart();
+            // Each player's rows together, its changes apart from the commands that changed nothing, each in the order
+            // of the versions: a new row goes after the player's last of its kind, and a load reads one range of
+            // changes, however many commands changed nothing. In the order they were saved, all players' rows needed
+            // an index of each player's changes besides, a third tree that every command wrote.
             _database.Run(
-                "CREATE TABLE numbered_transactions (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT "
-                "NULL, version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, "
-                "events BLOB NOT NULL, attributes BLOB NOT NULL)");
+                "CREATE TABLE clustered_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after "
+                "INTEGER NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, "
+                "events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, is_change, version_after, id)) "
+                "WITHOUT ROWID");
             _database.Run(
-                "INSERT INTO numbered_transactions SELECT row_number() OVER (ORDER BY player, version_after, "
-                "version_before, created_at, id), player, id, version_before, version_after, created_at, events, "
-                "attributes FROM transactions");
+                "INSERT INTO clustered_transactions SELECT player, version_after > version_before, version_after, id, "
+                "version_before, created_at, events, attributes FROM transactions ORDER BY player, version_after, id");
             _database.Run("DROP TABLE transactions");
-            _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
+            _database.Run("ALTER TABLE clustered_transactions RENAME TO transactions");
         }
-        KeepGamesApart();
-        _database.Run("PRAGMA user_version = 3");
+        // Whatever a check in front of the database knows, it keeps one transaction a key of a player.
+        _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, id)");
+        _database.Run("PRAGMA user_version = 4");
     });
 }
 
@@ -127,10 +150,6 @@ void PlayerStore::KeepGamesApart() {
                       {GameKey(candidates[game].Id), candidates[game].Sequence});
         first = last + 1;
     }
-    _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, id)");
-    _database.Run(
-        "CREATE UNIQUE INDEX IF NOT EXISTS changes_of_players ON transactions (player, version_after) WHERE "
-        "version_after > version_before");
 }
 
 void PlayerStore::Transact(const std::function<void()>& change) {
@@ -257,9 +276,8 @@ Option<PlayerDataForRestore> PlayerStore::Load(IUnitOfWork& unit) {
     }
     auto restore = *std::move(stored);
     _database.Run(
-        "SELECT version_before, version_after, created_at, events, attributes FROM transactions INDEXED BY "
-        "changes_of_players WHERE player = ? AND version_after > version_before AND version_after > ? ORDER BY "
-        "version_after",
+        "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = ? AND "
+        "is_change = 1 AND version_after > ? ORDER BY version_after",
         {player.Value(), restore.Version.Value()},
         [&](const Row& row) { restore.Transactions.push_back(ReadTransaction(row)); });
     return restore;
@@ -308,9 +326,9 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     const bool isNewNoLonger = isChange && before == PlayerDataVersion::Initial.Next();
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
     const auto write = [&] {
-        // The database refuses a second row under the key, and a second change to one version.
-        _database.Run("INSERT INTO transactions VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
-                      {player.Value(), key, before.Value(), after.Value(), unit.CreatedAt().Ticks,
+        // The database refuses a second row under the key.
+        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                      {player.Value(), isChange ? 1 : 0, after.Value(), key, before.Value(), unit.CreatedAt().Ticks,
                        Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
@@ -339,10 +357,8 @@ PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
         return known->second;
     }
     int version = 0;
-    _database.Run(
-        "SELECT max(version_after) FROM transactions INDEXED BY changes_of_players WHERE player = ? AND "
-        "version_after > version_before",
-        {player.Value()}, [&](const Row& row) { version = row.Int(0); });
+    _database.Run("SELECT max(version_after) FROM transactions WHERE player = ? AND is_change = 1", {player.Value()},
+                  [&](const Row& row) { version = row.Int(0); });
     RememberVersion(player, PlayerDataVersion(version));
     return PlayerDataVersion(version);
 }
@@ -389,9 +405,8 @@ std::vector<Transaction> PlayerStore::FindTransactions(IUnitOfWork& unit, Player
                                                        PlayerDataVersion to) {
     std::vector<Transaction> found;
     _database.Run(
-        "SELECT version_before, version_after, created_at, events, attributes FROM transactions INDEXED BY "
-        "changes_of_players WHERE player = ? AND version_after > version_before AND version_after > ? AND "
-        "version_after <= ? ORDER BY version_after",
+        "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = ? AND "
+        "is_change = 1 AND version_after > ? AND version_after <= ? ORDER BY version_after",
         {unit.PlayerId().Value(), from.Value(), to.Value()},
         [&](const Row& row) { found.push_back(ReadTransaction(row)); });
     return found;
