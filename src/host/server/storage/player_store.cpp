@@ -89,6 +89,8 @@ void PlayerStore::Migrate() {
                 _database.Run("DROP TABLE transactions");
                 _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
             }
+            // Dropped with the table: without it, setting the games' keys apart would read the table once a game.
+            _database.Run("CREATE INDEX IF NOT EXISTS keys_while_moving ON transactions (player, id)");
             KeepGamesApart();
             // Each player's rows together, its changes apart from the commands that changed nothing, each in the order
             // of the versions: a new row goes after the player's last of its kind, and a load reads one range of
@@ -101,7 +103,7 @@ void PlayerStore::Migrate() {
                 "WITHOUT ROWID");
             _database.Run(
                 "INSERT INTO clustered_transactions SELECT player, version_after > version_before, version_after, id, "
-                "version_before, created_at, events, attributes FROM transactions ORDER BY player, version_after, id");
+                "version_before, created_at, events, attributes FROM transactions ORDER BY 1, 2, 3, 4");
             _database.Run("DROP TABLE transactions");
             _database.Run("ALTER TABLE clustered_transactions RENAME TO transactions");
         }
