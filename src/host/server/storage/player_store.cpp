@@ -1,5 +1,7 @@
 #include "host/server/storage/player_store.h"
 
+#include <algorithm>
+
 #include "backend/serialization/serializer.h"
 #include "platform/crypto.h"
 #include "platform/disposable.h"
