@@ -1,5 +1,7 @@
 #include "ecs/loop.h"
 
+#include <optional>
+
 namespace Korvath::Ecs {
 namespace {
 
@@ -40,8 +42,10 @@ Group& SystemBase::CreateGroup() {
 }
 
 void SystemBase::Run() {
+    // Released whatever ends the run, also a failure to give the scratch memory back.
+    std::optional<WorldLock> lock;
     if (_lockWorld) {
-        World().Lock();
+        lock.emplace(World());
     }
     TryFinally(
         [this] {
@@ -53,10 +57,10 @@ void SystemBase::Run() {
         [this] {
             Arena().Clear();
             World().ViewArena().Clear();
-            if (_lockWorld) {
-                World().Unlock();
-            }
         });
+    if (lock) {
+        lock->Release();
+    }
 }
 
 void SystemBase::Dispose() {
