@@ -72,7 +72,7 @@ std::filesystem::path GameOptions::PreferencesFile() const {
 std::optional<GameOptions> ParseGameOptions(int count, const char* const* arguments, std::ostream& output) {
     std::optional<std::string> server;
     std::optional<std::string> window;
-    std::string dataFolder;
+    std::optional<std::string> dataFolder;
 
     CLI::App parser("Build a squad of robots and send it into battle.", "korvath");
     parser.set_version_flag("--version", "korvath " KORVATH_VERSION);
@@ -84,13 +84,19 @@ std::optional<GameOptions> ParseGameOptions(int count, const char* const* argume
     } catch (const CLI::Success& request) {
         parser.exit(request, output);
         return std::nullopt;
+    } catch (const CLI::ExtrasError& error) {
+        throw ArgumentException(fmt::format("{}. See korvath --help for the options.", error.what()));
     } catch (const CLI::ParseError& error) {
         throw ArgumentException(error.what());
+    }
+    // The server refuses an empty name too; taken here as the default folder, it would hide a script's mistake.
+    if (dataFolder && dataFolder->empty()) {
+        throw ArgumentException("The data folder must be named: --data-dir takes DIR.");
     }
 
     return GameOptions{
         .Server = server ? std::optional(ParseAddress(*server)) : std::nullopt,
-        .DataFolder = dataFolder.empty() ? DefaultDataFolder() : std::filesystem::absolute(dataFolder),
+        .DataFolder = dataFolder ? std::filesystem::absolute(*dataFolder) : DefaultDataFolder(),
         .Window = window ? ParseWindow(*window) : Desktop::WindowSettings{},
     };
 }

@@ -41,11 +41,17 @@ TEST_F(GameOptionsTest, RefusesABadOptionInOneLine) {
         {"--server", "host"},       {"--server", ":80"},
         {"--server", "host:70000"}, {"--server", "../up:80"},
         {"--window", "1280"},       {"--window", "10x10"},
+        {"--data-dir", ""},
     };
     for (const auto& arguments : cases) {
         EXPECT_THAT([&] { (void)Parse(arguments); },
                     ThrowsMessage<ArgumentException>(AllOf(HasSubstr(arguments.front()), Not(HasSubstr("\n")))));
     }
+}
+
+TEST_F(GameOptionsTest, AnUnknownOptionPointsToTheHelp) {
+    EXPECT_THAT([&] { (void)Parse({"--fullscreen"}); },
+                ThrowsMessage<ArgumentException>(AllOf(HasSubstr("--fullscreen"), HasSubstr("--help"))));
 }
 
 }  // namespace
