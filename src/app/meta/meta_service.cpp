@@ -4,6 +4,7 @@
 #include "app/kernel/trace.h"
 #include "app/meta/client_auth.h"
 #include "app/meta/server_link.h"
+#include "app/meta/splash_loading_service.h"
 #include "device/sdk/tallyo.h"
 #include "device/sdk/zelk.h"
 #include "engine/waits.h"
@@ -12,6 +13,15 @@ namespace Korvath::App {
 namespace {
 
 constexpr Trace Log("MetaService");
+
+/// How long start-up waits after a round that could not reach the server: the first pause is short, so that a server
+/// started a moment later is found at once, and each one after it is twice as long, up to the last.
+constexpr TimeSpan FirstRetryPause{500 * TimeSpan::TicksPerMillisecond};
+constexpr TimeSpan LongestRetryPause{5 * TimeSpan::TicksPerSecond};
+
+bool IsLostLink(const std::exception_ptr& failure) {
+    return ErrorAs<ClientDisconnectedException>(failure) != nullptr;
+}
 
 /// Logs the exception that is being handled. Only a cancellation goes on to the caller.
 void LogFailure(Engine::LogType level, std::string_view what) {
@@ -50,10 +60,20 @@ void MetaService::Cancel() {
 Task<> MetaService::OnMountAsync(CancellationToken token) {
     Kernel().Locate<AnalyticsFunnelService>().CreateFunnel(Funnels::StartApp, "01_app_start").SendStartStep(true);
     _link->StartServiceLoop();
+    auto* splash = Kernel().TryLocate<SplashLoadingService>();
+    const ScopeExit noticeGone([splash] {
+        if (splash) {
+            splash->SetServerUnreachable(false);
+        }
+    });
     try {
-        while (!co_await LoadCatalog(token) || !co_await LoadSnapshot(token)) {
-            // A round may fail without ever waiting, and must not hold the frame.
-            co_await Engine::NextFrame(token);
+        for (auto pause = FirstRetryPause; !co_await LoadCatalog(token) || !co_await LoadSnapshot(token);
+             pause = std::min(pause + pause, LongestRetryPause)) {
+            if (splash && !IsConnected()) {
+                splash->SetServerUnreachable(true);
+            }
+            // A round may fail without ever waiting; the pause keeps it from holding the frame and the server.
+            co_await Engine::DelayRealtime(pause, token);
         }
     } catch (...) {
         Cancel();
@@ -65,7 +85,9 @@ Task<> MetaService::EnsureConnected(CancellationToken token) {
     if (IsConnected()) {
         co_return;
     }
-    Log.Info("Client is disconnected. Wait for connect");
+    if (!_isLinkLossLogged) {
+        Log.Info("Client is disconnected. Wait for connect");
+    }
     if (_isConnecting) {
         co_await Engine::WaitUntil([this] { return !_isConnecting; }, token);
         if (IsConnected()) {
@@ -94,16 +116,24 @@ Task<bool> MetaService::Connect(CancellationToken token) {
 
 Task<bool> MetaService::OpenLink(CancellationToken token) {
     SendStartUpStep("02_connect_start");
-    Log.Info("Connecting...");
+    if (!_isLinkLossLogged) {
+        Log.Info("Connecting...");
+    }
     _authorizedPlayerId = Backend::None;
     try {
         co_await _link->Client().Connect();
         SendStartUpStep("03_connect_success");
         token.ThrowIfCancellationRequested();
     } catch (...) {
+        // Once per lost link: the attempts after the first would only say the same again.
+        if (_isLinkLossLogged && !ErrorAs<OperationCanceledException>(std::current_exception())) {
+            co_return false;
+        }
+        _isLinkLossLogged = true;
         LogFailure(Engine::LogType::Error, "Can't connect");
         co_return false;
     }
+    _isLinkLossLogged = false;
     Log.Info("Client state: {}", NameOf(_link->Client().State()));
     co_return true;
 }
@@ -135,7 +165,10 @@ Task<bool> MetaService::LoadCatalog(CancellationToken token) {
         _catalog.Update(GameModel::KvtCatalog::Create(catalog));
         co_return true;
     } catch (...) {
-        LogFailure(Engine::LogType::Warning, "Can't get catalog");
+        // A link that could not be brought up has been told of by the attempt.
+        if (!IsLostLink(std::current_exception())) {
+            LogFailure(Engine::LogType::Warning, "Can't get catalog");
+        }
         co_return false;
     }
 }
@@ -150,7 +183,9 @@ Task<bool> MetaService::LoadSnapshot(CancellationToken token) {
         UpdateSnapshot(snapshot);
         co_return true;
     } catch (...) {
-        LogFailure(Engine::LogType::Error, "Can't get player snapshot");
+        if (!IsLostLink(std::current_exception())) {
+            LogFailure(Engine::LogType::Error, "Can't get player snapshot");
+        }
         co_return false;
     }
 }

@@ -121,6 +121,8 @@ private:
     ReactiveCatalog _catalog;
     Backend::Option<Backend::PlayerId> _authorizedPlayerId;
     bool _isConnecting = false;
+    /// Set by the first attempt that fails to reach the server, and cleared by one that reaches it.
+    bool _isLinkLossLogged = false;
     /// Given once the last command has been answered, or has given up. The next one waits for it, so that commands
     /// reach the server in the order they were given: the link would otherwise send them from the pool in any order,
     /// and a reconnect lets a later one through first.

@@ -7,6 +7,8 @@ namespace Korvath::App {
 
 void SplashLoadingService::Read(Engine::Field& data) {
     data.Require("splashLoading", _splashLoading);
+    data.Read("connecting", _connecting);
+    data.Read("unreachable", _unreachable);
 }
 
 Task<> SplashLoadingService::Mount(IKernel&, CancellationToken) {
@@ -41,9 +43,21 @@ Task<> SplashLoadingService::ShowIfStillWaiting() {
     }
 }
 
+void SplashLoadingService::SetServerUnreachable(bool isUnreachable) {
+    _serverUnreachable = isUnreachable;
+    if (_connecting) {
+        _connecting->SetActive(!isUnreachable);
+    }
+    if (_unreachable) {
+        _unreachable->SetActive(isUnreachable);
+    }
+    // A request that is running shows the overlay again once its own delay is over.
+    SetVisible(_requestShowLoading);
+}
+
 void SplashLoadingService::SetVisible(bool isVisible) {
     if (_splashLoading) {
-        _splashLoading->SetActive(isVisible);
+        _splashLoading->SetActive(isVisible || _serverUnreachable);
     }
 }
 

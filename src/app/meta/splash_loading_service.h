@@ -23,13 +23,21 @@ public:
     void StartAsyncRequest();
     void StopAsyncRequest();
 
+    /// While set, the overlay stays and tells the player that the server cannot be reached and is being tried again.
+    void SetServerUnreachable(bool isUnreachable);
+    [[nodiscard]] bool IsServerUnreachable() const { return _serverUnreachable; }
+
 private:
     Task<> ShowIfStillWaiting();
     void SetVisible(bool isVisible);
 
     Engine::Ref<Engine::SceneObject> _splashLoading;
+    /// Both optional: what the overlay says while it waits, and instead while the server cannot be reached.
+    Engine::Ref<Engine::SceneObject> _connecting;
+    Engine::Ref<Engine::SceneObject> _unreachable;
     bool _requestShowLoading = false;
     bool _requestInProgress = false;
+    bool _serverUnreachable = false;
 };
 
 }  // namespace Korvath::App

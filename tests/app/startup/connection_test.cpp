@@ -82,15 +82,21 @@ TEST_F(ConnectionTest, TheMessageRuntimeWritesItsOwnLinesToTheGamesLog) {
                 Contains(AllOf(StartsWith("[Protobuf] String field"), HasSubstr("contains invalid UTF-8"))));
 }
 
-TEST_F(ConnectionTest, AGameStartedBeforeItsServerKeepsRunningAndGetsIn) {
+TEST_F(ConnectionTest, AGameStartedBeforeItsServerSaysSoKeepsTryingAtAPaceAndGetsIn) {
     StartServer();
     StopServer();
     StartClient();
-    StepUntil([&] { return TimesLogged("Can't connect"); }, Ge(2));
+    StepUntil([&] { return Player.Exists("Unreachable") && Player.IsVisible("Unreachable"); });
+    EXPECT_FALSE(Player.IsVisible("Connecting"));
+    StepFor(20);
+    EXPECT_EQ(TimesLogged("Can't connect"), 1);
+    EXPECT_EQ(TimesLogged("Connecting..."), 1);
+    EXPECT_EQ(TimesLogged("Can't get catalog"), 0);
 
     Play();
     EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
-    EXPECT_THAT(Logged.TakeErrors(), Each(HasSubstr("Can't connect")));
+    EXPECT_FALSE(Player.IsReachable("LoadingOverlay"));
+    EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("Can't connect")));
 }
 
 TEST_F(ConnectionTest, QuittingWhileItConnectsIsClean) {
