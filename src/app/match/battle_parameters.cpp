@@ -129,9 +129,16 @@ void BattleParametersService::FillRobotsToSpawn(const std::vector<int>& slotInde
 }
 
 bool BattleParametersService::IsPlayerRobotsListReady() const {
-    const auto& slots = _definition.playerRobots;
-    const auto placed = static_cast<std::size_t>(std::ranges::count_if(slots, IsFilled));
-    return placed >= std::min(slots.size(), Kernel().Locate<HangarStorage>().Robots().size());
+    return RobotsPlaced() >= RobotsNeeded();
+}
+
+int BattleParametersService::RobotsNeeded() const {
+    return static_cast<int>(
+        std::min(_definition.playerRobots.size(), Kernel().Locate<HangarStorage>().Robots().size()));
+}
+
+int BattleParametersService::RobotsPlaced() const {
+    return static_cast<int>(std::ranges::count_if(_definition.playerRobots, IsFilled));
 }
 
 void BattleParametersService::OnDefinitionChanged() {

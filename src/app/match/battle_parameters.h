@@ -54,6 +54,9 @@ public:
     void FillRobotsToSpawn(const std::vector<int>& slotIndexes);
     /// Whether every slot is filled, or every robot of the hangar is placed.
     [[nodiscard]] bool IsPlayerRobotsListReady() const;
+    /// How many robots the squad must hold to fight: every slot, or every robot of the hangar when it has fewer.
+    [[nodiscard]] int RobotsNeeded() const;
+    [[nodiscard]] int RobotsPlaced() const;
 
     void OnDefinitionChanged();
 

@@ -1,9 +1,14 @@
+#include <fstream>
+#include <sstream>
+
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "app/app_types.h"
 #include "app/content/localization_service.h"
 #include "app/content/resource_service.h"
 #include "engine/application.h"
+#include "engine/asset_root.h"
 #include "engine/preference_store.h"
 #include "engine/scene/assets.h"
 #include "engine/support/test_engine.h"
@@ -76,6 +81,27 @@ TEST_F(LocalizationTest, AChosenLanguageIsSignalledAndKeptForTheNextRun) {
     Unmount();
     Restart();
     EXPECT_EQ(Mount("ru").Get("common/connecting"), "Connecting…");
+}
+
+TEST(LanguageTables, NameThePerkOneWayInEachLanguage) {
+    struct Case {
+        const char* Language;
+        std::vector<std::string> OtherWords;
+    };
+    const std::vector<Case> cases{
+        {"ru", {"навык", "Навык", "НАВЫК", "умени", "Умени", "УМЕНИ"}},
+        {"en", {"skill", "Skill", "SKILL", "talent", "Talent"}},
+    };
+    for (const auto& [language, others] : cases) {
+        std::ifstream file(Engine::DefaultAssetRoot() / "streaming/languages" /
+                           fmt::format("{}.hashCode=1.json", language));
+        ASSERT_TRUE(file) << language;
+        std::stringstream table;
+        table << file.rdbuf();
+        for (const auto& word : others) {
+            EXPECT_THAT(table.str(), Not(HasSubstr(word))) << language;
+        }
+    }
 }
 
 }  // namespace

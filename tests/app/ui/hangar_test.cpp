@@ -74,6 +74,28 @@ TEST_F(Lobby, HomeFollowsThePlayerAndExplainsItsLockedButtons) {
     EXPECT_GE(bar.Min.y, balloon.Min.y + balloon.Size.y);
 }
 
+TEST_F(Lobby, TheCratesExplainThemselvesAndNotAsTheShop) {
+    for (const auto& [button, text] :
+         {std::pair{"Crates", "lobby/text/cratesunlock"}, {"Shop", "lobby/text/shopunlock"}}) {
+        Player.Click(button);
+        Player.WaitFor("Hints/HintText");
+        EXPECT_EQ(Player.Text("Hints/HintText"), Localized(text)) << button;
+        Player.ClickAt({960, 900});
+    }
+}
+
+TEST_F(Lobby, UpgradeLooksLockedWhileThePlayerLevelHoldsItBack) {
+    OpenRobot("kiln");
+    EXPECT_FALSE(Player.Get<Engine::Button>("OpenUpgrade").IsInteractable());
+    EXPECT_THAT(Player.VisibleTexts(), Contains("Requires player level 2"));
+
+    Open(ScreenDefinition::Home);
+    GainLevel();
+    OpenRobot("kiln");
+    EXPECT_TRUE(Player.Get<Engine::Button>("OpenUpgrade").IsInteractable());
+    EXPECT_THAT(Player.VisibleTexts(), Not(Contains(HasSubstr("Requires player level"))));
+}
+
 TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {
     Player.Click("OpenHangar");
     WaitForScreen(ScreenDefinition::Hangar);

@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include "app/hangar/hangar_storage.h"
 #include "app/match/battle_parameters.h"
 #include "app/match/matchmaking_service.h"
 #include "app/match/meta_battle_service.h"
@@ -8,6 +9,7 @@
 #include "app/startup/support/test_game.h"
 #include "bindings/views/view_models.h"
 #include "engine/ui/widgets/controls.h"
+#include "game_model/commands/developer_commands.h"
 #include "host/desktop/support/screenshots.h"
 
 namespace Korvath::App {
@@ -196,6 +198,64 @@ TEST_F(MatchTest, ThePostCombatScreenListsTheRewardsAndUsesUpTheSummary) {
     EXPECT_TRUE(Player.Exists("defeat"));
 }
 
+TEST_F(MatchTest, AVictoryShowsTheModulesItGaveAndTheResultTakesNoTapAtFirst) {
+    Play();
+    Locate<GameResultsService>().Summary = {.Rating = 25,
+                                            .Silver = 450,
+                                            .Experience = 60,
+                                            .Modules = {"module_shield_cell", "module_overclock"},
+                                            .IsVictory = true};
+    Forget(Locate<IScreenService>().ShowScreen(PostCombat));
+    StepUntil([&] { return CurrentScreen(); }, Eq(PostCombat));
+    Player.Click("Continue");
+    Step();
+    EXPECT_EQ(CurrentScreen(), PostCombat) << "a tap meant for a perk";
+
+    EXPECT_THAT(Texts("Reward/Module/Name"), ElementsAre("SHIELD CELL", "OVERCLOCK"));
+    EXPECT_THAT(Texts("Reward"), SizeIs(5));
+    StepFor(0.5);
+    Player.Click("Continue");
+    WaitForScreen(Home);
+}
+
+TEST_F(MatchTest, TheSquadSaysHowManyRobotsItNeedsAndOneMoreAfterALevelUp) {
+    Play();
+    OpenModes();
+    OpenSquad();
+    for (int slot = 0; slot < 6; ++slot) {
+        if (!Squad()[slot].empty()) {
+            Player.Click(fmt::format("Squad/Slot[{}]", slot));
+        }
+    }
+    const auto owned = static_cast<int>(Locate<HangarStorage>().Robots().size());
+    ASSERT_LT(owned, 6);
+    EXPECT_EQ(Player.Text("Footer/Prompt"), fmt::format("Tap your robots to fill the squad: 0 of {}", owned));
+    const auto& view = Player.Get<Bindings::ViewModel>("MatchSquad");
+    EXPECT_EQ(GetInteger(view, "squad/needed")->Value(), owned);
+    EXPECT_EQ(GetInteger(view, "squad/placed")->Value(), 0);
+    PickEveryRobot();
+    EXPECT_TRUE(Player.Get<Engine::Button>("Fight").IsInteractable());
+    Await(Locate<MetaBattleService>().UpdateBattleFormation());
+
+    Show(Home);
+    Execute(GameModel::CheatLevelUpCommand());
+    WaitForScreen(LevelUp);
+    StepUntil([&] { return Profile().LevelUpInfo(); }, Lt(0));
+    Player.Click("Continue");
+    WaitForScreen(Home);
+    OpenModes();
+    OpenSquad();
+    const auto now = static_cast<int>(Locate<HangarStorage>().Robots().size());
+    ASSERT_EQ(now, owned + 1) << "a level-up brings a robot";
+    EXPECT_FALSE(Player.Get<Engine::Button>("Fight").IsInteractable());
+    EXPECT_EQ(Player.Text("Footer/Prompt"), fmt::format("Tap your robots to fill the squad: {} of {}", owned, now));
+    const auto slots = GetCollection(Player.Get<Bindings::ViewModel>("MatchSquad"), "selected-robots");
+    ASSERT_EQ(slots->Length(), 6);
+    for (int slot = 0; slot < 6; ++slot) {
+        EXPECT_EQ(GetBoolean(*slots->GetItem(slot), "item/is-needed")->Value(), slot < now) << slot;
+    }
+}
+
 TEST_F(MatchTest, EveryScreenFitsInBothLanguagesAndShapes) {
     for (const auto& [language, height] : {std::pair{"en", 720}, {"ru", 960}}) {
         Language = language;
@@ -224,6 +284,21 @@ TEST_F(MatchTest, EveryScreenFitsInBothLanguagesAndShapes) {
             check("gauntlet-enemy");
             ShowResult({.Rating = 25, .Silver = 450, .Experience = 60, .IsVictory = Language == "en"});
             check("result");
+            ShowResult({.Rating = 25,
+                        .Silver = 450,
+                        .Experience = 60,
+                        .Modules = {"module_shield_cell", "module_targeting_array"},
+                        .IsVictory = true});
+            check("result-with-modules");
+            Show(Home);
+            Execute(GameModel::CheatLevelUpCommand());
+            WaitForScreen(LevelUp);
+            StepUntil([&] { return Profile().LevelUpInfo(); }, Lt(0));
+            Player.Click("Continue");
+            WaitForScreen(Home);
+            OpenModes();
+            OpenSquad();
+            check("squad-level-2");
         }
         EXPECT_THAT(Logged.Texts(Engine::LogType::Warning), IsEmpty());
         QuitClient();

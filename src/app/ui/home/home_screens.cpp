@@ -19,7 +19,7 @@ void HomeScreen::OnAttached() {
     On(Properties::GotoHangarProperty, [this] { GotoHangar(); });
     On(Properties::GotoBattleScreenProperty, [this] { GotoBattleScreen(); });
     On(Properties::OnLeftBtnClickProperty, [this] { ShowHint(HintPosition::Left); });
-    On(Properties::OnRightBtnClickProperty, [this] { ShowHint(HintPosition::Right); });
+    On(Properties::OnRightBtnClickProperty, [this] { ShowHint(HintPosition::Right, CratesHintLocalizationKey); });
     On(Properties::OnCurrencyClickProperty, [this] { ShowHint(HintPosition::Top); });
     Lifetime().Retain(*Kernel().RequireProperty<ReactivePlayer>(), [this] { OnPlayerUpdate(); });
     OnPlayerUpdate();
@@ -40,8 +40,8 @@ void HomeScreen::GotoBattleScreen() {
     Forget(Screens().ShowScreen(ScreenDefinition::SelectMode));
 }
 
-void HomeScreen::ShowHint(HintPosition position) {
-    _hintContent->Show(Kernel(), _localizationService->Get(HintLocalizationKey), position);
+void HomeScreen::ShowHint(HintPosition position, const char* key) {
+    _hintContent->Show(Kernel(), _localizationService->Get(key), position);
 }
 
 void ShopScreen::OnAttached() {

@@ -12,6 +12,8 @@ class LocalizationService;
 class HomeScreen final : public AbstractScreen {
 public:
     static constexpr const char* HintLocalizationKey = "lobby/text/shopunlock";
+    /// The crates are not the shop, and say so in their own words.
+    static constexpr const char* CratesHintLocalizationKey = "lobby/text/cratesunlock";
 
     struct Properties {
         static inline const Bindings::NameId GotoHangarProperty{"goto-hangar"};
@@ -28,7 +30,7 @@ private:
     void OnPlayerUpdate();
     void GotoHangar();
     void GotoBattleScreen();
-    void ShowHint(HintPosition position);
+    void ShowHint(HintPosition position, const char* key = HintLocalizationKey);
 
     Engine::Ref<SimpleInfoHintContent> _hintContent;
     LocalizationService* _localizationService = nullptr;

@@ -14,6 +14,7 @@
 #include "app/ui/match/enemy_presenters.h"
 #include "app/ui/match/squad_presenters.h"
 #include "engine/scene/field.h"
+#include "engine/waits.h"
 #include "platform/text.h"
 
 namespace Korvath::App {
@@ -174,16 +175,28 @@ void BattleEnemyScreen::GoHome() {
 }
 
 void PostCombatScreen::OnAttached() {
+    _canContinue = false;
+    GetBoolean(Model(), Properties::CanContinueProperty)->SetValue(false);
     On(Properties::GoHomeProperty, [this] { GoHome(); });
     Present<PlayerInfoPresenter>(Model()).Fill(Kernel().RequireProperty<ReactiveCatalog>()->Catalog(),
                                                *Kernel().RequireProperty<ReactivePlayer>());
     auto& results = Kernel().Locate<GameResultsService>();
     FillRewards(results.Summary.value());
     results.ClearSummary();
+    Tasks().Run(LetContinue());
+}
+
+Task<> PostCombatScreen::LetContinue() {
+    co_await Engine::DelayRealtime(TimeSpan::FromMilliseconds(ContinueDelay));
+    _canContinue = true;
+    GetBoolean(Model(), Properties::CanContinueProperty)->SetValue(true);
 }
 
 void PostCombatScreen::GoHome() {
-    Forget(Screens().ShowPrevious());
+    // The button lies where the perks were, and a late tap on one must not skip the result unseen.
+    if (_canContinue) {
+        Forget(Screens().ShowPrevious());
+    }
 }
 
 void PostCombatScreen::FillRewards(const GameModel::GameResultSummary& summary) {
@@ -194,6 +207,7 @@ void PostCombatScreen::FillRewards(const GameModel::GameResultSummary& summary) 
     }
     AddReward(*rewards, RewardType::Rating, summary.Rating);
     AddReward(*rewards, RewardType::Experience, summary.Experience);
+    AddContentReward(*rewards, RewardType::Module, summary.Modules);
     rewards->Notify();
 }
 
@@ -203,6 +217,24 @@ void PostCombatScreen::AddReward(Bindings::IMutableCollection& collection, Rewar
         GetInteger(item, Properties::RewardTypeIntegerProperty)->SetValue(static_cast<int>(type));
         GetInteger(item, Properties::RewardAmountProperty)->SetValue(reward);
     });
+}
+
+void PostCombatScreen::AddContentReward(Bindings::IMutableCollection& collection, RewardType type,
+                                        const std::vector<std::string>& ids) const {
+    const auto& catalog = *Kernel().RequireProperty<ReactiveCatalog>();
+    for (const auto& blueprintId : ids) {
+        // The module is the player's all the same; a catalog that has dropped it only leaves it unshown.
+        const auto* module = catalog.FindModuleBlueprint(blueprintId);
+        if (!module) {
+            continue;
+        }
+        Append(collection, Text::ToLower(module->AbilityId), [type](const std::string& abilityId, IViewModel& item) {
+            GetString(item, Properties::RewardTypeProperty)->SetValue(Text::ToLower(NameOf(type)));
+            GetInteger(item, Properties::RewardTypeIntegerProperty)->SetValue(static_cast<int>(type));
+            GetInteger(item, Properties::RewardAmountProperty)->SetValue(1);
+            GetString(item, Properties::RewardIdProperty)->SetValue(abilityId);
+        });
+    }
 }
 
 }  // namespace Korvath::App

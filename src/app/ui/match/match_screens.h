@@ -109,7 +109,6 @@ private:
 /// Shows the summary of the last accepted result, and uses it up.
 class PostCombatScreen final : public AbstractScreen {
 public:
-    /// `Module` is not shown.
     enum class RewardType { Silver, Experience, Rating, Module };
     friend constexpr std::string_view EnumDeclaration(RewardType) { return "Silver, Experience, Rating, Module"; }
 
@@ -120,13 +119,26 @@ public:
         static inline const Bindings::NameId RewardTypeProperty{"reward/type"};
         static inline const Bindings::NameId RewardTypeIntegerProperty{"reward/type-int"};
         static inline const Bindings::NameId RewardAmountProperty{"reward/amount"};
+        /// Module rows only: the module's ability id, lower case.
+        static inline const Bindings::NameId RewardIdProperty{"reward/id"};
+        /// False for the first moments, so that a tap meant for the battle does not skip the result.
+        static inline const Bindings::NameId CanContinueProperty{"can-continue"};
     };
+
+    /// How long the screen takes no tap after it opens, in milliseconds.
+    static constexpr int ContinueDelay = 500;
 
 private:
     void OnAttached() override;
+    Task<> LetContinue();
     void GoHome();
     void FillRewards(const GameModel::GameResultSummary& summary);
     static void AddReward(Bindings::IMutableCollection& collection, RewardType type, int amount);
+    /// One row for each module, which the player sees by its ability.
+    void AddContentReward(Bindings::IMutableCollection& collection, RewardType type,
+                          const std::vector<std::string>& ids) const;
+
+    bool _canContinue = false;
 };
 
 }  // namespace Korvath::App

@@ -44,6 +44,7 @@ void SquadPresenter::FillSelected() {
     _selectedRobots.ShowShared(slots, [&](const auto&, const std::shared_ptr<IViewModel>& item) {
         const int index = static_cast<int>(_slotPresenters.size());
         Lifetime().Retain(_slotPresenters.emplace_back(std::make_shared<RobotSlotPresenter>(item)));
+        _slotItems.push_back(item);
         Lifetime().Retain(GetEvent(*item, RobotItemPresenter::Properties::OnClickProperty),
                           [this, index] { OnClearSlot(index); });
     });
@@ -55,6 +56,16 @@ void SquadPresenter::Refresh() {
     const auto& slots = _battleParametersService.BattleDefinition().playerRobots;
     GetInteger(_viewModel, _powerKey)->SetValue(_kernel.Locate<IBattleCatalogService>().GetTotalPower(slots));
     GetBoolean(_viewModel, Properties::IsReadyProperty)->SetValue(_battleParametersService.IsPlayerRobotsListReady());
+    RefreshNeeds();
+}
+
+void SquadPresenter::RefreshNeeds() {
+    const int needed = _battleParametersService.RobotsNeeded();
+    GetInteger(_viewModel, Properties::RobotsNeededProperty)->SetValue(needed);
+    GetInteger(_viewModel, Properties::RobotsPlacedProperty)->SetValue(_battleParametersService.RobotsPlaced());
+    for (int index = 0; index < std::ssize(_slotItems); ++index) {
+        GetBoolean(*_slotItems[index], Properties::SlotIsNeededProperty)->SetValue(index < needed);
+    }
 }
 
 void SquadPresenter::OnSelect(const HangarRobotModel& robot) {
@@ -84,6 +95,8 @@ void SquadPresenter::RefreshAllRobots() {
 
 void SquadPresenter::RefreshRobotsInfo() {
     RefreshSelectedRobots();
+    // A level-up brings a robot, and with it one more that the squad needs.
+    RefreshNeeds();
     for (const auto& tile : _allRobotsPresenters) {
         tile->Refresh();
     }

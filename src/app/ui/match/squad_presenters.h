@@ -15,6 +15,11 @@ public:
         static inline const Bindings::NameId SelectedRobotsProperty{"selected-robots"};
         static inline const Bindings::NameId IsReadyProperty{"is-ready"};
         static inline const Bindings::NameId WaveNumberProperty{"wave-number"};
+        /// How many robots the squad needs before it can fight, and how many it holds.
+        static inline const Bindings::NameId RobotsNeededProperty{"squad/needed"};
+        static inline const Bindings::NameId RobotsPlacedProperty{"squad/placed"};
+        /// On each slot: whether it is one of the first slots, as many as the squad needs.
+        static inline const Bindings::NameId SlotIsNeededProperty{"item/is-needed"};
     };
 
 protected:
@@ -37,6 +42,7 @@ private:
     void RefreshSelectedRobots();
     void RefreshAllRobots();
     void RefreshRobotsInfo();
+    void RefreshNeeds();
 
     HangarStorage& _hangarStorage;
     Bindings::NameId _powerKey;
@@ -44,6 +50,7 @@ private:
     ItemList _selectedRobots;
     std::vector<std::shared_ptr<RobotItemPresenter>> _allRobotsPresenters;
     std::vector<std::shared_ptr<RobotSlotPresenter>> _slotPresenters;
+    std::vector<std::shared_ptr<Bindings::IViewModel>> _slotItems;
 };
 
 /// The squad for a Skirmish, which starts as it was last time, and who fights whom.
