@@ -157,22 +157,25 @@ TEST(EntityRuns, AreWrittenApartOnlyWhenNoTwoNameTheSameId) {
     const struct {
         std::vector<Entity> Batch;
         std::vector<std::pair<int, int>> Runs;
+        bool IsSeparate;
     } cases[] = {
-        {Ids({20, 7, 8, 9, 1, 2, 3}), {{4, 7}, {1, 4}, {0, 1}}},
-        {Ids({7, 8, 20, 1, 9, 10}), {{3, 6}, {0, 3}}},
-        {Ids({1, 2, 3}), {{0, 3}}},
-        {Ids({5, 6, 1, 5}), {}},
-        {Ids({1, 3, 5, 7, 2, 4, 7}), {}},
-        {Ids({9, 8, 7, 6, 5, 4, 3, 2, 1}), {}},
-        {{}, {}},
+        {Ids({20, 7, 8, 9, 1, 2, 3}), {{4, 7}, {1, 4}, {0, 1}}, true},
+        {Ids({7, 8, 20, 1, 9, 10}), {{3, 6}, {0, 3}}, true},
+        {Ids({1, 2, 3}), {{0, 3}}, true},
+        {Ids({5, 6, 1, 5}), {{2, 4}, {0, 2}}, false},
+        {Ids({1, 3, 5, 7, 2, 4, 7}), {{0, 4}, {4, 7}}, false},
+        {Ids({9, 8, 7, 6, 5, 4, 3, 2, 1}), {}, true},
+        {{}, {}, true},
     };
-    for (const auto& [batch, expected] : cases) {
+    for (const auto& [batch, expected, isSeparate] : cases) {
         std::array<BatchRun, 8> room;
+        const auto found = FindAscendingRuns(batch, room);
         std::vector<std::pair<int, int>> runs;
-        for (const auto& run : FindSeparateRuns(batch, room)) {
+        for (const auto& run : found) {
             runs.emplace_back(run.Start, run.End);
         }
         EXPECT_EQ(runs, expected);
+        EXPECT_EQ(AreSeparate(batch, found), isSeparate);
     }
 }
 
@@ -189,7 +192,7 @@ TEST(EntityRuns, WrittenOneByOneMoveAgainWhatLiesBehindEachLaterRun) {
     };
     for (const auto& [keys, batch, movedAgain] : cases) {
         std::array<BatchRun, 8> room;
-        EXPECT_EQ(CountKeysMovedAgain(keys, batch, FindSeparateRuns(batch, room)), movedAgain);
+        EXPECT_EQ(CountKeysMovedAgain(keys, batch, FindAscendingRuns(batch, room)), movedAgain);
     }
 }
 

@@ -181,8 +181,9 @@ TEST(RowWrites, AnUnsortedBatchLeavesTheTableAsTheSameBatchSortedWould) {
             }
         }
         std::array<BatchRun, 8> room;
-        const auto runs = FindSeparateRuns(batch, room);
-        const bool isApart = runs.Length() > 1 && CountKeysMovedAgain(present, batch, runs) < std::ssize(batch);
+        const auto runs = FindAscendingRuns(batch, room);
+        const bool isApart = runs.Length() > 1 && CountKeysMovedAgain(present, batch, runs) < std::ssize(batch) &&
+                             AreSeparate(batch, runs);
         writtenApart += isApart ? 1 : 0;
         merged += isApart ? 0 : 1;
         Healths rows(batch.size());

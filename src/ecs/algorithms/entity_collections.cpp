@@ -137,11 +137,6 @@ bool AreSeparate(EntityBatch entities, Slice<const BatchRun> runs) {
     return true;
 }
 
-Slice<BatchRun> FindSeparateRuns(EntityBatch entities, Slice<BatchRun> room) {
-    const auto runs = FindAscendingRuns(entities, room);
-    return AreSeparate(entities, runs) ? runs : Slice<BatchRun>();
-}
-
 std::int64_t CountKeysMovedAgain(EntityBatch keys, EntityBatch entities, Slice<const BatchRun> runs) {
     std::int64_t moved = 0;
     for (int r = 1; r < runs.Length(); ++r) {

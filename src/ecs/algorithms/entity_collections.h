@@ -66,11 +66,9 @@ struct BatchRun {
 
 /// The ascending stretches of a batch, lowest first, if they fit the room; else none.
 Slice<BatchRun> FindAscendingRuns(EntityBatch entities, Slice<BatchRun> room);
-/// Whether no two of the runs name the same id. Written one after another, such runs give a table what the whole
-/// batch sorted would.
+/// Whether no two of the runs, lowest first, name the same id. Written one after another, such runs give a table what
+/// the whole batch sorted would.
 [[nodiscard]] bool AreSeparate(EntityBatch entities, Slice<const BatchRun> runs);
-/// Both: the runs if they are separate, else none.
-Slice<BatchRun> FindSeparateRuns(EntityBatch entities, Slice<BatchRun> room);
 
 /// How many more keys writing such runs one after another into `keys` moves than one merge of the whole batch would:
 /// each run after the first moves again every key, and every entity of the runs before it, from its lowest id on.
