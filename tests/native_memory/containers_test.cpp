@@ -17,6 +17,20 @@
 #include "native_memory/vector.h"
 #include "platform/errors.h"
 
+namespace Korvath::NativeMemory::Samples {
+
+/// Records that declare no name of their own.
+struct Unnamed {
+    int Value = 0;
+};
+struct Parameters {
+    struct Accuracy {
+        int Value = 0;
+    };
+};
+
+}  // namespace Korvath::NativeMemory::Samples
+
 namespace Korvath::NativeMemory {
 namespace {
 
@@ -61,15 +75,15 @@ TEST(Slice, ShowsEachElementByItsOwnTextForm) {
     EXPECT_EQ(ToString(Slice<const bool>(flags)), "[True, False]");
 }
 
-struct Unnamed {
-    int Value = 0;
-};
-
 TEST(Slice, ShowsARecordWithoutATextFormByItsTypeName) {
     const std::array<Chunk, 2> chunks{};
     EXPECT_EQ(ToString(Slice<const Chunk>(chunks)), "[NativeMemory.Collections.Chunk, NativeMemory.Collections.Chunk]");
-    const std::array<Unnamed, 1> records{};
-    EXPECT_EQ(ToString(Slice<const Unnamed>(records)), "[Korvath::NativeMemory::(anonymous namespace)::Unnamed]");
+    // Named by every namespace and record around it, as every compiler spells it.
+    const std::array<Samples::Unnamed, 1> records{};
+    EXPECT_EQ(ToString(Slice<const Samples::Unnamed>(records)), "[Korvath::NativeMemory::Samples::Unnamed]");
+    const std::array<Samples::Parameters::Accuracy, 1> nested{};
+    EXPECT_EQ(ToString(Slice<const Samples::Parameters::Accuracy>(nested)),
+              "[Korvath::NativeMemory::Samples::Parameters::Accuracy]");
 }
 
 TEST(Slice, BulkOperationsAcceptTheNullSlice) {
