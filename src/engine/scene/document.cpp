@@ -32,8 +32,10 @@ Json Parse(std::string_view text, std::string_view name) {
         } else if (event == Json::parse_event_t::object_end) {
             openObjects.pop_back();
         } else if (event == Json::parse_event_t::key && !openObjects.back().insert(parsed.get<std::string>()).second) {
-            throw AuthoringException(fmt::format("{}: An item with the same key has already been added. Key: {}", name,
-                                                 parsed.get<std::string>()));
+            // A faulty file, that carries the error a table gives for a key added twice.
+            const ArgumentException repeated(
+                "An item with the same key has already been added. Key: " + parsed.get<std::string>(), "key");
+            throw AuthoringException(fmt::format("{}: {}", name, repeated.what()), std::make_exception_ptr(repeated));
         }
         return true;
     };

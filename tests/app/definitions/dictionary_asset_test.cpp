@@ -45,10 +45,17 @@ TEST_F(DictionaryAssetTest, ARepeatedKeyFailsTheReadNamingTheKeyAndTheAsset) {
     Write("links", R"({"type": "MetaLinkMap", "entries": {"us": {"host": "us.example", "port": 2, "port": 3}}})");
 
     for (const auto& [asset, key] : {std::pair{"screens", "Home"}, {"links", "port"}}) {
-        EXPECT_THAT([&] { (void)Engine::Assets().Load<Engine::Asset>(asset); },
-                    ThrowsMessage<Engine::AuthoringException>(
-                        AllOf(StartsWith(asset),
-                              EndsWith("An item with the same key has already been added. Key: " + std::string(key)))));
+        // A faulty file, which carries the error that a table gives for a key added twice.
+        const auto repeated = "An item with the same key has already been added. Key: " + std::string(key);
+        std::exception_ptr carried;
+        try {
+            (void)Engine::Assets().Load<Engine::Asset>(asset);
+        } catch (const Engine::AuthoringException& error) {
+            EXPECT_THAT(error.what(), AllOf(StartsWith(asset), EndsWith(repeated)));
+            carried = error.InnerException();
+        }
+        ASSERT_TRUE(carried) << asset;
+        EXPECT_THAT([&] { std::rethrow_exception(carried); }, ThrowsMessage<ArgumentException>(repeated));
     }
 }
 
