@@ -182,11 +182,21 @@ public:
         }
     }
 
-    /// Those who wait for a turn hold this object, so turns that never come would keep it for ever.
+    /// Those who wait for a turn hold this object, so turns that never come would keep it for ever. Those that have
+    /// not started are answered, as nothing will download them now; those under way answer when they end.
     void ForgetTurns() {
         decltype(_turnsByTarget) forgotten;
-        const std::lock_guard lock(_turnsMutex);
-        forgotten.swap(_turnsByTarget);
+        {
+            const std::lock_guard lock(_turnsMutex);
+            forgotten.swap(_turnsByTarget);
+        }
+        for (const auto& [target, turns] : forgotten) {
+            for (const auto& turn : turns) {
+                if (!turn.IsStarted) {
+                    DownloadRequests.Answer(*turn.Entry, NoFileLoader(turn));
+                }
+            }
+        }
     }
 
 private:
@@ -195,7 +205,12 @@ private:
         std::string Url;
         FileInfo File;
         std::shared_ptr<DownloadRequest> Entry;
+        bool IsStarted = false;
     };
+
+    [[nodiscard]] static SimpleResponse NoFileLoader(const Turn& turn) {
+        return Failure(fmt::format("Can't download '{}': there is no file loader", turn.Url));
+    }
 
     void StartTurn(const std::string& target) {
         std::unique_lock lock(_turnsMutex);
@@ -210,11 +225,11 @@ private:
             _turnsByTarget.erase(turns);
             lock.unlock();
             for (const auto& turn : stranded) {
-                DownloadRequests.Answer(*turn.Entry,
-                                        Failure(fmt::format("Can't download '{}': there is no file loader", turn.Url)));
+                DownloadRequests.Answer(*turn.Entry, NoFileLoader(turn));
             }
             return;
         }
+        turns->second.front().IsStarted = true;
         const auto turn = turns->second.front();
         lock.unlock();
 

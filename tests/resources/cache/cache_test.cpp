@@ -234,5 +234,26 @@ TEST_F(Loading, WithoutAFileLoaderWhatNeedsTheNetworkFailsAndNothingStaysPending
     EXPECT_EQ(stranded.ToString(), "LoadRequests: 0; DownloadRequests: 0");
 }
 
+TEST_F(Loading, ALoaderThatGoesAnswersTheTurnsThatNeverCameAndTheDownloadUnderWay) {
+    auto going = std::make_unique<ResourceLoader>(Network, Cache, std::make_shared<FileCacheFileInfoProvider>());
+    DataAnswers answers[4];
+    for (int i = 0; const auto* key : {"a", "b"}) {
+        for (const auto* version : {"1", "2"}) {
+            going->LoadData(Content(key, version), LoadMode::Online, nullptr, answers[i++].Callback());
+        }
+    }
+    ASSERT_EQ(Network->Downloads.size(), 2u);
+    // The second version of "b" waits for its turn on the main thread when the loader goes.
+    Finish(1, "b1");
+    going.reset();
+
+    EXPECT_EQ(Outcome(answers[1]), "Can't download 'http://cdn.test/2': there is no file loader");
+    EXPECT_EQ(Outcome(answers[3]), "Can't download 'http://cdn.test/2': there is no file loader");
+    EXPECT_EQ(Outcome(answers[2]), "b1");
+    Finish(0, "a1");
+    EXPECT_EQ(Outcome(answers[0]), "a1");
+    EXPECT_EQ(Network->Downloads.size(), 2u);
+}
+
 }  // namespace
 }  // namespace Korvath::Resources
