@@ -19,6 +19,9 @@ struct GraphicsSettings {
     int TargetFrameRate = 60;
     /// Shaders leave out the effects whose level of detail lies above it.
     int ShaderMaximumLod = 1000;
+    /// Set while the scene shown is a menu, where little moves: a host that draws without a graphics card may then
+    /// draw it less often and with plainer edges, since it costs the player's machine as much as a battle would.
+    bool IsMenu = false;
     /// Values that every shader may read, by name.
     std::map<std::string, float, std::less<>> ShaderFloats;
     /// Set by a host that draws: has its renderer compile the named programs now, so that the first frame that

@@ -7,6 +7,7 @@
 #include "app/hangar/hangar_view_data.h"
 #include "app/match/matchmaking_service.h"
 #include "app/meta/game_results_service.h"
+#include "engine/application.h"
 #include "engine/scene/field.h"
 
 namespace Korvath::App {
@@ -25,6 +26,8 @@ void MetaBootstrap::Read(Engine::Field& data) {
 
 Task<> MetaBootstrap::OnStart(CancellationToken token) {
     Kernel().GrabScope(Lifetime());
+    Engine::App().Graphics.IsMenu = true;
+    Lifetime().Retain([] { Engine::App().Graphics.IsMenu = false; });
     co_await Push(_screenService);
     co_await Push(_popupService);
     co_await Push(_hintService);

@@ -15,6 +15,8 @@ using namespace Engine;
 using std::chrono::steady_clock;
 
 constexpr int MinimizedFrameRate = 10;
+/// Enough for a menu's idle motion, at half the cost of a battle's rate.
+constexpr int SoftwareMenuFrameRate = 30;
 
 }  // namespace
 
@@ -38,11 +40,23 @@ void DesktopHost::Run() {
     for (auto frameEnd = steady_clock::now(); !App().IsQuitRequested;) {
         Poll();
         Runtime::Current().Step();
-        if (const int rate = _news.IsMinimized ? MinimizedFrameRate : App().Graphics.TargetFrameRate; rate > 0) {
+        if (const int rate = FrameRate(); rate > 0) {
             frameEnd = std::max(frameEnd + steady_clock::duration(std::chrono::seconds(1)) / rate, steady_clock::now());
             std::this_thread::sleep_until(frameEnd);
         }
     }
+}
+
+int DesktopHost::FrameRate() const {
+    const auto& graphics = App().Graphics;
+    if (_news.IsMinimized) {
+        return MinimizedFrameRate;
+    }
+    if (graphics.IsMenu && _renderer->IsSoftware()) {
+        return graphics.TargetFrameRate > 0 ? std::min(graphics.TargetFrameRate, SoftwareMenuFrameRate)
+                                            : SoftwareMenuFrameRate;
+    }
+    return graphics.TargetFrameRate;
 }
 
 void DesktopHost::Poll() {

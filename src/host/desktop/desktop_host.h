@@ -20,6 +20,8 @@ public:
     void Run();
     /// Takes the window's news and input, for the next frame of a loop that somebody else runs.
     void Poll();
+    /// What `Run` holds the frames to: the target, less while minimized, and less for a menu drawn in software.
+    [[nodiscard]] int FrameRate() const;
 
 private:
     void Draw();

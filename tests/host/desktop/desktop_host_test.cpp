@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/ui/support/ui_test.h"
 #include "engine/ui/widgets/controls.h"
+#include "host/desktop/rendering/gl.h"
 
 namespace Korvath::Desktop {
 namespace {
@@ -39,6 +40,23 @@ TEST_F(Host, MouseAndFingerClickWhereTheWindowShowsAButtonAndClosingQuits) {
     host.Run();
     EXPECT_EQ(clicks, 2);
     EXPECT_LT(Time().FrameCount(), 50);
+}
+
+TEST_F(Host, AMenuDrawnInSoftwareIsDrawnLessOftenThanABattle) {
+    const DesktopHost host({.Width = 640, .Height = 360, .Offscreen = true});
+    auto& graphics = App().Graphics;
+    ASSERT_TRUE(Gl::IsSoftwareRenderer()) << "the tests draw without a graphics card";
+    const struct {
+        bool IsMenu;
+        int Target;
+        int Expected;
+    } cases[] = {{false, 60, 60}, {true, 60, 30}, {true, 20, 20}, {true, 0, 30}, {false, 0, 0}};
+    for (const auto& [isMenu, target, expected] : cases) {
+        graphics.IsMenu = isMenu;
+        graphics.TargetFrameRate = target;
+        EXPECT_EQ(host.FrameRate(), expected) << isMenu << " " << target;
+    }
+    graphics.IsMenu = false;
 }
 
 TEST_F(Host, WithoutADisplayItSaysSoInOneLine) {

@@ -3,6 +3,7 @@
 #include "engine/application.h"
 #include "engine/support/log_capture.h"
 #include "engine/world/camera.h"
+#include "host/desktop/rendering/gl.h"
 #include "host/desktop/support/gallery.h"
 #include "host/desktop/support/screenshots.h"
 #include "platform/files.h"
@@ -81,6 +82,43 @@ TEST_F(Rendering, PanelsHaveCornersAndBordersAndBlendInOrder) {
     EXPECT_THAT(At({0, 99}), IsColor(0, 255, 0));
     EXPECT_THAT(At({97, 97}), IsColor(0, 0, 255));
     EXPECT_THAT(At(Player.RectOf("Locked").Center()), IsColor(76, 76, 76));
+}
+
+TEST_F(Rendering, AMenuInSoftwareKeepsItsInterfaceAsItLooksAndDrawsItAgainOnlyWhenItChanges) {
+    auto& graphics = App().Graphics;
+    graphics.QualityLevel = 0;
+    Spawn(R"({"children": [
+        {"position": [0, 0, -100], "Camera": {}},
+        {"MeshRenderer": {"parts": {"size": 30, "at": [0, 0, 0], "color": "#f80", "glow": 1}}}]})");
+    auto& panel = Player.Show(
+        R"({"name": "Veil", "Rect": "bottom-left 400 240", "Panel": {"fill": "#00ff0080", "border": "#fff", "borderWidth": 4}})");
+    const auto trianglesOf = [&] {
+        const auto before = Gl::Drawn().Triangles;
+        Frame = Shots.Take();
+        return Gl::Drawn().Triangles - before;
+    };
+    const auto plainTriangles = trianglesOf();
+    const auto plain = Frame;
+
+    graphics.IsMenu = true;
+    (void)trianglesOf();
+    const auto keptTriangles = trianglesOf();
+    EXPECT_LT(keptTriangles, plainTriangles);
+    ASSERT_EQ(Frame.Pixels.size(), plain.Pixels.size());
+    int largest = 0;
+    for (std::size_t index = 0; index < plain.Pixels.size(); ++index) {
+        const auto& [a, b] = std::pair{plain.Pixels[index], Frame.Pixels[index]};
+        largest = std::max({largest, std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
+    }
+    EXPECT_LE(largest, 2) << "the same picture, from the kept layer";
+
+    const auto veil = Player.RectOf("Veil").Center();
+    const auto veiled = At(veil);
+    panel.SetActive(false);
+    Frame = Shots.Take();
+    EXPECT_GT(veiled.G, At(veil).G + 60) << "the veil has gone";
+    graphics.IsMenu = false;
+    graphics.QualityLevel = 1;
 }
 
 TEST_F(Rendering, APortraitFillsItsImageAndLeavesTheRestClear) {

@@ -2,6 +2,7 @@
 #include <fmt/core.h>
 
 #include "app/startup/support/test_game.h"
+#include "engine/application.h"
 #include "engine/runtime.h"
 #include "engine/ui/widgets/controls.h"
 #include "host/desktop/desktop_host.h"
@@ -63,6 +64,7 @@ protected:
 
     /// From the home screen to the wave's end, firing perks as they fill; back on the home screen after the reward.
     void PlayAMatch() {
+        EXPECT_TRUE(Engine::App().Graphics.IsMenu) << "the lobby may be drawn plainer";
         ClickWhenReady("Home/Battle");
         WaitForScreen(ScreenDefinition::SelectMode);
         ClickWhenReady("Modes/Mode");
@@ -78,6 +80,7 @@ protected:
         }
         ClickWhenReady("Fight");
         WaitForScreen(ScreenDefinition::BattleFormation);
+        EXPECT_FALSE(Engine::App().Graphics.IsMenu) << "a battle is drawn as it always was";
         ClickWhenReady("StartWave");
         // Perks fire by themselves once the switch is on, and the switch is remembered, as double speed is.
         if (!_isAutoPerkOn) {

@@ -16,9 +16,9 @@ constexpr int Samples = 4;
 /// What one core multisamples in software, with time to spare, at 30 frames a second.
 constexpr int SmoothedPixelsPerCore = 120'000;
 
-int AffordableSmoothedPixels() {
-    return Gl::IsSoftwareRenderer() ? static_cast<int>(std::thread::hardware_concurrency()) * SmoothedPixelsPerCore
-                                    : std::numeric_limits<int>::max();
+int AffordableSmoothedPixels(bool isSoftware) {
+    return isSoftware ? static_cast<int>(std::thread::hardware_concurrency()) * SmoothedPixelsPerCore
+                      : std::numeric_limits<int>::max();
 }
 
 void Bind(GLuint target, glm::ivec2 size) {
@@ -29,7 +29,9 @@ void Bind(GLuint target, glm::ivec2 size) {
 }  // namespace
 
 Renderer::Renderer()
-    : MaxSmoothedPixels(AffordableSmoothedPixels()), _painter(std::bind_front(&Renderer::PaintPortrait, this)) {
+    : MaxSmoothedPixels(AffordableSmoothedPixels(Gl::IsSoftwareRenderer())),
+      _isSoftware(Gl::IsSoftwareRenderer()),
+      _painter(std::bind_front(&Renderer::PaintPortrait, this)) {
     App().Graphics.WarmUpShaders = std::bind_front(&Renderer::WarmUp, this);
 }
 
@@ -60,8 +62,15 @@ void Renderer::Draw(GLuint target) {
 
     const glm::ivec2 size = App().ScreenSize;
     DrawWorld(target, size);
+    if (IsPlainMenu()) {
+        return _ui.DrawKept(_painter.List, _painter.Texture, target, size);
+    }
     Bind(target, size);
     _ui.Draw(_painter.List, _painter.Texture, size);
+}
+
+bool Renderer::IsPlainMenu() const {
+    return App().Graphics.IsMenu && _isSoftware;
 }
 
 void Renderer::DrawWorld(GLuint target, glm::ivec2 size) {
@@ -72,7 +81,7 @@ void Renderer::DrawWorld(GLuint target, glm::ivec2 size) {
         return glClear(GL_COLOR_BUFFER_BIT);
     }
     _view.LookThrough(*camera, static_cast<float>(size.x) / static_cast<float>(size.y));
-    if (size.x * size.y > MaxSmoothedPixels || App().Graphics.QualityLevel == 0) {
+    if (size.x * size.y > MaxSmoothedPixels || App().Graphics.QualityLevel == 0 || IsPlainMenu()) {
         Bind(target, size);
         return _world.Draw(_view);
     }

@@ -19,6 +19,8 @@ public:
     ~Renderer();
 
     void DrawToWindow() { Draw(0); }
+    /// Whether it draws without a graphics card.
+    [[nodiscard]] bool IsSoftware() const { return _isSoftware; }
     /// Draws a frame off screen and reads it back.
     [[nodiscard]] Engine::Bitmap Capture();
 
@@ -30,8 +32,11 @@ private:
     void WarmUp(const std::vector<std::string>& programs);
     void Draw(GLuint target);
     void DrawWorld(GLuint target, glm::ivec2 size);
+    /// A menu drawn in software has plain edges, and its UI is drawn again only when it changes.
+    [[nodiscard]] bool IsPlainMenu() const;
     Engine::Bitmap PaintPortrait(const Engine::Portrait& portrait, int side);
 
+    bool _isSoftware;
     WorldRenderer _world;
     UiRenderer _ui;
     Engine::Painter _painter;

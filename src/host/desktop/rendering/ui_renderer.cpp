@@ -1,5 +1,10 @@
 #include "host/desktop/rendering/ui_renderer.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "host/desktop/window.h"
+
 namespace Korvath::Desktop {
 namespace {
 
@@ -61,9 +66,34 @@ void main() {
     color = mix(border, fill, clamp(0.5 - edge - shape.z, 0.0, 1.0)) * texel * coverage;
 })";
 
+// One triangle over the whole surface, with the layer's pixels where the surface's are.
+constexpr auto LayerVertexShader = R"(
+out vec2 uv;
+
+void main() {
+    uv = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+constexpr auto LayerFragmentShader = R"(
+uniform sampler2D layer;
+in vec2 uv;
+out vec4 color;
+
+void main() {
+    color = texture(layer, uv);
+})";
+
+template <typename T>
+bool SameAs(const std::vector<T>& kept, std::span<const T> now) {
+    return kept.size() == now.size() && (now.empty() || std::memcmp(kept.data(), now.data(), now.size_bytes()) == 0);
+}
+
 }  // namespace
 
-UiRenderer::UiRenderer() : _program(VertexShader, FragmentShader) {
+UiRenderer::UiRenderer()
+    : _program(VertexShader, FragmentShader), _layerProgram(LayerVertexShader, LayerFragmentShader) {
+    glGenVertexArrays(1, &_layerVertices);
     glGenTextures(1, &_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, Atlas::Side, Atlas::Side);
@@ -71,13 +101,92 @@ UiRenderer::UiRenderer() : _program(VertexShader, FragmentShader) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-void UiRenderer::Draw(const Engine::DrawList& list, Atlas& atlas, Engine::Vector2 screenSize) {
-    glBindTexture(GL_TEXTURE_2D, _texture);
-    if (const auto rows = atlas.TakeChangedRows(); rows.First < rows.End) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.First, Atlas::Side, rows.End - rows.First, GL_RGBA, GL_UNSIGNED_BYTE,
-                        &atlas.Texture().At(0, rows.First));
-    }
+UiRenderer::~UiRenderer() {
+    DropLayer();
+    glDeleteVertexArrays(1, &_layerVertices);
+    glDeleteTextures(1, &_texture);
+}
 
+void UiRenderer::Draw(const Engine::DrawList& list, Atlas& atlas, Engine::Vector2 screenSize) {
+    Upload(atlas);
+    _isLayerCurrent = false;
+    DrawList(list, screenSize);
+}
+
+void UiRenderer::DrawKept(const Engine::DrawList& list, Atlas& atlas, GLuint target, glm::ivec2 size) {
+    if (Upload(atlas) || !IsKept(list, size)) {
+        Keep(list, size);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // The layer holds colours already weighed by their cover, as the UI draws them.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _layerProgram.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _layerTexture);
+    glBindVertexArray(_layerVertices);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Gl::CountDraw(1);
+}
+
+bool UiRenderer::Upload(Atlas& atlas) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    const auto rows = atlas.TakeChangedRows();
+    if (rows.First >= rows.End) {
+        return false;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.First, Atlas::Side, rows.End - rows.First, GL_RGBA, GL_UNSIGNED_BYTE,
+                    &atlas.Texture().At(0, rows.First));
+    return true;
+}
+
+bool UiRenderer::IsKept(const Engine::DrawList& list, glm::ivec2 size) const {
+    return _isLayerCurrent && size == _layerSize && SameAs(_keptIndices, list.Indices()) &&
+           SameAs(_keptVertices, list.Vertices());
+}
+
+void UiRenderer::Keep(const Engine::DrawList& list, glm::ivec2 size) {
+    if (size != _layerSize) {
+        DropLayer();
+        glGenTextures(1, &_layerTexture);
+        glBindTexture(GL_TEXTURE_2D, _layerTexture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &_layerFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, _layerFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _layerTexture, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            throw DisplayException("The graphics driver cannot make a surface of this size.");
+        }
+        _layerSize = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _layerFramebuffer);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    DrawList(list, glm::vec2(size));
+    _keptVertices.assign(list.Vertices().begin(), list.Vertices().end());
+    _keptIndices.assign(list.Indices().begin(), list.Indices().end());
+    _isLayerCurrent = true;
+}
+
+void UiRenderer::DropLayer() {
+    glDeleteFramebuffers(1, &_layerFramebuffer);
+    glDeleteTextures(1, &_layerTexture);
+    _layerFramebuffer = 0;
+    _layerTexture = 0;
+    _layerSize = {};
+    _isLayerCurrent = false;
+}
+
+void UiRenderer::DrawList(const Engine::DrawList& list, Engine::Vector2 screenSize) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

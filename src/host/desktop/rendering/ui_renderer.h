@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/ui/drawing/draw_list.h"
 #include "host/desktop/rendering/gl.h"
 
@@ -9,14 +11,34 @@ namespace Korvath::Desktop {
 class UiRenderer : Gl::Object {
 public:
     UiRenderer();
-    ~UiRenderer() { glDeleteTextures(1, &_texture); }
+    ~UiRenderer();
 
     void Draw(const Engine::DrawList& list, Engine::Atlas& atlas, Engine::Vector2 screenSize);
+    /// The same picture, drawn from a layer that is drawn again only when the UI has changed: while it stays as it was,
+    /// a frame costs one screenful of pixels instead of every panel's. Leaves `target` bound.
+    void DrawKept(const Engine::DrawList& list, Engine::Atlas& atlas, GLuint target, glm::ivec2 size);
 
 private:
+    /// Whether the atlas had anything new.
+    bool Upload(Engine::Atlas& atlas);
+    void DrawList(const Engine::DrawList& list, Engine::Vector2 screenSize);
+    [[nodiscard]] bool IsKept(const Engine::DrawList& list, glm::ivec2 size) const;
+    void Keep(const Engine::DrawList& list, glm::ivec2 size);
+    void DropLayer();
+
     Gl::Program _program;
     Gl::Geometry _geometry{2, 2, 2, 4, 4, 4, 4, 2};
     GLuint _texture = 0;
+
+    Gl::Program _layerProgram;
+    GLuint _layerVertices = 0;
+    GLuint _layerFramebuffer = 0;
+    GLuint _layerTexture = 0;
+    glm::ivec2 _layerSize{};
+    /// What the layer shows; empty while it shows nothing that can be kept.
+    std::vector<Engine::UiVertex> _keptVertices;
+    std::vector<std::uint32_t> _keptIndices;
+    bool _isLayerCurrent = false;
 };
 
 }  // namespace Korvath::Desktop
