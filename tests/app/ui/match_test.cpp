@@ -32,6 +32,18 @@ protected:
         Step();
     }
 
+    /// From wherever it is, through the level-up screen, to a new game's squad.
+    void GainALevelAndOpenTheSquad() {
+        Show(Home);
+        Execute(GameModel::CheatLevelUpCommand());
+        WaitForScreen(LevelUp);
+        StepUntil([&] { return Profile().LevelUpInfo(); }, Lt(0));
+        Player.Click("Continue");
+        WaitForScreen(Home);
+        OpenModes();
+        OpenSquad();
+    }
+
     void OpenGauntlet() {
         const auto game = Await(Locate<MatchmakingService>().FindGameAsync(GameModel::GameMode::Gauntlet));
         Locate<BattleDefinitionService>().UpdateBattleDefinition(*game);
@@ -237,14 +249,7 @@ TEST_F(MatchTest, TheSquadSaysHowManyRobotsItNeedsAndOneMoreAfterALevelUp) {
     EXPECT_TRUE(Player.Get<Engine::Button>("Fight").IsInteractable());
     Await(Locate<MetaBattleService>().UpdateBattleFormation());
 
-    Show(Home);
-    Execute(GameModel::CheatLevelUpCommand());
-    WaitForScreen(LevelUp);
-    StepUntil([&] { return Profile().LevelUpInfo(); }, Lt(0));
-    Player.Click("Continue");
-    WaitForScreen(Home);
-    OpenModes();
-    OpenSquad();
+    GainALevelAndOpenTheSquad();
     const auto now = static_cast<int>(Locate<HangarStorage>().Robots().size());
     ASSERT_EQ(now, owned + 1) << "a level-up brings a robot";
     EXPECT_FALSE(Player.Get<Engine::Button>("Fight").IsInteractable());
@@ -290,14 +295,7 @@ TEST_F(MatchTest, EveryScreenFitsInBothLanguagesAndShapes) {
                         .Modules = {"module_shield_cell", "module_targeting_array"},
                         .IsVictory = true});
             check("result-with-modules");
-            Show(Home);
-            Execute(GameModel::CheatLevelUpCommand());
-            WaitForScreen(LevelUp);
-            StepUntil([&] { return Profile().LevelUpInfo(); }, Lt(0));
-            Player.Click("Continue");
-            WaitForScreen(Home);
-            OpenModes();
-            OpenSquad();
+            GainALevelAndOpenTheSquad();
             check("squad-level-2");
         }
         EXPECT_THAT(Logged.Texts(Engine::LogType::Warning), IsEmpty());
