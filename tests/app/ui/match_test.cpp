@@ -220,6 +220,7 @@ TEST_F(MatchTest, AVictoryShowsTheModulesItGaveAndTheResultTakesNoTapAtFirst) {
     Forget(Locate<IScreenService>().ShowScreen(PostCombat));
     StepUntil([&] { return CurrentScreen(); }, Eq(PostCombat));
     Player.Click("Continue");
+    GetEvent(Player.Get<Bindings::ViewModel>("PostCombat"), "go-home")->Dispatch();
     Step();
     EXPECT_EQ(CurrentScreen(), PostCombat) << "a tap meant for a perk";
 
