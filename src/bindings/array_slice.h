@@ -18,7 +18,8 @@ template <typename Array>
     return array[index];
 }
 
-/// A view of part of an array, which it keeps alive. Indexes are checked against the array, not against the view.
+/// A view of part of an array. A shared array is kept alive by its views; a named vector is viewed where it stands and
+/// must outlive them. Indexes are checked against the array, not against the view.
 template <typename T>
 class ArraySlice {
 public:
@@ -63,8 +64,8 @@ private:
 
 inline namespace ArraySliceExtensions {
 
-// Over a shared array, a slice views it in place. A vector given by value becomes the slice's own array, without a
-// copy; one that is still named elsewhere would have to be copied, so it is refused.
+// A slice views its array in place and copies nothing: a shared array stays alive while it is viewed, a named vector
+// must outlive its slices, and a temporary vector is moved into the slice.
 
 template <typename T>
 [[nodiscard]] ArraySlice<T> AsSlice(std::shared_ptr<const std::vector<T>> array, int offset = 0) {
@@ -97,9 +98,15 @@ template <typename T>
 }
 
 template <typename T>
-ArraySlice<T> AsSlice(const std::vector<T>& array, int offset = 0) = delete;
+[[nodiscard]] ArraySlice<T> AsSlice(const std::vector<T>& array, int offset = 0) {
+    // Shares no ownership: the view points at the vector itself, so it follows the vector's elements.
+    return AsSlice(std::shared_ptr<const std::vector<T>>(std::shared_ptr<const void>(), &array), offset);
+}
+
 template <typename T>
-ArraySlice<T> AsSlice(const std::vector<T>& array, int offset, int length) = delete;
+[[nodiscard]] ArraySlice<T> AsSlice(const std::vector<T>& array, int offset, int length) {
+    return AsSlice(std::shared_ptr<const std::vector<T>>(std::shared_ptr<const void>(), &array), offset, length);
+}
 
 template <typename Array>
 [[nodiscard]] auto TakeSlice(Array&& array, int length) {

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <gmock/gmock.h>
 
 #include "bindings/array_pools.h"
@@ -216,6 +218,21 @@ TEST(Arrays, SlicesOfASharedArrayViewItInPlace) {
     EXPECT_EQ(rest.Length(), 3);
     EXPECT_EQ(rest[0], 20);
     EXPECT_THAT(first.ToArray(), ElementsAre(0, 1));
+}
+
+TEST(Arrays, SlicesOfANamedVectorViewItInPlace) {
+    std::vector<int> array{0, 1, 2, 3, 4};
+    const auto slice = AsSlice(array, 1, 3);
+    const auto rest = AsSlice(std::as_const(array), 2);
+    const auto first = TakeSlice(array, 2);
+    array[2] = 20;
+
+    EXPECT_EQ(&slice[0], array.data() + 1);
+    EXPECT_EQ(slice[1], 20);
+    EXPECT_EQ(rest.Length(), 3);
+    EXPECT_EQ(rest[0], 20);
+    EXPECT_EQ(&first[0], array.data());
+    EXPECT_THAT(AsSlice(array).ToArray(), ElementsAre(0, 1, 20, 3, 4));
 }
 
 TEST(ArrayPools, OfARunTimeTypeGiveBackArraysClearedToThatTypesDefault) {
