@@ -71,7 +71,8 @@ protected:
                 "player_name_prefix": "P", "player_tag_length": 3, "robots/initial": "a,b", "mm/bots_nicknames": "X,Y",
                 "skirmish/rating-reward": {"Win": [{"From": 0, "To": 99, "MinRating": 30, "MaxRating": 30}],
                                            "Loose": [{"From": 0, "To": 99, "MinRating": 20, "MaxRating": 20}]},
-                "gauntlet/additional-reward": [{"WavesFrom": 3, "WavesTo": 4, "LootBoxId": "prize"}]},
+                "gauntlet/additional-reward": [{"WavesFrom": 0, "WavesTo": 1, "LootBoxId": "spared"},
+                                               {"WavesFrom": 3, "WavesTo": 4, "LootBoxId": "prize"}]},
             "items": {
                 "robot": {"*": {"AttackDamageFormula": "1", "DurabilityFormula": "1", "ArmorFormula": "1",
                                 "ArmorPiercingFormula": "1", "PowerFormula": "1"}, "a": {}, "b": {}},
@@ -84,6 +85,7 @@ protected:
                         "easy": {"MaxLevel": 2}, "hard": {"MinLevel": 3}}},
             "lootBoxes": {"battle": [{"currency": "silver", "amount": 10}, {"custom": "experience", "amount": 7}],
                           "defeat": [{"currency": "silver", "amount": 3}, {"custom": "experience", "amount": 2}],
+                          "spared": [{"currency": "silver", "amount": 4}, {"custom": "experience", "amount": 1}],
                           "prize": [{"currency": "silver", "amount": 100}, {"item": "m"}]}})");
         Restart();
     }
@@ -170,7 +172,8 @@ TEST_F(LocalServerTest, SkirmishPaysForAWinAndALittleForALossThatCostsRating) {
 TEST_F(LocalServerTest, GauntletPaysForEachWaveWonAndALittleForNone) {
     UsePlainCatalog();
     const GameResultSummary all{.Waves = 3, .Silver = 130, .Experience = 21, .Modules = {"m"}, .IsVictory = true};
-    const GameResultSummary none{.Silver = 3, .Experience = 2};
+    // A gauntlet lost at once opens the box of no waves, and not the level's box of a lost skirmish as well.
+    const GameResultSummary none{.Silver = 4, .Experience = 1};
     const std::pair<int, GameResultSummary> cases[] = {
         {-7, none}, {-1, none}, {1, {.Waves = 2, .Silver = 20, .Experience = 14}}, {2, all}, {2'147'483'647, all}};
     for (const auto& [lastWonWave, expected] : cases) {

@@ -7,8 +7,8 @@
 // The catalog as its authors write it: a folder of JSON files, described in docs/catalog.md.
 namespace Korvath::Server::CatalogFiles {
 
-/// A key of a level that only this server reads: the loot box that a match without a won wave opens at that level, so
-/// that a defeat still brings a little.
+/// A key of a level that only this server reads: the loot box that a lost skirmish opens at that level, so that a
+/// defeat still brings a little. A gauntlet without a won wave has its box in "gauntlet/additional-reward".
 inline constexpr const char* DefeatRewardKey = "DefeatRewardLootBoxId";
 
 /// The loot box id under `DefeatRewardKey` of the level with that number, or the empty text.

@@ -61,8 +61,7 @@ public:
 protected:
     virtual void Reward(const Statistics& statistics, GameResultSummary& summary) = 0;
 
-    /// A battle box for each won wave, all of the level at which the game was played; without a won wave, the level's
-    /// defeat box, so that a player who loses still comes nearer to the next upgrade.
+    /// A battle box for each won wave, all of the level at which the game was played.
     void RewardWaves(GameResultSummary& summary) {
         const int level = Profile().Level();
         for (int wave = 0; wave < summary.Waves; ++wave) {
@@ -70,7 +69,11 @@ protected:
                 Tally(*opening, summary);
             }
         }
-        if (const auto box = CatalogFiles::DefeatReward(Catalog(), level); summary.Waves == 0 && !box.empty()) {
+    }
+
+    /// The box of that id, if there is one.
+    void Open(const std::string& box, GameResultSummary& summary) {
+        if (!box.empty()) {
             Tally(Player().LootBoxManager.Open(box), summary);
         }
     }
@@ -97,6 +100,10 @@ private:
         summary.IsVictory = win;
         summary.Waves = win ? 1 : 0;
         RewardWaves(summary);
+        // So that a player who loses still comes nearer to the next upgrade.
+        if (!win) {
+            Open(CatalogFiles::DefeatReward(Catalog(), Profile().Level()), summary);
+        }
         if (const auto band =
                 KvtCatalogExtensions::GetSkirmishRatingRewards(Catalog().Settings, Profile().Rating(), win)) {
             const auto [least, most] = std::minmax({std::abs(band->MinRating), std::abs(band->MaxRating)});
@@ -118,10 +125,7 @@ private:
         summary.Waves = std::clamp(statistics.WavesAmount, -1, KvtSettings::WavesCountDefault - 1) + 1;
         summary.IsVictory = summary.Waves == KvtSettings::WavesCountDefault;
         RewardWaves(summary);
-        const auto box = KvtCatalogExtensions::GetGauntletAdditionalReward(Catalog().Settings, summary.Waves);
-        if (!box.empty()) {
-            Tally(Player().LootBoxManager.Open(box), summary);
-        }
+        Open(KvtCatalogExtensions::GetGauntletAdditionalReward(Catalog().Settings, summary.Waves), summary);
     }
 };
 

@@ -144,6 +144,27 @@ TEST_F(StarterCatalog, BoxesLeadToTheTopLevelWithEveryRobotAndNoneComesFree) {
               Catalog->Settings.RobotsModuleSlotAmount());
 }
 
+TEST_F(StarterCatalog, NewcomerWhoLosesStillGetsALittleSilverAndExperienceAndKeepsMostRating) {
+    TestClient client(Server.Port());
+    client.LogIn();
+    const auto finish = [&](GameMode mode, const Backend::IGameStatistics& statistics) {
+        return client.Finish(client.FindGame(mode).GameId, statistics);
+    };
+    const auto won = finish(GameMode::Skirmish, SkirmishGameStatistics(1, true));
+    const auto lost = finish(GameMode::Skirmish, SkirmishGameStatistics(1, false));
+    const auto lostAtOnce = finish(GameMode::Gauntlet, GauntletGameStatistics(1, -1, {}));
+
+    EXPECT_THAT(won.Rating, AllOf(Ge(25), Le(35)));
+    for (const auto& defeat : {lost, lostAtOnce}) {
+        EXPECT_THAT(defeat.Silver, AllOf(Ge(35), Le(45)));
+        EXPECT_EQ(defeat.Experience, 20);
+        EXPECT_FALSE(defeat.IsVictory);
+    }
+    EXPECT_THAT(lost.Rating, AllOf(Ge(-6), Le(-2)));
+    EXPECT_EQ(lostAtOnce.Rating, 0);
+    EXPECT_EQ(client.Profile().Experience(), won.Experience + 40);
+}
+
 TEST_F(StarterCatalog, BotsStandOnSpawnPointsOfTheirOwn) {
     for (const auto& bot : Catalog->BotBlueprints) {
         const auto& points = bot.Formation.SpawnPointIndexes;
