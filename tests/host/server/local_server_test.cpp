@@ -405,14 +405,26 @@ TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
     EXPECT_EQ(Client->Profile().Name(), "Renamed");
     EXPECT_EQ(Silver(), 10);
 
-    // Whatever a check in front of it lets through, the database keeps one transaction a key of a player.
+    // Whatever a check in front of it lets through, the database keeps one transaction a key of a player, and one
+    // change a version: a second under the rename's version, by another id and in any form of the row.
     Client.reset();
     Server.reset();
     Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
-    EXPECT_THROW(database.Run("INSERT INTO transactions SELECT player, 0, version_after + 1, id, version_after + 1, "
-                              "created_at, events, attributes FROM transactions WHERE id = ?",
+    EXPECT_THROW(database.Run("INSERT INTO transactions (player, is_change, version_after, tie, id, version_before, "
+                              "created_at, events, attributes) SELECT player, 0, version_after + 1, id, id, "
+                              "version_after + 1, created_at, events, attributes FROM transactions WHERE id = ?",
                               {command.Value()}),
                  DatabaseException);
+    constexpr Sql Twins[] = {
+        "INSERT INTO transactions (player, is_change, version_after, id, version_before, created_at, events, "
+        "attributes) SELECT player, 1, version_after, 'twin', version_before, created_at, events, attributes FROM "
+        "transactions WHERE id = ?",
+        "INSERT INTO transactions (player, is_change, version_after, tie, id, version_before, created_at, events, "
+        "attributes) SELECT player, 1, version_after, 'twin', 'twin', version_before, created_at, events, attributes "
+        "FROM transactions WHERE id = ?"};
+    for (const auto twin : Twins) {
+        EXPECT_THROW(database.Run(twin, {command.Value()}), DatabaseException) << twin.Text;
+    }
 }
 
 TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsConnectedOrInAGame) {
@@ -548,9 +560,11 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     // transaction of an issued game under a prefix. The next: rows in the tree of their keys, and the game's under its
     // bare id. The last: rows in the order they were saved, without a key.
     // In the first, a command could take an issued game's id, which later servers gave to the game's transaction; in
-    // the last, a command could take it in upper case, and the game's result was stored under the same key.
+    // the last, a command could take it in upper case, and the game's result was stored under the same key. The one
+    // before this: each player's rows together in the order of their versions, where only a check in front of the
+    // table kept a second change under one version out.
     TransactionId commandId = id;
-    for (const int layout : {1, 2, 0}) {
+    for (const int layout : {1, 2, 0, 4}) {
         Client.reset();
         Server.reset();
         {
@@ -558,12 +572,18 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
             database.Transact([&] {
                 database.Run("DROP INDEX transaction_keys");
                 database.Run("UPDATE transactions SET id = substr(id, 6) WHERE ? AND id = 'game:' || ?",
-                             {layout > 0 ? 1 : 0, game});
-                if (layout != 1) {
+                             {layout == 1 || layout == 2 ? 1 : 0, game});
+                if (layout == 0 || layout == 2) {
                     database.Run("UPDATE transactions SET id = ? WHERE id = ?", {game, id.Value()});
                     commandId = TransactionId(game);
                 }
-                if (layout == 0) {
+                if (layout == 4) {
+                    database.Run(
+                        "CREATE TABLE earlier (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER "
+                        "NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, "
+                        "events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, is_change, "
+                        "version_after, id)) WITHOUT ROWID");
+                } else if (layout == 0) {
                     database.Run(
                         "CREATE TABLE earlier (player TEXT, id TEXT, version_before INTEGER NOT NULL, version_after "
                         "INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
@@ -579,13 +599,27 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                         "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT "
                         "NULL, events BLOB NOT NULL, attributes BLOB NOT NULL)");
                 }
-                database.Run(
-                    "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, attributes) "
-                    "SELECT player, id, version_before, version_after, created_at, events, attributes FROM "
-                    "transactions ORDER BY player, version_after");
+                if (layout == 4) {
+                    database.Run(
+                        "INSERT INTO earlier SELECT player, version_after > version_before, version_after, id, "
+                        "version_before, created_at, events, attributes FROM transactions");
+                } else {
+                    database.Run(
+                        "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, "
+                        "attributes) SELECT player, id, version_before, version_after, created_at, events, attributes "
+                        "FROM transactions ORDER BY player, version_after");
+                }
                 database.Run("DROP TABLE transactions");
                 database.Run("ALTER TABLE earlier RENAME TO transactions");
-                if (layout == 0) {
+                if (layout == 4) {
+                    // A twin of the rename under its version, which the rename's id sorts before.
+                    database.Run(
+                        "INSERT INTO transactions SELECT player, is_change, version_after, 'twin', version_before, "
+                        "created_at, events, attributes FROM transactions WHERE id = ?",
+                        {commandId.Value()});
+                    database.Run("CREATE UNIQUE INDEX transaction_keys ON transactions (player, id)");
+                    database.Run("PRAGMA user_version = 4");
+                } else if (layout == 0) {
                     database.Run(
                         "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
                         "version_before");
@@ -599,7 +633,7 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
             int prefixed = 0;
             database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
                          [&](const Row& row) { prefixed = row.Int(0); });
-            ASSERT_EQ(prefixed, layout == 0 ? 1 : 0);
+            ASSERT_EQ(prefixed, layout == 0 || layout == 4 ? 1 : 0);
             int bare = 0;
             database.Run("SELECT count(*) FROM transactions WHERE id = ?", {game},
                          [&](const Row& row) { bare = row.Int(0); });
@@ -612,6 +646,11 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
         EXPECT_EQ(Client->Profile().Name(), "Named");
         EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), commandId)), renamed) << layout;
         EXPECT_EQ(finish(), finished) << layout;
+        if (layout == 4) {
+            EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), TransactionId("twin"))),
+                      renamed);
+            EXPECT_EQ(Client->Profile().Name(), "Named");
+        }
         EXPECT_EQ(Client->OnServer().Version, version);
     }
     Restart();
@@ -619,7 +658,7 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     Restart();
     EXPECT_EQ(Client->Profile().Name(), "Later");
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
-                             "AND sql NOT LIKE '%PRIMARY KEY (player, is_change, version_after, id)) WITHOUT ROWID')"),
+                             "AND sql NOT LIKE '%PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID')"),
               0);
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'transaction_keys' AND sql LIKE "
                              "'CREATE UNIQUE INDEX%'"),

@@ -17,10 +17,11 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS install_tokens (hash BLOB PRIMARY KEY, player TEXT NOT NULL) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS snapshots (player TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);
     CREATE TABLE IF NOT EXISTS transactions (
-        player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT NULL, id TEXT NOT NULL,
-        version_before INTEGER NOT NULL,
+        player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT NULL, tie TEXT NOT NULL DEFAULT '',
+        id TEXT NOT NULL, version_before INTEGER NOT NULL,
         created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL,
-        PRIMARY KEY (player, is_change, version_after, id)) WITHOUT ROWID;
+        CHECK (tie = iif(is_change, '', id)),
+        PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
@@ -31,7 +32,7 @@ constexpr Sql Schema = R"(
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 4;
+constexpr int SchemaVersion = 5;
 
 // The transaction of a game lies under this and the game's id, apart from the ids that clients choose for their
 // commands; that of a game never issued, under this, its id, "@" and the version that it made.
@@ -72,8 +73,11 @@ void PlayerStore::Migrate() {
         int keyPart = 0;
         _database.Run("SELECT pk FROM pragma_table_info('transactions') WHERE name = 'is_change'", {},
                       [&](const Row& row) { keyPart = row.Int(0); });
-        // A new file has its tables in their form already.
-        if (keyPart != 2) {
+        bool isTied = false;
+        _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'tie'", {},
+                      [&](const Row& row) { isTied = row.Int(0) != 0; });
+        // A new file has its tables in their form already; the last earlier one has its games' keys apart.
+        if (!isTied && keyPart != 2) {
             bool isNumbered = false;
             _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'", {},
                           [&](const Row& row) { isNumbered = row.Int(0) != 0; });
@@ -94,24 +98,32 @@ void PlayerStore::Migrate() {
             // Dropped with the table: without it, setting the games' keys apart would read the table once a game.
             _database.Run("CREATE INDEX IF NOT EXISTS keys_while_moving ON transactions (player, id)");
             KeepGamesApart();
-            // Each player's rows together, its changes apart from the commands that changed nothing, each in the order
-            // of the versions: a new row goes after the player's last of its kind, and a load reads one range of
+        }
+        if (!isTied) {
+            // Each player's rows together, its changes apart from the commands that changed nothing and each in the
+            // order of the versions: a new row goes after the player's last of its kind, and a load reads one range of
             // changes, however many commands changed nothing. In the order they were saved, all players' rows needed
-            // an index of each player's changes besides, a third tree that every command wrote.
+            // an index of each player's changes besides, a third tree that every command wrote. A change's key in the
+            // tree is its version alone, so the tree itself holds one change a version of a player; a command that
+            // changed nothing is told apart by its id. Should an earlier server have stored two changes under one
+            // version, the first keeps it, and the other stays only to answer its repeat.
             _database.Run(
-                "CREATE TABLE clustered_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after "
-                "INTEGER NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, "
-                "events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY (player, is_change, version_after, id)) "
-                "WITHOUT ROWID");
+                "CREATE TABLE tied_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after "
+                "INTEGER NOT NULL, tie TEXT NOT NULL DEFAULT '', id TEXT NOT NULL, version_before INTEGER NOT NULL, "
+                "created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, CHECK (tie = "
+                "iif(is_change, '', id)), PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID");
             _database.Run(
-                "INSERT INTO clustered_transactions SELECT player, version_after > version_before, version_after, id, "
-                "version_before, created_at, events, attributes FROM transactions ORDER BY 1, 2, 3, 4");
+                "INSERT INTO tied_transactions SELECT player, is_change, version_after, iif(is_change, '', id), id, "
+                "version_before, created_at, events, attributes FROM (SELECT *, version_after > version_before AND "
+                "row_number() OVER (PARTITION BY player, version_after > version_before, version_after ORDER BY "
+                "created_at, id) = 1 AS is_change FROM (SELECT player, id, version_before, version_after, created_at, "
+                "events, attributes FROM transactions)) ORDER BY 1, 2, 3, 4");
             _database.Run("DROP TABLE transactions");
-            _database.Run("ALTER TABLE clustered_transactions RENAME TO transactions");
+            _database.Run("ALTER TABLE tied_transactions RENAME TO transactions");
         }
         // Whatever a check in front of the database knows, it keeps one transaction a key of a player.
         _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, id)");
-        _database.Run("PRAGMA user_version = 4");
+        _database.Run("PRAGMA user_version = 5");
     });
 }
 
@@ -330,10 +342,11 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     const bool isNewNoLonger = isChange && before == PlayerDataVersion::Initial.Next();
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
     const auto write = [&] {
-        // The database refuses a second row under the key.
-        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                      {player.Value(), isChange ? 1 : 0, after.Value(), key, before.Value(), unit.CreatedAt().Ticks,
-                       Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+        // The database refuses a second row under the key, and a second change under the version.
+        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? std::string_view() : key, key,
+                       before.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(data.TransactionEvents),
+                       Serializer::BundleToBytes(data.Attributes)});
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
         }
