@@ -144,6 +144,42 @@ TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     EXPECT_EQ(transactions, Players - 2 + 1);
 }
 
+TEST(PlayerStoreTest, StrangersWhoLeaveTheirGamesOpenNeitherLockANewcomerOutNorSlowTheLoginNorLoseTheirGames) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    std::vector<std::pair<std::string, GameId>> strangers;
+    const auto strangersCome = [&](int count) {
+        game.Store().Transact([&] {
+            for (int i = 0; i < count; ++i) {
+                const PlayerId id("stranger" + std::to_string(strangers.size()));
+                const auto player = game.LogIn(id).Player;
+                strangers.emplace_back(game.IssueInstallToken(id),
+                                       game.FindGame(*player, GameModel::GameMode::Skirmish).Id);
+            }
+        });
+    };
+    // Each has gone, and left a game open. Newcomers still come in, and nobody is forgotten who may come back.
+    const auto newcomerComes = [&] {
+        const PlayerId id("newcomer" + std::to_string(strangers.size()));
+        const auto steps = game.Store().Steps();
+        const auto newcomer = game.LogIn(id).Player;
+        const auto token = game.IssueInstallToken(id);
+        const auto spent = game.Store().Steps() - steps;
+        EXPECT_EQ(game.Store().FindPlayerByInstallToken(token), Some(id));
+        EXPECT_TRUE(game.Store().IsGameOpen(id, game.FindGame(*newcomer, GameModel::GameMode::Skirmish).Id));
+        return spent;
+    };
+    strangersCome(PlayerStore::MaxNewPlayers);
+    const auto first = newcomerComes();
+    strangersCome(PlayerStore::MaxNewPlayers);
+    EXPECT_LE(newcomerComes(), first + 20);
+    for (int i = 0; const auto& [token, open] : strangers) {
+        const PlayerId id("stranger" + std::to_string(i++));
+        EXPECT_EQ(game.Store().FindPlayerByInstallToken(token), Some(id));
+        EXPECT_TRUE(game.Store().IsGameOpen(id, open));
+    }
+}
+
 TEST(PlayerStoreTest, PlayersWhoTakeTurnsEachKeepTheirOwnHistoryAndTransactionIds) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());

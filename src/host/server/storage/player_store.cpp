@@ -201,8 +201,9 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player,
         // The oldest first. A player who is connected or has a game open is in play, and is never forgotten.
         std::vector<PlayerId> idle;
         _database.Run(
-            "SELECT player FROM new_players WHERE player NOT IN (SELECT player FROM open_games) ORDER BY rowid", {},
-            [&](const Row& row) { idle.emplace_back(row.Text(0)); });
+            "SELECT player FROM new_players n WHERE NOT EXISTS (SELECT 1 FROM open_games g WHERE g.player = n.player) "
+            "ORDER BY rowid",
+            {}, [&](const Row& row) { idle.emplace_back(row.Text(0)); });
         for (const auto& id : idle) {
             if (count <= MaxNewPlayers) {
                 break;
@@ -212,9 +213,8 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player,
                 --count;
             }
         }
-        if (count > MaxNewPlayers) {
-            throw InvalidOperationException("Too many new players are in play; log in again later.");
-        }
+        // Past the bound while all are connected, the login is kept all the same: refusing it would let strangers
+        // lock newcomers out.
     });
     return token;
 }
@@ -249,6 +249,10 @@ GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
         }
         _database.Run("INSERT INTO open_games VALUES (?, ?, ?)",
                       {player.Value(), game.Value(), static_cast<int>(mode)});
+        // A game stays open until its result changes the player, so a player who has one is in play for good, as one
+        // who renamed itself is, and no login needs to look past it: strangers who leave their games open neither
+        // lock newcomers out nor make each login read more.
+        _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
     });
     return game;
 }

@@ -16,8 +16,8 @@ public:
 
     /// The open games that a player may have before older ones of the same mode are closed.
     static constexpr int MaxOpenGames = 16;
-    /// Players who have changed nothing since the login that made them. Past these, the oldest who are neither
-    /// connected nor in a game are forgotten; if none can be, the login that would pass the bound is refused.
+    /// Players who have neither changed nor opened a game since the login that made them. Past these, the oldest who
+    /// are neither connected nor in a game are forgotten; while none can be, there are more.
     static constexpr int MaxNewPlayers = 1000;
     /// Players whose stored versions are remembered. Past these, all are read again as they are needed.
     static constexpr std::size_t MaxRememberedVersions = 10'000;
@@ -28,8 +28,7 @@ public:
     /// back is read again; nothing else is.
     void Transact(const std::function<void()>& change);
 
-    /// A new secret by which a new player logs in. Only its hash is kept. Throws `InvalidOperationException`, and
-    /// keeps nothing, when the new players are at their bound and every one of them is connected or in a game.
+    /// A new secret by which a new player logs in. Only its hash is kept.
     [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player,
                                                 const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
