@@ -8,7 +8,7 @@ namespace Korvath::Server {
 
 /// All that the server keeps. A player is the latest snapshot and the transactions after it. Every read of a player
 /// goes by the indexes of that player's own rows, and the database refuses a second transaction under one key of a
-/// player. For one thread at a time.
+/// player and a second change under one version. For one thread at a time.
 class PlayerStore final : public Backend::IPlayerDataRepository, public Backend::IPlayerGameResultsRepository {
 public:
     /// Versions from one snapshot to the next, which bounds what a load replays.
