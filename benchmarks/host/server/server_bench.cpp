@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
@@ -146,6 +147,8 @@ PlayerId PlayerBesideOthers(const std::filesystem::path& folder, std::int64_t ot
 void CommandBesideOthers(benchmark::State& state) {
     const Testing::TempFolder folder;
     const auto id = PlayerBesideOthers(folder.Path(), state.range(0));
+    // Otherwise the system writes the others' rows out while the commands are timed, and each commit waits for it.
+    sync();
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
     PlayerState player(id);
     int progress = 120;
