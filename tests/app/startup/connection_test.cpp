@@ -99,6 +99,21 @@ TEST_F(ConnectionTest, AGameStartedBeforeItsServerSaysSoKeepsTryingAtAPaceAndGet
     EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("Can't connect")));
 }
 
+TEST_F(ConnectionTest, EveryLinkLostAfterStartUpIsLoggedOnceHoweverOftenItIsTried) {
+    Play();
+    auto& meta = Locate<MetaService>();
+    for (int loss = 1; loss <= 2; ++loss) {
+        LoseTheServer();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            EXPECT_FALSE(Await(meta.WaitForConnection())) << loss;
+        }
+        EXPECT_EQ(TimesLogged("Can't connect"), loss);
+        StartServer();
+        EXPECT_TRUE(Await(meta.WaitForConnection())) << loss;
+    }
+    EXPECT_THAT(Logged.TakeErrors(), ElementsAre(HasSubstr("Can't connect"), HasSubstr("Can't connect")));
+}
+
 TEST_F(ConnectionTest, QuittingWhileItConnectsIsClean) {
     StartServer();
     for (int frames = 0; frames < 12; ++frames) {

@@ -88,6 +88,8 @@ TEST_F(Lobby, UpgradeLooksLockedWhileThePlayerLevelHoldsItBack) {
     OpenRobot("kiln");
     EXPECT_FALSE(Player.Get<Engine::Button>("OpenUpgrade").IsInteractable());
     EXPECT_THAT(Player.VisibleTexts(), Contains("Requires player level 2"));
+    EXPECT_FALSE(GetBoolean(Player.Get<Bindings::ViewModel>("RobotInfo"), "upgrade/busy")->Value())
+        << "no upgrade is running";
 
     Open(ScreenDefinition::Home);
     GainLevel();

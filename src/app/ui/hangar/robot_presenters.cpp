@@ -174,8 +174,6 @@ void RobotUpgradePresenter::Fill() {
         GetInteger(_viewModel, Properties::NextLevelPowerProperty)
             ->SetValue(_robot.RobotDefinition.GetPower(nextLevel));
     }
-    _locks->IsLockedByLevel = _robot.RobotModel && !isMaxLevel && !upgrades.IsNextLevelAvailable(id);
-    SetLockState(_locks->IsUpgrading);
     FillStats(isMaxLevel);
 }
 
@@ -203,19 +201,17 @@ void RobotUpgradePresenter::OnInfoClick(const std::string& statId) {
 void RobotUpgradePresenter::Upgrade() {
     SetLockState(true);
     RunCommand(_kernel, _kernel.Locate<UpgradeService>().UpgradeRobot(_robot.RobotDefinition.id),
-               [busy = GetBoolean(_viewModel, Properties::BusyProperty, false), locks = _locks] {
-                   // The presenter may be gone by now, and the new level may be held back by the player's.
-                   locks->IsUpgrading = false;
+               [busy = GetBoolean(_viewModel, Properties::BusyProperty, false)] {
+                   // The presenter may be gone by now.
                    if (busy) {
-                       busy->SetValue(locks->IsLockedByLevel);
+                       busy->SetValue(false);
                    }
                });
 }
 
 void RobotUpgradePresenter::SetLockState(bool isLocked) {
-    _locks->IsUpgrading = isLocked;
     if (const auto busy = GetBoolean(_viewModel, Properties::BusyProperty, false)) {
-        busy->SetValue(isLocked || _locks->IsLockedByLevel);
+        busy->SetValue(isLocked);
     }
 }
 

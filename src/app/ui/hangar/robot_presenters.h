@@ -142,20 +142,13 @@ private:
     void FillStats(bool isMaxLevel);
     void OnInfoClick(const std::string& statId);
     void Upgrade();
-    /// Keeps a second tap from buying twice, and the button locked while the player's level holds the next one
-    /// back, where the view has the flag.
+    /// Keeps a second tap from buying twice, where the view has the flag.
     void SetLockState(bool isLocked);
 
     Bindings::IViewModel& _viewModel;
     IKernel& _kernel;
     Engine::Ref<SimpleInfoHintContent> _hintContent;
     HangarRobotViewDataModel _robot;
-    /// What holds the button back. Shared with an upgrade that may end after the presenter.
-    struct Locks {
-        bool IsUpgrading = false;
-        bool IsLockedByLevel = false;
-    };
-    std::shared_ptr<Locks> _locks = std::make_shared<Locks>();
     ItemList _stats;
     Bindings::DisposableCollection _items;
 };
