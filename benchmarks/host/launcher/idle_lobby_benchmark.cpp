@@ -1,4 +1,6 @@
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -58,22 +60,19 @@ void IdleScreen(benchmark::State& state, ScreenDefinition screen) {
     graphics.IsMenu = isMenu;
 }
 
-BENCHMARK_CAPTURE(IdleScreen, home, ScreenDefinition::Home)
-    ->Name("launcher/idle_lobby/home")
-    ->ArgName("as_battle")
-    ->Arg(0)
-    ->Arg(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(IdleScreen, hangar, ScreenDefinition::Hangar)
-    ->Name("launcher/idle_lobby/hangar")
-    ->ArgName("as_battle")
-    ->Arg(0)
-    ->Arg(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+const bool Registered = [] {
+    for (const auto& [name, screen] :
+         {std::pair{"home", ScreenDefinition::Home}, {"hangar", ScreenDefinition::Hangar}}) {
+        benchmark::RegisterBenchmark(("launcher/idle_lobby/" + std::string(name)).c_str(), IdleScreen, screen)
+            ->ArgName("as_battle")
+            ->Arg(0)
+            ->Arg(1)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace
 }  // namespace Korvath::Benchmarks
