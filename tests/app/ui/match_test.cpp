@@ -304,5 +304,51 @@ TEST_F(MatchTest, EveryScreenFitsInBothLanguagesAndShapes) {
     }
 }
 
+TEST_F(MatchTest, EverySquadSlotIsWholeOnScreenInEachShapeAndLanguage) {
+    // The slots of a Skirmish fit at every shape; a Gauntlet's, twice as many, are shrunk to fit the same row.
+    const struct {
+        int Width;
+        int Height;
+        std::string_view Language;
+    } cases[] = {{800, 600, "en"}, {800, 600, "ru"}, {1280, 720, "en"}, {1280, 720, "ru"}, {2560, 1080, "en"}};
+    for (const auto& [width, height, language] : cases) {
+        Language = language;
+        Play();
+        Player.Resize(width, height);
+        const auto where = fmt::format("{}x{} {}", width, height, language);
+        Testing::Screenshots screenshots(*this);
+        const auto check = [&](const std::string& name, std::size_t slotCount) {
+            Step(2);
+            screenshots.Save(fmt::format("{}-{}x{}-{}", name, width, height, language));
+            const auto slots = Player.FindAll("Squad/Slot");
+            ASSERT_EQ(slots.size(), slotCount) << where;
+            const auto view = Player.RectOf("SquadView");
+            for (int index = 0; index < std::ssize(slots); ++index) {
+                const auto slot = Player.RectOf(fmt::format("Squad/Slot[{}]", index));
+                const bool isWhole = slot.Min.x >= std::max(view.Min.x, 0.0f) - 0.5f &&
+                                     slot.Min.y >= view.Min.y - 0.5f &&
+                                     slot.Max().x <= std::min(view.Max().x, static_cast<float>(width)) + 0.5f &&
+                                     slot.Max().y <= view.Max().y + 0.5f;
+                EXPECT_TRUE(isWhole) << name << " slot " << index << " at " << where;
+                if (slotCount == 6 && width * 9 <= height * 16) {
+                    // A squad that fits keeps its slots' authored size.
+                    const float unit = std::min(static_cast<float>(width) / 1920, static_cast<float>(height) / 1080);
+                    EXPECT_NEAR(slot.Size.x, 220 * unit, 0.5f) << name << " slot " << index << " at " << where;
+                }
+            }
+            EXPECT_THAT(Player.OverflowingTexts(), IsEmpty()) << name << " at " << where;
+        };
+        OpenModes();
+        OpenSquad();
+        check("squad", 6);
+        OpenGauntlet();
+        PickEveryRobot();
+        check("gauntlet", 12);
+        Player.Click("Squad/Slot[3]");
+        EXPECT_THAT(Squad()[3], IsEmpty()) << "a shrunk slot still takes its tap, at " << where;
+        QuitClient();
+    }
+}
+
 }  // namespace
 }  // namespace Korvath::App

@@ -259,6 +259,7 @@ void RegisterUiBaseTypes() {
 
     KORVATH_REGISTER(LongTapButton);
     KORVATH_REGISTER(CustomCanvasScaler);
+    KORVATH_REGISTER(ShrinkToParentWidth);
     KORVATH_REGISTER(TimelineController);
     KORVATH_REGISTER(InfoPopup);
     KORVATH_REGISTER(GdprPopup);

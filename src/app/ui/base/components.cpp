@@ -4,6 +4,7 @@
 #include "engine/application.h"
 #include "engine/frame_time.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout/rect_transform.h"
 
 namespace Korvath::App {
 
@@ -27,6 +28,15 @@ void LongTapButton::OnUpdate() {
         OnPressed.Invoke();
         Signal();
     }
+}
+
+void ShrinkToParentWidth::OnRectResized() {
+    auto& rect = Engine::RectTransform::Of(Owner());
+    auto* parent = rect.Parent();
+    const float width = rect.Size().x;
+    const float room = parent ? parent->Size().x : width;
+    const float scale = width > room && room > 0 ? room / width : 1;
+    Owner().LocalScale = {scale, scale, 1};
 }
 
 void CustomCanvasScaler::OnCreated() {

@@ -54,6 +54,12 @@ class CustomCanvasScaler final : public Engine::Component {
     float _extremalCategoryAspect = 0;
 };
 
+/// Shrinks its object evenly about its pivot whenever it is wider than its parent, so that a row of more items than
+/// there is room for shows each of them whole; one that fits keeps its size.
+class ShrinkToParentWidth final : public Engine::Component {
+    void OnRectResized() override;
+};
+
 /// Tells the looping clips of a timeline whether to go on.
 class TimelineController final : public Engine::Component {
 public:
