@@ -9,6 +9,7 @@
 #include "app/match/meta_battle_service.h"
 #include "app/meta/client_auth.h"
 #include "app/meta/game_results_service.h"
+#include "engine/application.h"
 
 namespace Korvath::App {
 
@@ -25,6 +26,9 @@ void ApplicationBootstrap::Read(Engine::Field& data) {
 }
 
 Task<> ApplicationBootstrap::OnStart(CancellationToken token) {
+    // The start-up screen is a menu too, and may wait on the server for long: drawn as a battle it costs as much.
+    Engine::App().Graphics.IsMenu = true;
+    Lifetime().Retain([] { Engine::App().Graphics.IsMenu = false; });
     // The overlay is a component: its scene object owns it, and outlives the kernel.
     co_await Push({std::shared_ptr<void>(), &*_splashLoadingService});
     co_await Push(_zelkService);

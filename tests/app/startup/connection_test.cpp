@@ -10,6 +10,7 @@
 #include "app/meta/game_results_service.h"
 #include "app/startup/support/test_game.h"
 #include "backend/serialization/serializer.h"
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/scene/stage.h"
@@ -88,6 +89,7 @@ TEST_F(ConnectionTest, AGameStartedBeforeItsServerSaysSoKeepsTryingAtAPaceAndGet
     StartClient();
     StepUntil([&] { return Player.Exists("Unreachable") && Player.IsVisible("Unreachable"); });
     EXPECT_FALSE(Player.IsVisible("Connecting"));
+    EXPECT_TRUE(Engine::App().Graphics.IsMenu) << "the start-up screen may be drawn plainer while it waits";
     StepFor(20);
     EXPECT_EQ(TimesLogged("Can't connect"), 1);
     EXPECT_EQ(TimesLogged("Connecting..."), 1);
