@@ -41,7 +41,8 @@ protected:
     }
 
     /// Taps the element and looks at the balloon that explains it, by rectangles: in screen pixels, y upwards.
-    void Explain(const std::string& element, HintPosition side, const std::string& name) {
+    void Explain(const std::string& element, HintPosition side, const std::string& name,
+                 const std::vector<std::string>& uncovered = {}) {
         SCOPED_TRACE(name + " " + GetParam().Name);
         Player.Click(element);
         Player.WaitFor("Hint/Content");
@@ -86,6 +87,14 @@ protected:
         EXPECT_LE(balloon.Max().x, screen.x) << info;
         EXPECT_LE(balloon.Max().y, screen.y) << info;
 
+        // And it hides nothing beside the element that a player reads.
+        for (const auto& other : uncovered) {
+            const auto rect = Player.RectOf(other);
+            const bool overlaps = rect.Min.x < balloon.Max().x - Slack && balloon.Min.x < rect.Max().x - Slack &&
+                                  rect.Min.y < balloon.Max().y - Slack && balloon.Min.y < rect.Max().y - Slack;
+            EXPECT_FALSE(overlaps) << other << " " << Describe(rect) << ", " << info;
+        }
+
         if (_screenshots) {
             _screenshots->Save("hint-" + name + "-" + GetParam().Name);
         }
@@ -104,7 +113,7 @@ TEST_P(Hints, StandBesideWhatTheyExplainOnTheirSideAndOnTheScreen) {
     Execute(CheatLevelUpCommand());
     WaitForScreen(ScreenDefinition::LevelUp);
     StepUntil([&] { return Profile().LevelUpInfo(); }, testing::Lt(0));
-    Explain("ModuleReward", HintPosition::Bottom, "level-up");
+    Explain("ModuleReward", HintPosition::Bottom, "level-up", {"RewardsHeading", "Experience"});
     Execute(CheatAddAllModulesCommand(2));
     Player.Click("Continue");
     WaitForScreen(ScreenDefinition::Home);
