@@ -134,7 +134,8 @@ PlayerId PlayerBesideOthers(const std::filesystem::path& folder, std::int64_t ot
     Database database(folder / "players.sqlite", "SELECT 1");
     database.Transact([&] {
         database.Run(
-            "INSERT INTO transactions SELECT 'other' || n.value, t.is_change, t.version_after, t.tie, t.id, "
+            "INSERT INTO transactions SELECT 'other' || n.value, t.is_change, t.version_after, t.tie_kind, t.tie, "
+            "t.kind, t.id, "
             "t.version_before, t.created_at, t.events, t.attributes FROM transactions t, (WITH RECURSIVE "
             "numbers(value) "
             "AS (SELECT 1 UNION ALL SELECT value + 1 FROM numbers WHERE value < ?) SELECT value FROM numbers) n",

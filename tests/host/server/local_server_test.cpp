@@ -1,5 +1,7 @@
 #include "host/server/local_server.h"
 
+#include <map>
+#include <span>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -16,6 +18,7 @@
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "platform/files.h"
+#include "platform/type_name.h"
 #include "support/temp_folder.h"
 
 namespace Korvath::Server {
@@ -254,20 +257,6 @@ TEST_F(LocalServerTest, BadRequestsGetTheirCodesAndChangeNothing) {
     EXPECT_EQ(ErrorCodeOf([&] { Client->Await(Client->Api().SaveGameResultF(GameId("g"), {}, RawRecord("X", "{}"))); }),
               ErrorCodes::InvalidRequest);
     EXPECT_EQ(Client->OnServer().Version, version);
-
-    // A game's result is kept under the game's id, which no command may take, whether the game is open or finished.
-    const auto game = Client->FindGame(GameMode::Skirmish).GameId;
-    const auto found = Client->OnServer().Version;
-    const auto renameAs = [&](const std::string& id) {
-        return ErrorCodeOf(
-            [&] { Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Thief"), TransactionId(id))); });
-    };
-    EXPECT_EQ(renameAs(game), ErrorCodes::InvalidRequest);
-    EXPECT_EQ(renameAs("game:" + game + "@2"), ErrorCodes::InvalidRequest);
-    EXPECT_EQ(Client->OnServer().Version, found);
-    Client->Finish(game, SkirmishGameStatistics(1, true));
-    EXPECT_EQ(renameAs(game), ErrorCodes::InvalidRequest);
-    EXPECT_NE(Client->Profile().Name(), "Thief");
 }
 
 TEST_F(LocalServerTest, RequestsPastTheLimitsAreRefusedBeforeAnyWorkAndChangeNothing) {
@@ -345,7 +334,7 @@ TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {
     EXPECT_FALSE(raw.ReadAnswer());
 }
 
-TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedStoreNothingAndOpenGamesStayBounded) {
+TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {
     UsePlainCatalog();
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(Client->Finish("forged" + std::to_string(i % 5), SkirmishGameStatistics(1, true)),
@@ -356,7 +345,7 @@ TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedStoreNothingAndOpenGamesStayBou
         last = Client->FindGame(GameMode::Skirmish).GameId;
     }
     const auto gauntlet = Client->FindGame(GameMode::Gauntlet).GameId;
-    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM game_results"), 0);
+    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM game_results"), 5);
     EXPECT_LE(CountAfterStop("SELECT count(*) FROM open_games"), PlayerStore::MaxOpenGames + 1);
 
     Restart();
@@ -382,14 +371,19 @@ TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
         execute.set_transactionid(id);
         raw.SendRequest("command", request);
         const auto answer = raw.ReadAnswer();
-        return answer->response().has_error() ? answer->response().error().code() : 0;
+        EXPECT_FALSE(answer->response().has_error()) << id << " " << answer->response().error().message();
+        return answer->response().SerializeAsString();
     };
     std::string upper = game;
     std::ranges::transform(upper, upper.begin(), [](unsigned char letter) { return std::toupper(letter); });
-    // Told apart by the key that is stored, which is lower-cased.
-    for (const std::string& id : {std::string(game), upper, "game:" + upper, "GAME:" + upper + "@2"}) {
-        EXPECT_EQ(asTransaction(id), ErrorCodes::InvalidRequest) << id;
+    // A command may take any id, a game's in any form among them: its key is the lower-cased id, apart from the
+    // games' keys.
+    const std::string forms[] = {std::string(game), upper, "game:" + upper, "GAME:" + upper + "@2"};
+    std::map<std::string, std::string> answers;
+    for (const auto& id : forms) {
+        answers[id] = asTransaction(id);
     }
+    EXPECT_EQ(answers[upper], answers[game]);
 
     const auto command = TransactionId::Generate();
     const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Renamed"), command);
@@ -398,10 +392,11 @@ TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
     }
     const auto won = Client->Finish(game, SkirmishGameStatistics(1, true));
     EXPECT_EQ(won.Silver, 10);
-    EXPECT_EQ(Client->Finish(game, SkirmishGameStatistics(1, true)), won);
-    EXPECT_EQ(asTransaction(game), ErrorCodes::InvalidRequest);
+    EXPECT_EQ(Client->Finish(upper, SkirmishGameStatistics(1, true)), won);
+    for (const auto& id : forms) {
+        EXPECT_EQ(asTransaction(id), answers[id]) << id;
+    }
     EXPECT_EQ(Client->Execute(std::make_shared<ChangeNameCommand>("Again"), command), renamed);
-    EXPECT_EQ(asTransaction(upper), ErrorCodes::InvalidRequest);
     EXPECT_EQ(Client->Profile().Name(), "Renamed");
     EXPECT_EQ(Silver(), 10);
 
@@ -410,21 +405,68 @@ TEST_F(LocalServerTest, GameIdsAndTransactionIdsCannotBlockEachOther) {
     Client.reset();
     Server.reset();
     Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
-    EXPECT_THROW(database.Run("INSERT INTO transactions (player, is_change, version_after, tie, id, version_before, "
-                              "created_at, events, attributes) SELECT player, 0, version_after + 1, id, id, "
-                              "version_after + 1, created_at, events, attributes FROM transactions WHERE id = ?",
-                              {command.Value()}),
-                 DatabaseException);
-    constexpr Sql Twins[] = {
-        "INSERT INTO transactions (player, is_change, version_after, id, version_before, created_at, events, "
-        "attributes) SELECT player, 1, version_after, 'twin', version_before, created_at, events, attributes FROM "
-        "transactions WHERE id = ?",
-        "INSERT INTO transactions (player, is_change, version_after, tie, id, version_before, created_at, events, "
-        "attributes) SELECT player, 1, version_after, 'twin', 'twin', version_before, created_at, events, attributes "
-        "FROM transactions WHERE id = ?"};
-    for (const auto twin : Twins) {
-        EXPECT_THROW(database.Run(twin, {command.Value()}), DatabaseException) << twin.Text;
+    // A row under a key of its own is taken, so that what is refused below is refused for its key alone.
+    constexpr Sql Rows[] = {
+        "INSERT INTO transactions (player, is_change, version_after, tie_kind, tie, kind, id, version_before, "
+        "created_at, events, attributes) SELECT player, 0, version_after + 1, kind, ?2, kind, ?2, version_after + 1, "
+        "created_at, events, attributes FROM transactions WHERE kind = 0 AND id = ?1",
+        "INSERT INTO transactions (player, is_change, version_after, kind, id, version_before, created_at, events, "
+        "attributes) SELECT player, 1, version_after, kind, ?2, version_before, created_at, events, attributes FROM "
+        "transactions WHERE kind = 0 AND id = ?1",
+        "INSERT INTO transactions (player, is_change, version_after, tie_kind, tie, kind, id, version_before, "
+        "created_at, events, attributes) SELECT player, 1, version_after, 0, ?2, kind, ?2, version_before, created_at, "
+        "events, attributes FROM transactions WHERE kind = 0 AND id = ?1",
+        "INSERT INTO transactions (player, is_change, version_after, tie_kind, tie, kind, id, version_before, "
+        "created_at, events, attributes) SELECT player, 1, version_after, 1, '', kind, ?2, version_before, "
+        "created_at, events, attributes FROM transactions WHERE kind = 0 AND id = ?1"};
+    EXPECT_NO_THROW(database.Run(Rows[0], {command.Value(), "fresh"}));
+    EXPECT_THROW(database.Run(Rows[0], {command.Value(), command.Value()}), DatabaseException);
+    for (const auto row : std::span(Rows).subspan(1)) {
+        EXPECT_THROW(database.Run(row, {command.Value(), "twin"}), DatabaseException) << row.Text;
     }
+}
+
+TEST_F(LocalServerTest, AResultOfAGameClosedOrNeverIssuedIsAnsweredAsTheFirstTimeAlsoAfterARestart) {
+    UsePlainCatalog();
+    TestClient rival(Server->Port());
+    rival.LogIn();
+    const std::string theirs = rival.FindGame(GameMode::Skirmish).GameId;
+    const std::string closed = Client->FindGame(GameMode::Skirmish).GameId;
+    for (int i = 0; i < PlayerStore::MaxOpenGames; ++i) {
+        (void)Client->FindGame(GameMode::Skirmish);
+    }
+    // Each on a connection of its own, whose login makes a version of the player.
+    const auto finish = [&](const std::string& game) {
+        Testing::RawClient raw(Server->Port());
+        Gateway::Dto::Request request;
+        request.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(Token);
+        raw.SendRequest("login", request);
+        EXPECT_TRUE(raw.ReadAnswer()->response().success().auth().has_authenticated());
+        auto& save = *request.mutable_save_game_result();
+        save.mutable_game_id()->set_value(game);
+        const SkirmishGameStatistics statistics(1, true);
+        save.set_statistics_type_name(std::string(ShortTypeName(statistics.TypeFullName())));
+        save.set_statistics_json(statistics.ToJson());
+        raw.SendRequest("result", request);
+        const auto answer = raw.ReadAnswer();
+        EXPECT_FALSE(answer->response().has_error()) << game;
+        return answer->response().SerializeAsString();
+    };
+    std::map<std::string, std::string> first;
+    for (const auto& game : {closed, std::string("never issued"), theirs}) {
+        first[game] = finish(game);
+        EXPECT_EQ(finish(game), first[game]) << game;
+    }
+    Gateway::Dto::Response closedAnswer;
+    ASSERT_TRUE(closedAnswer.ParseFromString(first[closed]));
+    EXPECT_THAT(closedAnswer.success().get_game_result_for_post_combat().events().data(), Not(IsEmpty()));
+    EXPECT_EQ(rival.Finish(theirs, SkirmishGameStatistics(1, true)).Silver, 10);
+
+    Restart();
+    for (const auto& [game, answer] : first) {
+        EXPECT_EQ(finish(game), answer) << game;
+    }
+    EXPECT_EQ(Silver(), 0);
 }
 
 TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsConnectedOrInAGame) {
@@ -556,28 +598,49 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     }
     const auto id = TransactionId::Generate();
     const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Named"), id);
-    // As earlier servers kept them. The first: rows apart from their keys, an index of each player's changes, and the
-    // transaction of an issued game under a prefix. The next: rows in the tree of their keys, and the game's under its
-    // bare id. The last: rows in the order they were saved, without a key.
-    // In the first, a command could take an issued game's id, which later servers gave to the game's transaction; in
-    // the last, a command could take it in upper case, and the game's result was stored under the same key. The one
-    // before this: each player's rows together in the order of their versions, where only a check in front of the
-    // table kept a second change under one version out.
-    TransactionId commandId = id;
-    for (const int layout : {1, 2, 0, 4}) {
+    // As earlier servers kept them. Layout 0: rows apart from their keys, an index of each player's changes, and the
+    // transaction of an issued game under a prefix. 1: rows in the tree of their keys, and the game's under its bare
+    // id. 2: rows in the order they were saved, without a key. 4: each player's rows together in the order of their
+    // versions, where only a check in front of the table kept a second change under one version out. 5: a change's
+    // key its version alone, and the game's under the prefix again, or, where the server of that layout brought an
+    // earlier file to it, still under the bare id. In each, a command could take one form of an issued game's id as
+    // an ordinary id then, and the two rows may lie under one key or under two.
+    struct Earlier {
+        int Layout;
+        bool IsGamePrefixed;
+        std::string Command;
+    };
+    const Earlier layouts[] = {
+        {1, false, id.Value()},
+        {1, false, "game:" + game},
+        {2, false, "game:" + game},
+        {2, false, game},
+        {0, true, game},
+        {4, true, game},
+        {5, true, game},
+        {5, false, "game:" + game},
+    };
+    for (const auto& [layout, isGamePrefixed, command] : layouts) {
+        const auto what = std::to_string(layout) + " " + command;
         Client.reset();
         Server.reset();
         {
             Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
             database.Transact([&] {
                 database.Run("DROP INDEX transaction_keys");
-                database.Run("UPDATE transactions SET id = substr(id, 6) WHERE ? AND id = 'game:' || ?",
-                             {layout == 1 || layout == 2 ? 1 : 0, game});
-                if (layout == 0 || layout == 2) {
-                    database.Run("UPDATE transactions SET id = ? WHERE id = ?", {game, id.Value()});
-                    commandId = TransactionId(game);
-                }
-                if (layout == 4) {
+                // Each row is told by its version, in whichever form the server kept it.
+                database.Run(
+                    "UPDATE transactions SET id = ? WHERE is_change = 1 AND version_after = ?",
+                    {isGamePrefixed ? "game:" + game : std::string(game), finished.VersionAfterExecution.Value()});
+                database.Run("UPDATE transactions SET id = ? WHERE is_change = 1 AND version_after = ?",
+                             {command, renamed.VersionAfterExecution.Value()});
+                if (layout == 5) {
+                    database.Run(
+                        "CREATE TABLE earlier (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER "
+                        "NOT NULL, tie TEXT NOT NULL DEFAULT '', id TEXT NOT NULL, version_before INTEGER NOT NULL, "
+                        "created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, CHECK (tie = "
+                        "iif(is_change, '', id)), PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID");
+                } else if (layout == 4) {
                     database.Run(
                         "CREATE TABLE earlier (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER "
                         "NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, "
@@ -599,7 +662,11 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                         "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT "
                         "NULL, events BLOB NOT NULL, attributes BLOB NOT NULL)");
                 }
-                if (layout == 4) {
+                if (layout == 5) {
+                    database.Run(
+                        "INSERT INTO earlier SELECT player, is_change, version_after, tie, id, version_before, "
+                        "created_at, events, attributes FROM transactions");
+                } else if (layout == 4) {
                     database.Run(
                         "INSERT INTO earlier SELECT player, version_after > version_before, version_after, id, "
                         "version_before, created_at, events, attributes FROM transactions");
@@ -611,12 +678,15 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                 }
                 database.Run("DROP TABLE transactions");
                 database.Run("ALTER TABLE earlier RENAME TO transactions");
-                if (layout == 4) {
+                if (layout == 5) {
+                    database.Run("CREATE UNIQUE INDEX transaction_keys ON transactions (player, id)");
+                    database.Run("PRAGMA user_version = 5");
+                } else if (layout == 4) {
                     // A twin of the rename under its version, which the rename's id sorts before.
                     database.Run(
                         "INSERT INTO transactions SELECT player, is_change, version_after, 'twin', version_before, "
                         "created_at, events, attributes FROM transactions WHERE id = ?",
-                        {commandId.Value()});
+                        {command});
                     database.Run("CREATE UNIQUE INDEX transaction_keys ON transactions (player, id)");
                     database.Run("PRAGMA user_version = 4");
                 } else if (layout == 0) {
@@ -630,38 +700,40 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                     database.Run("PRAGMA user_version = 2");
                 }
             });
-            int prefixed = 0;
-            database.Run("SELECT count(*) FROM transactions WHERE id GLOB 'game:*'", {},
-                         [&](const Row& row) { prefixed = row.Int(0); });
-            ASSERT_EQ(prefixed, layout == 0 || layout == 4 ? 1 : 0);
-            int bare = 0;
-            database.Run("SELECT count(*) FROM transactions WHERE id = ?", {game},
-                         [&](const Row& row) { bare = row.Int(0); });
-            ASSERT_EQ(bare, layout == 2 ? 2 : 1);
+            const auto count = [&](const std::string& key) {
+                int rows = 0;
+                database.Run("SELECT count(*) FROM transactions WHERE id = ?", {key},
+                             [&](const Row& row) { rows = row.Int(0); });
+                return rows;
+            };
+            ASSERT_EQ(count("game:" + game), (isGamePrefixed ? 1 : 0) + (command == "game:" + game ? 1 : 0)) << what;
+            ASSERT_EQ(count(game), (isGamePrefixed ? 0 : 1) + (command == game ? 1 : 0)) << what;
         }
         Restart();
         const auto version = Client->OnServer().Version;
 
         EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), Changes);
         EXPECT_EQ(Client->Profile().Name(), "Named");
-        EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), commandId)), renamed) << layout;
-        EXPECT_EQ(finish(), finished) << layout;
+        EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), TransactionId(command))), renamed)
+            << what;
+        EXPECT_EQ(finish(), finished) << what;
         if (layout == 4) {
             EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand("Other"), TransactionId("twin"))),
                       renamed);
             EXPECT_EQ(Client->Profile().Name(), "Named");
         }
-        EXPECT_EQ(Client->OnServer().Version, version);
+        EXPECT_EQ(Client->OnServer().Version, version) << what;
     }
     Restart();
     Client->Execute<ChangeNameCommand>("Later");
     Restart();
     EXPECT_EQ(Client->Profile().Name(), "Later");
-    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
-                             "AND sql NOT LIKE '%PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID')"),
+    EXPECT_EQ(CountAfterStop(
+                  "SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
+                  "AND sql NOT LIKE '%PRIMARY KEY (player, is_change, version_after, tie_kind, tie)) WITHOUT ROWID')"),
               0);
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'transaction_keys' AND sql LIKE "
-                             "'CREATE UNIQUE INDEX%'"),
+                             "'CREATE UNIQUE INDEX%(player, kind, id)'"),
               1);
 }
 

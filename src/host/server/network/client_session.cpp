@@ -301,9 +301,6 @@ private:
         const auto& json = SmallJson(request.command().custom().json(), "The command");
         const auto& transaction = SmallText(request.transactionid(), "The transaction id");
         const auto id = FromClient([&] { return TransactionId(transaction); });
-        // Checked by the key that is stored: a game's result is stored as a transaction too.
-        Require(_game.Store().MayCommandTake(_player->PlayerId(), id.Value()),
-                "A game id can't be a transaction id: " + transaction);
         const auto command = FromClient([&] { return GameModel::ReadCommand(type, json); });
         Require(command && _game.Accepts(type), "Unknown command: " + type);
         const auto done = _game.Execute(*_player, id, *command);

@@ -17,11 +17,11 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS install_tokens (hash BLOB PRIMARY KEY, player TEXT NOT NULL) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS snapshots (player TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);
     CREATE TABLE IF NOT EXISTS transactions (
-        player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT NULL, tie TEXT NOT NULL DEFAULT '',
-        id TEXT NOT NULL, version_before INTEGER NOT NULL,
-        created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL,
-        CHECK (tie = iif(is_change, '', id)),
-        PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID;
+        player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT NULL,
+        tie_kind INTEGER NOT NULL DEFAULT 0, tie TEXT NOT NULL DEFAULT '', kind INTEGER NOT NULL, id TEXT NOT NULL,
+        version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL,
+        CHECK (kind IN (0, 1, 2) AND tie_kind = iif(is_change, 0, kind) AND tie = iif(is_change, '', id)),
+        PRIMARY KEY (player, is_change, version_after, tie_kind, tie)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
@@ -32,18 +32,10 @@ constexpr Sql Schema = R"(
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 5;
-
-// The transaction of a game lies under this and the game's id, apart from the ids that clients choose for their
-// commands; that of a game never issued, under this, its id, "@" and the version that it made.
-constexpr std::string_view GamePrefix = "game:";
+constexpr int SchemaVersion = 6;
 
 constexpr int TokenBytes = 32;
 constexpr const char* OthersPath = "ids";
-
-std::string GameKey(std::string_view game) {
-    return std::string(GamePrefix) + std::string(game);
-}
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -51,13 +43,22 @@ Transaction ReadTransaction(const Row& row) {
             Serializer::EventsFromBytes(row.Blob(3), createdAt), Serializer::BundleFromBytes(row.Blob(4))};
 }
 
-bool IsGameResult(const Transaction& transaction) {
-    return std::ranges::any_of(transaction.Events, [](const EventEnvelope& event) {
-        return event.Stage == OperationStage::HandleGameStatistics;
-    });
+bool IsGameResult(const std::vector<EventEnvelope>& events) {
+    return std::ranges::any_of(
+        events, [](const EventEnvelope& event) { return event.Stage == OperationStage::HandleGameStatistics; });
 }
 
 }  // namespace
+
+/// Whose a stored transaction is. A command's key is the id that its client chose, a game's the game's id, and the two
+/// never meet, whatever text a client sends.
+enum class PlayerStore::KeyKind : std::int64_t {
+    Command = 0,
+    Game = 1,
+    /// Kept only for its changes: an earlier server stored the result of a game that it never issued once for each
+    /// time that it was sent and changed the player, and no repeat is answered with it.
+    Replayed = 2,
+};
 
 PlayerStore::PlayerStore(const std::filesystem::path& folder) : _database(folder / "players.sqlite", Schema) {
     Migrate();
@@ -70,19 +71,20 @@ void PlayerStore::Migrate() {
         return;
     }
     _database.Transact([&] {
+        const auto hasColumn = [&](Sql query) {
+            bool has = false;
+            _database.Run(query, {}, [&](const Row& row) { has = row.Int(0) != 0; });
+            return has;
+        };
         int keyPart = 0;
         _database.Run("SELECT pk FROM pragma_table_info('transactions') WHERE name = 'is_change'", {},
                       [&](const Row& row) { keyPart = row.Int(0); });
-        bool isTied = false;
-        _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'tie'", {},
-                      [&](const Row& row) { isTied = row.Int(0) != 0; });
-        // A new file has its tables in their form already; the last earlier one has its games' keys apart.
-        if (!isTied && keyPart != 2) {
-            bool isNumbered = false;
-            _database.Run("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'", {},
-                          [&](const Row& row) { isNumbered = row.Int(0) != 0; });
-            if (!isNumbered) {
-                // Numbered first, so that each row can be named while the games' keys are set apart.
+        const bool isTied = hasColumn("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'tie'");
+        // A new file has its tables in their form already.
+        if (!hasColumn("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'kind'")) {
+            if (!isTied && keyPart != 2 &&
+                !hasColumn("SELECT count(*) FROM pragma_table_info('transactions') WHERE name = 'sequence'")) {
+                // Numbered, so that each row can be named while the player's rows are put together.
                 _database.Run("DROP INDEX IF EXISTS changes");
                 _database.Run(
                     "CREATE TABLE numbered_transactions (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT "
@@ -95,77 +97,111 @@ void PlayerStore::Migrate() {
                 _database.Run("DROP TABLE transactions");
                 _database.Run("ALTER TABLE numbered_transactions RENAME TO transactions");
             }
-            // Dropped with the table: without it, setting the games' keys apart would read the table once a game.
-            _database.Run("CREATE INDEX IF NOT EXISTS keys_while_moving ON transactions (player, id)");
-            KeepGamesApart();
-        }
-        if (!isTied) {
-            // Each player's rows together, its changes apart from the commands that changed nothing and each in the
-            // order of the versions: a new row goes after the player's last of its kind, and a load reads one range of
-            // changes, however many commands changed nothing. In the order they were saved, all players' rows needed
-            // an index of each player's changes besides, a third tree that every command wrote. A change's key in the
-            // tree is its version alone, so the tree itself holds one change a version of a player; a command that
-            // changed nothing is told apart by its id. Should an earlier server have stored two changes under one
-            // version, the first keeps it, and the other stays only to answer its repeat.
-            _database.Run(
-                "CREATE TABLE tied_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after "
-                "INTEGER NOT NULL, tie TEXT NOT NULL DEFAULT '', id TEXT NOT NULL, version_before INTEGER NOT NULL, "
-                "created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, CHECK (tie = "
-                "iif(is_change, '', id)), PRIMARY KEY (player, is_change, version_after, tie)) WITHOUT ROWID");
-            _database.Run(
-                "INSERT INTO tied_transactions SELECT player, is_change, version_after, iif(is_change, '', id), id, "
-                "version_before, created_at, events, attributes FROM (SELECT *, version_after > version_before AND "
-                "row_number() OVER (PARTITION BY player, version_after > version_before, version_after ORDER BY "
-                "created_at, id) = 1 AS is_change FROM (SELECT player, id, version_before, version_after, created_at, "
-                "events, attributes FROM transactions)) ORDER BY 1, 2, 3, 4");
-            _database.Run("DROP TABLE transactions");
-            _database.Run("ALTER TABLE tied_transactions RENAME TO transactions");
+            if (!isTied) {
+                // Each player's rows together, its changes apart from the commands that changed nothing and each in
+                // the order of the versions: a new row goes after the player's last of its kind, and a load reads one
+                // range of changes, however many commands changed nothing. Should an earlier server have stored two
+                // changes under one version, the first keeps it, and the other stays only to answer its repeat.
+                _database.Run(
+                    "CREATE TABLE tied_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after "
+                    "INTEGER NOT NULL, tie TEXT NOT NULL, id TEXT NOT NULL, version_before INTEGER NOT NULL, "
+                    "created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL, PRIMARY KEY "
+                    "(player, is_change, version_after, tie)) WITHOUT ROWID");
+                _database.Run(
+                    "INSERT INTO tied_transactions SELECT player, is_change, version_after, iif(is_change, '', id), "
+                    "id, version_before, created_at, events, attributes FROM (SELECT *, version_after > "
+                    "version_before AND row_number() OVER (PARTITION BY player, version_after > version_before, "
+                    "version_after ORDER BY created_at, id) = 1 AS is_change FROM (SELECT player, id, version_before, "
+                    "version_after, created_at, events, attributes FROM transactions)) ORDER BY 1, 2, 3, 4");
+                _database.Run("DROP TABLE transactions");
+                _database.Run("ALTER TABLE tied_transactions RENAME TO transactions");
+            }
+            KeepGamesApart(/*isIndexed=*/isTied);
         }
         // Whatever a check in front of the database knows, it keeps one transaction a key of a player.
-        _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, id)");
-        _database.Run("PRAGMA user_version = 5");
+        _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, kind, id)");
+        _database.Run("PRAGMA user_version = 6");
     });
 }
 
-void PlayerStore::KeepGamesApart() {
-    // The oldest files kept a game's transaction under its prefix already, and some servers after them kept it under
-    // the game's bare id, where a command could have taken the same id first. A row under a game's bare id is the
-    // game's only when the game has no row under its prefix; of two such rows, the one that the game's result wrote.
+void PlayerStore::KeepGamesApart(bool isIndexed) {
+    // Earlier servers kept a game's transaction among the commands' ids: the oldest under a prefix and the game's id,
+    // some after them under the bare id, and a command could take either form first, as an ordinary id then. So the
+    // game's row is told by what it holds: of the rows under a game's two forms, the one that the game's result wrote;
+    // failing that, the one under the prefix, else the latest. The rest stay commands, under the ids they took.
+    _database.Run(
+        "CREATE TABLE kept_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT "
+        "NULL, tie_kind INTEGER NOT NULL DEFAULT 0, tie TEXT NOT NULL DEFAULT '', kind INTEGER NOT NULL, id TEXT NOT "
+        "NULL, version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
+        "NULL, CHECK (kind IN (0, 1, 2) AND tie_kind = iif(is_change, 0, kind) AND tie = iif(is_change, '', id)), "
+        "PRIMARY KEY (player, is_change, version_after, tie_kind, tie)) WITHOUT ROWID");
+    _database.Run(
+        "INSERT INTO kept_transactions SELECT player, is_change, version_after, 0, tie, 0, id, version_before, "
+        "created_at, events, attributes FROM transactions ORDER BY player, is_change, version_after, tie");
+    if (!isIndexed) {
+        // Dropped with the table: without it, finding the games' rows would read the table once a game.
+        _database.Run("CREATE INDEX keys_while_moving ON transactions (player, id)");
+    }
+
     struct Candidate {
-        std::int64_t Sequence;
         std::string Player;
-        std::string Id;
+        std::string Game;
+        std::int64_t IsChange;
+        std::int64_t VersionAfter;
+        std::string Tie;
+        bool IsPrefixed;
         bool IsResult;
     };
     std::vector<Candidate> candidates;
     _database.Run(
-        "SELECT t.sequence, t.player, t.id, t.version_before, t.version_after, t.created_at, t.events, t.attributes "
-        "FROM transactions t JOIN game_results g ON g.player = t.player AND g.game = t.id WHERE NOT EXISTS (SELECT 1 "
-        "FROM transactions p WHERE p.player = t.player AND p.id = 'game:' || t.id) ORDER BY t.player, t.id, "
-        "t.sequence",
+        "SELECT g.player, g.game, t.is_change, t.version_after, t.tie, t.id <> g.game, t.created_at, t.events FROM "
+        "game_results g JOIN transactions t ON t.player = g.player AND t.id IN (g.game, 'game:' || g.game) ORDER BY "
+        "g.player, g.game, t.version_after",
         {}, [&](const Row& row) {
-            const DateTime createdAt{row.Long(5)};
-            const Transaction transaction{PlayerDataVersion(row.Int(3)), PlayerDataVersion(row.Int(4)), createdAt,
-                                          Serializer::EventsFromBytes(row.Blob(6), createdAt),
-                                          Serializer::BundleFromBytes(row.Blob(7))};
-            candidates.push_back(
-                {row.Long(0), std::string(row.Text(1)), std::string(row.Text(2)), IsGameResult(transaction)});
+            candidates.push_back({std::string(row.Text(0)), std::string(row.Text(1)), row.Long(2), row.Long(3),
+                                  std::string(row.Text(4)), row.Int(5) != 0,
+                                  IsGameResult(Serializer::EventsFromBytes(row.Blob(7), DateTime{row.Long(6)}))});
         });
+    const auto mark = [&](const Candidate& row, KeyKind kind, std::string_view id) {
+        _database.Run(
+            "UPDATE kept_transactions SET kind = ?1, id = ?2, tie_kind = iif(is_change, 0, ?1), tie = iif(is_change, "
+            "'', ?2) WHERE player = ?3 AND is_change = ?4 AND version_after = ?5 AND tie_kind = 0 AND tie = ?6 AND "
+            "kind = "
+            "0",
+            {static_cast<std::int64_t>(kind), id, row.Player, row.IsChange, row.VersionAfter, row.Tie});
+    };
     for (std::size_t first = 0; first < candidates.size();) {
         auto last = first;
         while (last + 1 < candidates.size() && candidates[last + 1].Player == candidates[first].Player &&
-               candidates[last + 1].Id == candidates[first].Id) {
+               candidates[last + 1].Game == candidates[first].Game) {
             ++last;
         }
-        // Without a row that the result wrote, the later one.
+        const auto rank = [](const Candidate& row) { return row.IsResult ? 2 : row.IsPrefixed ? 1 : 0; };
         auto game = last;
-        for (auto at = first; at <= last; ++at) {
-            game = candidates[at].IsResult ? at : game;
+        for (auto at = first; at < last; ++at) {
+            game = rank(candidates[at]) > rank(candidates[game]) ? at : game;
         }
-        _database.Run("UPDATE transactions SET id = ? WHERE sequence = ?",
-                      {GameKey(candidates[game].Id), candidates[game].Sequence});
+        mark(candidates[game], KeyKind::Game, candidates[game].Game);
         first = last + 1;
     }
+    // Earlier servers stored the result of a game that they never issued under the prefix, the game's id, "@" and the
+    // version that it made, once each time that it changed the player, and kept no result of the game to answer a
+    // repeat with.
+    std::vector<Candidate> replayed;
+    _database.Run(
+        "SELECT player, id, is_change, version_after, tie, created_at, events FROM transactions WHERE id "
+        "GLOB 'game:*@*'",
+        {}, [&](const Row& row) {
+            if (IsGameResult(Serializer::EventsFromBytes(row.Blob(6), DateTime{row.Long(5)}))) {
+                replayed.push_back({std::string(row.Text(0)), std::string(row.Text(1)), row.Long(2), row.Long(3),
+                                    std::string(row.Text(4)), true, true});
+            }
+        });
+    for (const auto& row : replayed) {
+        mark(row, KeyKind::Replayed, row.Game);
+    }
+    _database.Run("DROP TABLE transactions");
+    _database.Run("ALTER TABLE kept_transactions RENAME TO transactions");
 }
 
 void PlayerStore::Transact(const std::function<void()>& change) {
@@ -239,6 +275,14 @@ Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
 GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
     auto game = GameId::Generate();
     Transact([&] {
+        // A client may send the result of any id it makes up, which is then kept to answer its repeat; a game issued
+        // later under that id would be answered so too, and never rewarded.
+        for (bool isTaken = true; isTaken; game = isTaken ? GameId::Generate() : game) {
+            _database.Run(
+                "SELECT EXISTS (SELECT 1 FROM game_results WHERE player = ?1 AND game = ?2) OR EXISTS (SELECT 1 FROM "
+                "open_games WHERE player = ?1 AND game = ?2)",
+                {player.Value(), game.Value()}, [&](const Row& row) { isTaken = row.Int(0) != 0; });
+        }
         int open = 0;
         _database.Run("SELECT count(*) FROM open_games WHERE player = ?", {player.Value()},
                       [&](const Row& row) { open = row.Int(0); });
@@ -255,20 +299,6 @@ GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
         _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
     });
     return game;
-}
-
-bool PlayerStore::MayCommandTake(const PlayerId& player, std::string_view key) {
-    if (key.starts_with(GamePrefix)) {
-        return false;
-    }
-    // Every command asks, so all three are asked in one statement.
-    bool mayTake = true;
-    _database.Run(
-        "SELECT NOT (EXISTS (SELECT 1 FROM open_games WHERE player = ?1 AND game = ?2) OR "
-        "EXISTS (SELECT 1 FROM game_results WHERE player = ?1 AND game = ?2)) OR "
-        "EXISTS (SELECT 1 FROM transactions WHERE player = ?1 AND id = ?2)",
-        {player.Value(), key}, [&](const Row& row) { mayTake = row.Int(0) != 0; });
-    return mayTake;
 }
 
 bool PlayerStore::IsGameOpen(const PlayerId& player, const GameId& game, GameModel::GameMode mode) {
@@ -307,21 +337,14 @@ ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
     ISaveDataResult result = PlayerDataSavedSuccessfully();
     const Overloaded save{
         [&](const PlayerCommandResultTransaction& command) {
-            result = SaveTransaction(unit, command, unit.TransactionId().Value());
+            result = SaveTransaction(unit, command, KeyKind::Command, unit.TransactionId().Value());
         },
         [&](const PlayerGameResultTransaction& game) {
+            // Kept whether the game is open, closed or was never issued, so that a repeat of the result is answered
+            // as it was the first time and changes nothing; only an open game is rewarded.
             Transact([&] {
-                const auto& player = unit.PlayerId();
-                if (IsGameOpen(player, game.Game.Id)) {
-                    result = SaveTransaction(unit, game, GameKey(game.Game.Id.Value()));
-                    SaveGameResult(player, game.Game, game.Scoreline);
-                } else if (!game.TransactionEvents.empty()) {
-                    // Nothing is kept of a game that was never issued, but what it changed of the player: the same
-                    // result may come again and change the player again.
-                    const auto key =
-                        GameKey(game.Game.Id.Value()) + "@" + std::to_string(game.Player.Version.Next().Value());
-                    result = SaveTransaction(unit, game, key);
-                }
+                result = SaveTransaction(unit, game, KeyKind::Game, game.Game.Id.Value());
+                SaveGameResult(unit.PlayerId(), game.Game, game.Scoreline);
             });
         },
         [&](const BotGameResultTransaction& game) {
@@ -333,7 +356,7 @@ ISaveDataResult PlayerStore::Save(IUnitOfWork& unit, const IDataToSave& data) {
 }
 
 ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerCommandResultTransaction& data,
-                                             std::string_view key) {
+                                             KeyKind kind, std::string_view id) {
     const auto& player = unit.PlayerId();
     const auto before = data.Player.Version;
     if (StoredVersion(player) != before) {
@@ -347,10 +370,11 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
     const auto write = [&] {
         // The database refuses a second row under the key, and a second change under the version.
-        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? std::string_view() : key, key,
-                       before.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(data.TransactionEvents),
-                       Serializer::BundleToBytes(data.Attributes)});
+        const auto kindNumber = static_cast<std::int64_t>(kind);
+        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? 0 : kindNumber,
+                       isChange ? std::string_view() : id, kindNumber, id, before.Value(), unit.CreatedAt().Ticks,
+                       Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
         }
@@ -410,15 +434,15 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
     // The engine asks for a command's transaction by the unit's own id, and for a game's by the game's id before the
     // unit takes that as its own.
-    return FindStored(unit.PlayerId(), id == unit.TransactionId() ? id.Value() : GameKey(id.Value()));
+    return FindStored(unit.PlayerId(), id == unit.TransactionId() ? KeyKind::Command : KeyKind::Game, id.Value());
 }
 
-Option<Transaction> PlayerStore::FindStored(const PlayerId& player, std::string_view key) {
+Option<Transaction> PlayerStore::FindStored(const PlayerId& player, KeyKind kind, std::string_view id) {
     Option<Transaction> found;
     _database.Run(
         "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = ? AND "
-        "id = ?",
-        {player.Value(), key}, [&](const Row& row) { found = ReadTransaction(row); });
+        "kind = ? AND id = ?",
+        {player.Value(), static_cast<std::int64_t>(kind), id}, [&](const Row& row) { found = ReadTransaction(row); });
     return found;
 }
 

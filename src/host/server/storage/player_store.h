@@ -6,9 +6,10 @@
 
 namespace Korvath::Server {
 
-/// All that the server keeps. A player is the latest snapshot and the transactions after it. Every read of a player
-/// goes by the indexes of that player's own rows, and the database refuses a second transaction under one key of a
-/// player and a second change under one version. For one thread at a time.
+/// All that the server keeps. A player is the latest snapshot and the transactions after it, a command's under the id
+/// that its client chose and a game's under the game's id, apart from each other. Every read of a player goes by the
+/// indexes of that player's own rows, and the database refuses a second transaction under one key of a player and a
+/// second change under one version. For one thread at a time.
 class PlayerStore final : public Backend::IPlayerDataRepository, public Backend::IPlayerGameResultsRepository {
 public:
     /// Versions from one snapshot to the next, which bounds what a load replays.
@@ -33,16 +34,12 @@ public:
                                                 const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
 
-    /// A new game, which stays open until the player's result of it is saved.
+    /// A new game, under an id that the player has no result of, which stays open until the player's result of it is
+    /// saved.
     [[nodiscard]] Backend::GameId OpenGame(const Backend::PlayerId& player, GameModel::GameMode mode);
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game,
                                   GameModel::GameMode mode);
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game);
-    /// Whether a command may be stored under this key, which is its transaction id as stored: not if it names a game of
-    /// the player, open or finished, or could name one, unless a command of the player was stored under it before
-    /// games and commands were kept apart.
-    [[nodiscard]] bool MayCommandTake(const Backend::PlayerId& player, std::string_view key);
-
     /// The database's work since opening, in its own steps.
     [[nodiscard]] std::int64_t Steps() const { return _database.Steps(); }
 
@@ -62,16 +59,19 @@ public:
     int TrackMatchedGame(Backend::IUnitOfWork& unit) override;
 
 private:
+    enum class KeyKind : std::int64_t;
+
     void Migrate();
-    /// Gives the games' transactions keys of their own, and the table the indexes that keep its promises.
-    void KeepGamesApart();
+    /// Gives the games' transactions keys of their own, apart from the commands' ids.
+    void KeepGamesApart(bool isIndexed);
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
-                                             const Backend::PlayerCommandResultTransaction& data, std::string_view key);
+                                             const Backend::PlayerCommandResultTransaction& data, KeyKind kind,
+                                             std::string_view id);
     void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
-    [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player,
-                                                                   std::string_view key);
+    [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player, KeyKind kind,
+                                                                   std::string_view id);
     /// The version that the player's next save must find.
     [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);
     void RememberVersion(const Backend::PlayerId& player, Backend::PlayerDataVersion version);
