@@ -20,7 +20,7 @@ constexpr Sql Schema = R"(
         player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT NULL,
         tie_kind INTEGER NOT NULL DEFAULT 0, tie TEXT NOT NULL DEFAULT '', kind INTEGER NOT NULL, id TEXT NOT NULL,
         version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT NULL,
-        CHECK (kind IN (0, 1, 2) AND tie_kind = iif(is_change, 0, kind) AND tie = iif(is_change, '', id)),
+        CHECK (kind BETWEEN 0 AND 2 AND tie_kind = iif(is_change, 0, kind) AND tie = iif(is_change, '', id)),
         PRIMARY KEY (player, is_change, version_after, tie_kind, tie)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
@@ -133,7 +133,7 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
         "CREATE TABLE kept_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT "
         "NULL, tie_kind INTEGER NOT NULL DEFAULT 0, tie TEXT NOT NULL DEFAULT '', kind INTEGER NOT NULL, id TEXT NOT "
         "NULL, version_before INTEGER NOT NULL, created_at INTEGER NOT NULL, events BLOB NOT NULL, attributes BLOB NOT "
-        "NULL, CHECK (kind IN (0, 1, 2) AND tie_kind = iif(is_change, 0, kind) AND tie = iif(is_change, '', id)), "
+        "NULL, CHECK (kind BETWEEN 0 AND 2 AND tie_kind = iif(is_change, 0, kind) AND tie = iif(is_change, '', id)), "
         "PRIMARY KEY (player, is_change, version_after, tie_kind, tie)) WITHOUT ROWID");
     _database.Run(
         "INSERT INTO kept_transactions SELECT player, is_change, version_after, 0, tie, 0, id, version_before, "
