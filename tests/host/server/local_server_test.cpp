@@ -600,7 +600,8 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Named"), id);
     // As earlier servers kept them. Layout 0: rows apart from their keys, an index of each player's changes, and the
     // transaction of an issued game under a prefix. 1: rows in the tree of their keys, and the game's under its bare
-    // id. 2: rows in the order they were saved, without a key. 4: each player's rows together in the order of their
+    // id. 2: rows in the order they were saved, without a key. 3: those numbered rows with the game's under the prefix,
+    // a unique index of the keys and one of each player's changes. 4: each player's rows together in the order of their
     // versions, where only a check in front of the table kept a second change under one version out. 5: a change's
     // key its version alone, and the game's under the prefix again, or, where the server of that layout brought an
     // earlier file to it, still under the bare id. In each, a command could take one form of an issued game's id as
@@ -616,6 +617,7 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
         {2, false, "game:" + game},
         {2, false, game},
         {0, true, game},
+        {3, true, game},
         {4, true, game},
         {5, true, game},
         {5, false, "game:" + game},
@@ -679,6 +681,12 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                 database.Run("DROP TABLE transactions");
                 database.Run("ALTER TABLE earlier RENAME TO transactions");
                 if (layout == 5) {
+                    // A result of a game never issued, which that server kept only for what it changed.
+                    database.Run(
+                        "INSERT OR IGNORE INTO transactions SELECT player, 0, version_before, 'game:x@2', 'game:x@2', "
+                        "version_before, created_at, events, attributes FROM transactions WHERE is_change = 1 AND "
+                        "version_after = ?",
+                        {finished.VersionAfterExecution.Value()});
                     database.Run("CREATE UNIQUE INDEX transaction_keys ON transactions (player, id)");
                     database.Run("PRAGMA user_version = 5");
                 } else if (layout == 4) {
@@ -694,6 +702,12 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                         "CREATE UNIQUE INDEX changes ON transactions (player, version_after) WHERE version_after > "
                         "version_before");
                     database.Run("PRAGMA user_version = 0");
+                } else if (layout == 3) {
+                    database.Run("CREATE UNIQUE INDEX transaction_keys ON transactions (player, id)");
+                    database.Run(
+                        "CREATE UNIQUE INDEX changes_of_players ON transactions (player, version_after) WHERE "
+                        "version_after > version_before");
+                    database.Run("PRAGMA user_version = 3");
                 } else if (layout == 1) {
                     database.Run("PRAGMA user_version = 1");
                 } else {
@@ -724,12 +738,14 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
         }
         EXPECT_EQ(Client->OnServer().Version, version) << what;
     }
+    // Kept for its changes alone, it answers no command that takes its id.
     Restart();
-    Client->Execute<ChangeNameCommand>("Later");
+    Client->Execute(std::make_shared<ChangeNameCommand>("Later"), TransactionId("game:x@2"));
     Restart();
     EXPECT_EQ(Client->Profile().Name(), "Later");
     EXPECT_EQ(CountAfterStop(
-                  "SELECT count(*) FROM sqlite_master WHERE name = 'changes' OR (name = 'transactions' "
+                  "SELECT count(*) FROM sqlite_master WHERE name IN ('changes', 'changes_of_players') OR (name = "
+                  "'transactions' "
                   "AND sql NOT LIKE '%PRIMARY KEY (player, is_change, version_after, tie_kind, tie)) WITHOUT ROWID')"),
               0);
     EXPECT_EQ(CountAfterStop("SELECT count(*) FROM sqlite_master WHERE name = 'transaction_keys' AND sql LIKE "
