@@ -15,6 +15,24 @@ namespace {
 
 constexpr int MaxWidth = 10'000;
 
+NumberMarks& Marks() {
+    static NumberMarks marks;
+    return marks;
+}
+
+/// Numbers are written with "," and "."; the player's language may mark them otherwise.
+std::string WithMarks(std::string number) {
+    const auto& marks = Marks();
+    if (marks == NumberMarks()) {
+        return number;
+    }
+    std::string text;
+    for (const char c : number) {
+        text += c == ',' ? marks.Group : c == '.' ? marks.Decimal : std::string(1, c);
+    }
+    return text;
+}
+
 /// Cuts `text` at the first `mark` and returns what followed it.
 std::optional<std::string_view> CutAt(std::string_view& text, char mark) {
     const auto at = text.find(mark);
@@ -34,13 +52,21 @@ std::optional<std::string> FillItem(std::string_view item, std::span<const Forma
 
     const auto text = std::visit(Overloaded{[](std::string_view value) { return std::string(value); },
                                             [](bool value) { return std::string(value ? "True" : "False"); },
-                                            [&](auto number) { return Numbers::ToText(number, format); }},
+                                            [&](auto number) { return WithMarks(Numbers::ToText(number, format)); }},
                                  arguments[*index]);
     const std::string padding(std::max(std::abs(*width) - CountCodePoints(text), 0), ' ');
     return *width < 0 ? text + padding : padding + text;
 }
 
 }  // namespace
+
+void SetNumberMarks(NumberMarks marks) {
+    Marks() = std::move(marks);
+}
+
+const NumberMarks& GetNumberMarks() {
+    return Marks();
+}
 
 std::string FormatAll(std::string_view pattern, std::span<const FormatArgument> arguments) {
     std::string text;

@@ -79,6 +79,16 @@ TEST(Text, PatternsAlignFormatAndEscape) {
     }
 }
 
+TEST(Text, PatternsMarkNumbersAsTheLanguageDoesAndLeaveTextAlone) {
+    Text::SetNumberMarks({.Group = "\u00a0", .Decimal = ","});
+    EXPECT_EQ(
+        Text::Format("{0:N0} · {1:N1} · {2:0.0#} · {3:+#,##0;-#,##0;0} · {4}", 2200, 12345.5, 0.25f, -4000, "1,5."),
+        "2\u00a0200 · 12\u00a0345,5 · 0,25 · -4\u00a0000 · 1,5.");
+    EXPECT_EQ(Text::Format("{0}", 1.5f), "1,5");
+    Text::SetNumberMarks({});
+    EXPECT_EQ(Text::Format("{0:N0} {1}", 2200, 1.5f), "2,200 1.5");
+}
+
 TEST(Text, KnowsCyrillicAndUnicodeSpace) {
     EXPECT_EQ(Text::ToUpper("Ёж ok\xFF"), "ЁЖ OK\xFF");
     EXPECT_EQ(Text::ToLower("РОБОТ"), "робот");

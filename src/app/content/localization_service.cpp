@@ -23,6 +23,14 @@ struct SimpleResponseRequest : TaskCompletionSource<SimpleResponse> {
     }
 };
 
+/// A language not listed writes "2,200.5".
+Text::NumberMarks NumberMarksOf(std::string_view language) {
+    if (language == "ru") {
+        return {.Group = "\u00a0", .Decimal = ","};
+    }
+    return {};
+}
+
 }  // namespace
 
 void LocalizationService::Read(Engine::Field& data) {
@@ -87,6 +95,7 @@ Task<> LocalizationService::OnMountAsync(CancellationToken) {
         co_return;
     }
     Log.Info("Localization provider initialized successfully");
+    Text::SetNumberMarks(NumberMarksOf(_localizationProvider->Language()));
     Signal();
 }
 
@@ -97,6 +106,7 @@ Task<> LocalizationService::SwitchLanguage(std::string languageCode) {
         Log.Error("Localization provider set language error:\n{}", Describe(response.Error()));
     } else {
         Log.Info("Set language success: {}", languageCode);
+        Text::SetNumberMarks(NumberMarksOf(_localizationProvider->Language()));
     }
     Signal();
 }

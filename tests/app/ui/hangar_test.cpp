@@ -337,6 +337,22 @@ TEST_F(Lobby, ShopSwitchesTheLanguageOfWhatIsShown) {
     StepUntil([&] { return Player.Text("Title"); }, testing::Eq("SHOP"));
 }
 
+TEST_F(Lobby, NumbersAreWrittenAsThePlayersLanguageWritesThem) {
+    Open(ScreenDefinition::Shop);
+    Player.Click("Russian");
+    StepUntil([&] { return Player.Text("Title"); }, testing::Eq("МАГАЗИН"));
+    OpenRobot("kiln");
+    // In Russian "2,200" reads as two and a fifth.
+    EXPECT_THAT(Player.VisibleTexts(), Contains("2\u00a0200"));
+    EXPECT_THAT(Player.VisibleTexts(), Not(Contains("2,200")));
+
+    Open(ScreenDefinition::Shop);
+    Player.Click("English");
+    StepUntil([&] { return Player.Text("Title"); }, testing::Eq("SHOP"));
+    OpenRobot("kiln");
+    EXPECT_THAT(Player.VisibleTexts(), Contains("2,200"));
+}
+
 TEST_F(Lobby, DebugViewsShowThePlayerAndTheLink) {
     const auto links = Engine::Assets().Load<MetaLinkMap>("app/server_links");
     DebugInfoPresenter presenter(Kernel(), *Player.Show("ui/debug_info").Get<Bindings::ViewModel>(), *links);
