@@ -87,6 +87,7 @@ TEST_F(Lobby, TheCratesExplainThemselvesAndNotAsTheShop) {
 TEST_F(Lobby, UpgradeLooksLockedWhileThePlayerLevelHoldsItBack) {
     OpenRobot("kiln");
     EXPECT_FALSE(Player.Get<Engine::Button>("OpenUpgrade").IsInteractable());
+    EXPECT_FALSE(Player.Exists("OpenUpgrade/Price")) << "no price for what cannot be bought";
     EXPECT_THAT(Player.VisibleTexts(), Contains("Requires player level 2"));
     EXPECT_FALSE(GetBoolean(Player.Get<Bindings::ViewModel>("RobotInfo"), "upgrade/busy")->Value())
         << "no upgrade is running";
@@ -96,6 +97,9 @@ TEST_F(Lobby, UpgradeLooksLockedWhileThePlayerLevelHoldsItBack) {
     OpenRobot("kiln");
     EXPECT_TRUE(Player.Get<Engine::Button>("OpenUpgrade").IsInteractable());
     EXPECT_THAT(Player.VisibleTexts(), Not(Contains(HasSubstr("Requires player level"))));
+    EXPECT_EQ(Player.Text("OpenUpgrade/Price/Amount"),
+              Grouped(Locate<UpgradeService>().GetUpgradePrice("kiln")->Amount))
+        << "the price shows before the button is pressed";
 }
 
 TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {
