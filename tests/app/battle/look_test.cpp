@@ -53,6 +53,9 @@ TEST_P(BattleLook, EveryScreenOfAGauntletIsBoundTranslatedAndFits) {
     Player.Click("AutoPerks");
     StepFor(5);
     Look("wave");
+    Player.Click("Pause");
+    Look("paused");
+    Player.Click("Pause");
     Player.Click("Leave");
     WaitForPopup(PopupDefinition::LeaveBattle);
     Look("leave");

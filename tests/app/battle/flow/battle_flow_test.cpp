@@ -210,6 +210,8 @@ TEST_F(BattleFlow, PauseFreezesTheFightAndItsClock) {
     EnterWith(GameModel::GameMode::Gauntlet, {"flint", "kiln", "surge"});
     StartWave();
     StepFor(3);
+    EXPECT_TRUE(Player.Exists("Pause/Icon"));
+    EXPECT_FALSE(Player.Exists("Pause/Resume"));
     Player.Click("Pause");
     const auto before = Snapshot();
     const float timeLeft = Service().TimeLeft();
@@ -217,9 +219,12 @@ TEST_F(BattleFlow, PauseFreezesTheFightAndItsClock) {
 
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Service().TimeLeft(), timeLeft);
+    EXPECT_TRUE(Player.Exists("Pause/Resume")) << "a paused battle offers to go on";
+    EXPECT_FALSE(Player.Exists("Pause/Icon"));
     Player.Click("Pause");
     StepFor(0.5);
     EXPECT_LT(Service().TimeLeft(), timeLeft);
+    EXPECT_TRUE(Player.Exists("Pause/Icon"));
 }
 
 TEST_F(BattleFlow, APerkButtonFillsAndFiresItsRobotsPerk) {
