@@ -11,12 +11,14 @@
 #include "battle/lifetime/lifetime.h"
 #include "battle/movement/components.h"
 #include "battle/robots/components.h"
+#include "battle/robots/parameters.h"
 #include "battle/robots/perk_energy.h"
 #include "battle/rolls.h"
 #include "battle/zones/components.h"
 #include "engine/frame_time.h"
 #include "engine/log.h"
 #include "engine/scene/stage.h"
+#include "game_model/commands/developer_commands.h"
 
 namespace Korvath::Testing {
 namespace {
@@ -247,6 +249,30 @@ TEST_F(BattleFlow, APerkButtonFillsAndFiresItsRobotsPerk) {
     Player.Click(*Player.Find("Perks/Perk/Ready").Parent());
     StepUntil([&] { return !World().HasTag<Battle::PerkReadyForLaunchTag>(ready[0]); });
     EXPECT_LT(ValueOf<Battle::PerkEnergy>(ready[0]), 1);
+}
+
+TEST_F(BattleFlow, WithTheAutomaticSwitchOnARepairFieldMendsAWoundedAllyOnceItsDelayIsOver) {
+    Play();
+    Execute(GameModel::CheatLevelUpCommand());
+    PrepareGame(GameModel::GameMode::Skirmish, {"sprig", "kiln", "flint", "surge", "thorn"});
+    EnterBattle();
+    WaitForArrangement();
+    Battle::Rolls::Seed(1);
+    StartWave();
+    Player.Click("AutoPerks");
+    const auto sprig = Robot("sprig");
+    const auto someoneIsWounded = [&] {
+        return std::ranges::any_of(Robots(Battle::Team::PlayerTeam), [&](Ecs::Entity robot) {
+            return World().HasTag<Battle::AliveTag>(robot) &&
+                   ValueOf<Battle::Durability>(robot) < 0.9f * ValueOf<Battle::Parameters::MaxDurability>(robot);
+        });
+    };
+
+    StepUntil([&] { return World().HasTag<Battle::PerkHasChargedTag>(sprig) && someoneIsWounded(); });
+    StepFor(ValueOf<Battle::Parameters::AutoPerkDelay>(sprig) + 0.1);
+
+    ASSERT_TRUE(World().HasTag<Battle::AliveTag>(sprig));
+    EXPECT_LT(ValueOf<Battle::PerkEnergy>(sprig), 10) << "the field went up and the charge began again";
 }
 
 TEST_F(BattleFlow, ASeededBattleIsTheSameAtAnyFrameRateAndSpeed) {
