@@ -117,7 +117,7 @@ void SceneSkirmish(benchmark::State& state) {
 BENCHMARK(SceneSkirmish)
     ->Name("balance/scene_skirmish")
     ->ArgNames({"level", "perks"})
-    ->ArgsProduct({{1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{1, 2, 3}, {0, 1, 2}})
     ->Iterations(60)
     ->Unit(benchmark::kSecond);
 
