@@ -23,6 +23,7 @@ namespace {
 
 using namespace Backend;
 using namespace std::chrono_literals;
+using GameModel::SkirmishGameStatistics;
 using Testing::RawClient;
 
 Gateway::Dto::Request NewPlayerLogin() {
@@ -96,7 +97,62 @@ TEST(FrameServerTest, AConnectionThatSendsNothingIsClosed) {
     EXPECT_EQ(silent.ReadPastKeepAlives(), Bytes());
 }
 
-TEST(FrameServerTest, PastTheBoundTheFirstStrangerMakesRoomAndNoPlayerIsPutOut) {
+/// A request of one kind without fields, as `&Request::mutable_get_player`.
+template <typename Kind>
+Gateway::Dto::Request RequestOf(Kind kind) {
+    Gateway::Dto::Request request;
+    (void)(request.*kind)();
+    return request;
+}
+
+/// One connection of a client that makes players by the dozen: it logs in, with a token or without, and answers for
+/// the token that it holds.
+struct Holder {
+    Holder(int port, const std::string& token) : Client(port) {
+        auto login = NewPlayerLogin();
+        if (!token.empty()) {
+            login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(token);
+        }
+        Client.SendRequest("login", login);
+        // Empty if the server hung up.
+        if (const auto answer = Client.ReadAnswer();
+            answer && answer->response().success().auth().has_authenticated()) {
+            Token = token.empty() ? answer->response().success().auth().authenticated().unused().install_token().value()
+                                  : token;
+        }
+    }
+
+    /// A real request, which the server serves.
+    void Ask() {
+        Client.SendRequest("player", RequestOf(&Gateway::Dto::Request::mutable_get_player));
+        const auto answer = Client.ReadAnswer();
+        EXPECT_TRUE(answer && answer->response().has_success());
+    }
+
+    void Rename(const std::string& name) {
+        Gateway::Dto::Request request;
+        auto& command = *request.mutable_execute_command()->mutable_command()->mutable_custom();
+        command.set_type_full_name(std::string(GameModel::ChangeNameCommand::TypeName));
+        command.set_json(GameModel::ChangeNameCommand(name).ToJson());
+        request.mutable_execute_command()->set_transactionid("rename");
+        Client.SendRequest("rename", request);
+        const auto answer = Client.ReadAnswer();
+        EXPECT_TRUE(answer && answer->response().has_success());
+    }
+
+    RawClient Client;
+    std::string Token;
+};
+
+/// The token of a player named "Returning", who has logged out.
+std::string ReturningPlayer(int port) {
+    Testing::TestClient before(port);
+    auto token = before.LogIn();
+    before.Execute<GameModel::ChangeNameCommand>("Returning");
+    return token;
+}
+
+TEST(FrameServerTest, PastTheBoundTheConnectionLongestWithoutARequestServedMakesRoom) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 3}});
     std::vector<std::unique_ptr<Testing::TestClient>> players;
@@ -106,13 +162,135 @@ TEST(FrameServerTest, PastTheBoundTheFirstStrangerMakesRoomAndNoPlayerIsPutOut) 
     };
     join();
     join();
-    RawClient stranger(server.Port());
-    join();
-    EXPECT_EQ(stranger.ReadPastKeepAlives(), Bytes());
-    EXPECT_EQ(RawClient(server.Port()).ReadPastKeepAlives(), Bytes());
+    // Neither keep-alives nor refused requests count: only the stranger's opening, which came before the players' last
+    // requests.
+    RawClient stranger(server.Port(), {0xFF, 0xFF, 0xFF, 0xFF});
+    stranger.SendRequest("player", RequestOf(&Gateway::Dto::Request::mutable_get_player));
+    const auto refused = stranger.ReadAnswer();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->response().error().code(), Gateway::ErrorCodes::NotAuthenticated);
     for (const auto& player : players) {
         EXPECT_EQ(player->OnServer().Version.Value(), 1);
     }
+    join();
+    EXPECT_EQ(stranger.ReadPastKeepAlives(), Bytes());
+    for (const auto& player : players) {
+        EXPECT_EQ(player->OnServer().Version.Value(), 1);
+    }
+    // Past the bound a newcomer is still let in and served, and the player served longest ago makes room: a refused
+    // request does not count.
+    EXPECT_ANY_THROW(players[0]->Execute<GameModel::UpgradeRobotCommand>(999));
+    const Holder newcomer(server.Port(), "");
+    EXPECT_FALSE(newcomer.Token.empty());
+    EXPECT_ANY_THROW(players[0]->OnServer());
+    for (const auto& player : {players[1].get(), players[2].get()}) {
+        EXPECT_EQ(player->OnServer().Version.Value(), 1);
+    }
+}
+
+TEST(FrameServerTest, StrangersWhoLogInWithoutATokenAndHoldEveryConnectionKeepNeitherAPlayerNorANewcomerOut) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});
+    const auto token = ReturningPlayer(server.Port());
+    std::vector<std::unique_ptr<Holder>> strangers;
+    for (int i = 0; i < 6; ++i) {
+        strangers.push_back(std::make_unique<Holder>(server.Port(), ""));
+        ASSERT_FALSE(strangers.back()->Token.empty());
+    }
+    for (const auto& stranger : strangers) {
+        stranger->Client.Send({0xFF, 0xFF, 0xFF, 0xFF});
+        stranger->Client.SendRequest("alive", RequestOf(&Gateway::Dto::Request::mutable_keep_alive));
+        const auto refused = stranger->Client.ReadAnswer();
+        ASSERT_TRUE(refused && refused->response().has_error());
+    }
+
+    Testing::TestClient returning(server.Port());
+    EXPECT_EQ(returning.LogIn(token), token);
+    EXPECT_EQ(returning.Profile().Name(), "Returning");
+    Testing::TestClient newcomer(server.Port());
+    newcomer.LogIn();
+    newcomer.Execute<GameModel::ChangeNameCommand>("Newcomer");
+    EXPECT_EQ(newcomer.Profile().Name(), "Newcomer");
+    returning.Execute<GameModel::ChangeNameCommand>("Back");
+    EXPECT_EQ(returning.Profile().Name(), "Back");
+}
+
+TEST(FrameServerTest, AFloodOfConnectionsThatNeverLogInPutsOutNoMorePlayersThanTheStrangersRoom) {
+    const Testing::TempFolder folder;
+    // Strangers may hold a quarter of the connections: two.
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 8}});
+    std::vector<std::unique_ptr<Holder>> players;
+    for (int i = 0; i < 8; ++i) {
+        players.push_back(std::make_unique<Holder>(server.Port(), ""));
+        ASSERT_FALSE(players.back()->Token.empty());
+    }
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (int i = 0; i < 30; ++i) {
+        flood.push_back(std::make_unique<RawClient>(server.Port()));
+    }
+    // Answered only once every connection before it has been let in.
+    flood.back()->SendRequest("player", RequestOf(&Gateway::Dto::Request::mutable_get_player));
+    ASSERT_TRUE(flood.back()->ReadAnswer());
+
+    int stayed = 0;
+    for (const auto& player : players) {
+        player->Client.SendRequest("player", RequestOf(&Gateway::Dto::Request::mutable_get_player));
+        stayed += player->Client.ReadAnswer().has_value() ? 1 : 0;
+    }
+    EXPECT_EQ(stayed, 6);
+    // A newcomer amid the flood keeps its room until its login is answered.
+    const Holder newcomer(server.Port(), "");
+    EXPECT_FALSE(newcomer.Token.empty());
+}
+
+TEST(FrameServerTest, PlayersThatOneClientMakesAndKeepsBusyPutOutOnlyWhoWaitedLongestAndThatOneComesBackWithAllItHad) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});
+    const auto token = ReturningPlayer(server.Port());
+    // Each of its players is renamed, so the server keeps it for good, and logs in again with its token.
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 6; ++i) {
+        Holder made(server.Port(), "");
+        made.Rename("Made " + std::to_string(i));
+        tokens.push_back(made.Token);
+    }
+    std::vector<std::unique_ptr<Holder>> held;
+    for (const auto& made : tokens) {
+        held.push_back(std::make_unique<Holder>(server.Port(), made));
+        ASSERT_FALSE(held.back()->Token.empty());
+    }
+    const auto keepBusy = [&] {
+        for (const auto& holder : held) {
+            if (holder) {
+                holder->Ask();
+            }
+        }
+    };
+    keepBusy();
+
+    auto returning = std::make_unique<Testing::TestClient>(server.Port());
+    EXPECT_EQ(returning->LogIn(token), token);
+    EXPECT_EQ(returning->Profile().Name(), "Returning");
+    auto newcomer = std::make_unique<Testing::TestClient>(server.Port());
+    const auto newToken = newcomer->LogIn();
+    const auto game = newcomer->FindGame(GameModel::GameMode::Skirmish).GameId;
+    // The two that made room come back, and the client keeps all of its connections busier than the two players.
+    held[0].reset();
+    held[1].reset();
+    keepBusy();
+    held[0] = std::make_unique<Holder>(server.Port(), tokens[0]);
+    held[1] = std::make_unique<Holder>(server.Port(), tokens[1]);
+    keepBusy();
+    EXPECT_ANY_THROW(returning->OnServer());
+    EXPECT_ANY_THROW(newcomer->OnServer());
+
+    // Each comes back with its next request, as the game does, and finds all it had.
+    returning = std::make_unique<Testing::TestClient>(server.Port());
+    EXPECT_EQ(returning->LogIn(token), token);
+    EXPECT_EQ(returning->Profile().Name(), "Returning");
+    newcomer = std::make_unique<Testing::TestClient>(server.Port());
+    EXPECT_EQ(newcomer->LogIn(newToken), newToken);
+    EXPECT_GT(newcomer->Finish(game, SkirmishGameStatistics(1, true)).Silver, 0);
 }
 
 TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {

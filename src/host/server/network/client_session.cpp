@@ -166,8 +166,10 @@ public:
                     encoded = Encode(answer);
                 },
                 _player);
+            _wasServed = true;
             return encoded;
         } catch (const std::exception&) {
+            _wasServed = false;
             if (request.request().has_auth()) {
                 _player = nullptr;
             }
@@ -177,6 +179,7 @@ public:
     }
 
     [[nodiscard]] bool IsLoggedIn() const { return _player != nullptr; }
+    [[nodiscard]] bool WasServed() const { return _wasServed; }
 
 private:
     void Dispatch(const Dto::Request& request, Dto::Response::Success& answer) {
@@ -356,6 +359,7 @@ private:
 
     GameService& _game;
     PlayerHandle _player;
+    bool _wasServed = false;
 };
 
 }  // namespace
@@ -363,7 +367,7 @@ private:
 FrameHandler OpenClientSession(GameService& game) {
     const auto session = std::make_shared<ClientSession>(game);
     return {[session](ByteView payload) { return session->Answer(payload); },
-            [session] { return session->IsLoggedIn(); }};
+            [session] { return session->IsLoggedIn(); }, [session] { return session->WasServed(); }};
 }
 
 }  // namespace Korvath::Server

@@ -36,8 +36,12 @@ class Connection;
 
 /// What the connections share, all on the sockets' thread.
 struct Connections {
-    /// In the order they came, so that the stranger who has waited longest can be found.
-    std::list<std::weak_ptr<Connection>> Open;
+    using List = std::list<std::weak_ptr<Connection>>;
+
+    /// Those that have not logged in, in the order they came.
+    List Strangers;
+    /// Those that have, the one that has gone longest without a request served first.
+    List Players;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
 };
@@ -59,14 +63,13 @@ public:
           _shared(open) {}
 
     void Start() {
-        _position = _shared.Open.insert(_shared.Open.end(), weak_from_this());
+        _position = _shared.Strangers.insert(_shared.Strangers.end(), weak_from_this());
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
         ScheduleKeepAlive();
         ServeNext();
     }
 
-    [[nodiscard]] bool IsStranger() const { return !_isTrusted; }
     [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
 
     void Close() {
@@ -75,7 +78,7 @@ public:
         }
         _isGone = true;
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
-        _shared.Open.erase(_position);
+        Place().erase(_position);
         asio::error_code ignored;
         _socket.close(ignored);
         _keepAlive.cancel();
@@ -145,22 +148,30 @@ private:
         }
         try {
             auto answer = _handler.Answer(request);
-            asio::post(_executor,
-                       [self = shared_from_this(), answer = std::move(answer), isTrusted = _handler.IsTrusted(), held] {
-                           if (!self->_isClosed) {
-                               self->_unansweredBytes -= held;
-                               self->Hold();
-                           }
-                           self->Trust(isTrusted);
-                           Gateway::AppendFrame(self->_queued, answer);
-                           self->Flush();
-                       });
+            asio::post(_executor, [self = shared_from_this(), answer = std::move(answer),
+                                   isTrusted = _handler.IsTrusted(), wasServed = _handler.WasServed(), held] {
+                if (!self->_isClosed) {
+                    self->_unansweredBytes -= held;
+                    self->Hold();
+                }
+                self->Trust(isTrusted, wasServed);
+                Gateway::AppendFrame(self->_queued, answer);
+                self->Flush();
+            });
         } catch (const std::exception&) {
             asio::post(_executor, [self = shared_from_this()] { self->Close(); });
         }
     }
 
-    void Trust(bool isTrusted) {
+    /// The list that holds this connection.
+    [[nodiscard]] Connections::List& Place() const { return _isTrusted ? _shared.Players : _shared.Strangers; }
+
+    void Trust(bool isTrusted, bool wasServed) {
+        if (!_isClosed && (isTrusted != _isTrusted || (isTrusted && wasServed))) {
+            auto& from = Place();
+            auto& to = isTrusted ? _shared.Players : _shared.Strangers;
+            to.splice(to.end(), from, _position);
+        }
         _isTrusted = isTrusted;
         _frames.SetMaxPayloadSize(isTrusted ? Gateway::MaxFrameSize : _limits.MaxStrangerFrameSize);
     }
@@ -227,7 +238,7 @@ private:
     Bytes _queued;
     Bytes _writing;
     Connections& _shared;
-    std::list<std::weak_ptr<Connection>>::iterator _position;
+    Connections::List::iterator _position;
     std::size_t _heldBytes = 0;
     std::size_t _unansweredBytes = 0;
     bool _isClosed = false;
@@ -243,10 +254,12 @@ private:
 
 void CloseTheGreediest(Connections& connections) {
     std::shared_ptr<Connection> greediest;
-    for (const auto& entry : connections.Open) {
-        if (const auto connection = entry.lock();
-            connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
-            greediest = connection;
+    for (const auto* list : {&connections.Strangers, &connections.Players}) {
+        for (const auto& entry : *list) {
+            if (const auto connection = entry.lock();
+                connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
+                greediest = connection;
+            }
         }
     }
     if (greediest) {
@@ -262,6 +275,7 @@ public:
         : _newHandler(std::move(newHandler)),
           _limits(limits),
           _maxConnections(AllowedConnections(limits.MaxConnections)),
+          _strangerRoom(std::max(1, _maxConnections / 4)),
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
@@ -285,33 +299,41 @@ private:
                 _retry.async_wait([this](asio::error_code) { Accept(); });
                 return;
             }
-            if (MakeRoom()) {
-                std::make_shared<Connection>(std::move(socket), _worker, _newHandler(), _limits, _connections)->Start();
-            } else {
-                // Closed at once, so that the client hears no rather than waiting in the queue.
-                socket.close(error);
-            }
+            MakeRoom();
+            std::make_shared<Connection>(std::move(socket), _worker, _newHandler(), _limits, _connections)->Start();
             Accept();
         });
     }
 
-    /// A player who has logged in is never put out for a newcomer.
-    bool MakeRoom() {
-        if (static_cast<int>(_connections.Open.size()) < _maxConnections) {
-            return true;
-        }
-        for (const auto& entry : _connections.Open) {
-            if (const auto connection = entry.lock(); connection && connection->IsStranger()) {
-                connection->Close();
-                return true;
+    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers keep
+    /// room of their own, so that a newcomer is not put out before its login is answered, and a flood of connections
+    /// that never log in puts out no more players than that room. A player put out has had nothing served for longer
+    /// than any other, and its client connects again when it next asks.
+    void MakeRoom() {
+        auto& strangers = _connections.Strangers;
+        auto& players = _connections.Players;
+        for (;;) {
+            const bool isFull = static_cast<int>(strangers.size() + players.size()) >= _maxConnections;
+            auto* from = static_cast<int>(strangers.size()) >= _strangerRoom ? &strangers
+                         : !isFull                                           ? nullptr
+                         : players.empty()                                   ? &strangers
+                                                                             : &players;
+            if (!from) {
+                return;
+            }
+            if (const auto first = from->front().lock()) {
+                first->Close();
+            } else {
+                from->pop_front();
             }
         }
-        return false;
     }
 
     std::function<FrameHandler()> _newHandler;
     const ConnectionLimits _limits;
     const int _maxConnections;
+    /// What strangers may hold of the connections.
+    const int _strangerRoom;
     // Outlives the connections, which leave it as they close.
     Connections _connections;
     asio::thread_pool _sockets{1};

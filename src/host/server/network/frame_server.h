@@ -14,12 +14,17 @@ struct FrameHandler {
     /// Until it says yes, the peer is a stranger: it must log in soon and may send only small frames. Asked on the
     /// worker, after each answer.
     std::function<bool()> IsTrusted = [] { return true; };
+    /// Whether the last answer gave what was asked for rather than refusing it. Asked on the worker, after each answer.
+    std::function<bool()> WasServed = [] { return true; };
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
 struct ConnectionLimits {
-    /// Past it the stranger who came first makes room; without one, a new connection is closed at once. Lowered to
-    /// what the process's descriptors allow.
+    /// Past it a new connection is still let in, and another makes room: the stranger who came first while strangers
+    /// hold a quarter of the connections, else the player who has gone longest without a request served (its login
+    /// counts as one; keep-alives and refused requests do not). So no client, however many connections and players it
+    /// makes, keeps anyone out; a player put out comes back by the next request it sends, and loses nothing that the
+    /// store keeps of it. Lowered to what the process's descriptors allow.
     int MaxConnections = 4096;
     /// From the first byte of a frame to its last.
     std::chrono::milliseconds FrameTimeout{10'000};
