@@ -193,7 +193,7 @@ Task<> PostCombatScreen::LetContinue() {
 }
 
 void PostCombatScreen::GoHome() {
-    // The button lies where the perks were, and a late tap on one must not skip the result unseen.
+    // A tap meant for the battle's last moments must not skip the result unseen.
     if (_canContinue) {
         Forget(Screens().ShowPrevious());
     }

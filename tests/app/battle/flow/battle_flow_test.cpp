@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include "app/analytics/analytics_funnel.h"
 #include "app/battle/spawning/robot_state_storage.h"
 #include "app/battle/support/test_battle_scene.h"
@@ -5,6 +7,7 @@
 #include "app/battle/views/zones/special_zone_view.h"
 #include "app/match/battle_parameters.h"
 #include "app/match/matchmaking_service.h"
+#include "app/ui/match/match_screens.h"
 #include "battle/abilities/components.h"
 #include "battle/effects/effects.h"
 #include "battle/effects/status_effects.h"
@@ -19,6 +22,7 @@
 #include "engine/log.h"
 #include "engine/scene/stage.h"
 #include "game_model/commands/developer_commands.h"
+#include "host/desktop/support/screenshots.h"
 
 namespace Korvath::Testing {
 namespace {
@@ -249,6 +253,62 @@ TEST_F(BattleFlow, APerkButtonFillsAndFiresItsRobotsPerk) {
     Player.Click(*Player.Find("Perks/Perk/Ready").Parent());
     StepUntil([&] { return !World().HasTag<Battle::PerkReadyForLaunchTag>(ready[0]); });
     EXPECT_LT(ValueOf<Battle::PerkEnergy>(ready[0]), 1);
+}
+
+TEST_F(BattleFlow, TapsMeantForTheHudAsTheLastEnemyFallsDoNotSkipTheResult) {
+    const struct {
+        int Width;
+        int Height;
+        std::string_view Language;
+    } cases[] = {{1280, 720, "en"}, {1280, 720, "ru"}, {800, 600, "en"},
+                 {800, 600, "ru"},  {1280, 960, "ru"}, {2560, 1080, "en"}};
+    for (const auto& [width, height, language] : cases) {
+        const auto where = fmt::format("{}x{} {}", width, height, language);
+        SCOPED_TRACE(where);
+        Language = language;
+        Play();
+        Player.Resize(width, height);
+        PrepareGame(GameModel::GameMode::Skirmish, {"flint", "kiln", "surge", "thorn"});
+        EnterBattle();
+        WaitForArrangement();
+        StartWave();
+        Step(2);
+        // Every button the wave shows along the bottom, where a player's thumb rests.
+        std::vector<Engine::Rect> taps;
+        const auto perks = std::ssize(Player.FindAll("Perks/Perk"));
+        ASSERT_EQ(perks, 4);
+        for (int index = 0; index < perks; ++index) {
+            taps.push_back(Player.RectOf(fmt::format("Perks/Perk[{}]", index)));
+        }
+        for (const auto* button : {"AutoPerks", "Speed", "Pause"}) {
+            taps.push_back(Player.RectOf(button));
+        }
+
+        Defeat(Battle::Team::EnemyTeam);
+        WaitForScreen(ScreenDefinition::PostCombat);
+        Testing::Screenshots(*this).Save(fmt::format("result-after-a-battle-{}x{}-{}", width, height, language));
+        const auto go = Player.RectOf("PostCombat/Continue");
+        StepFor(PostCombatScreen::ContinueDelay / 1000.0 + 0.1);
+        for (const auto& tap : taps) {
+            const bool isClear = go.Max().x <= tap.Min.x || tap.Max().x <= go.Min.x || go.Max().y <= tap.Min.y ||
+                                 tap.Max().y <= go.Min.y;
+            EXPECT_TRUE(isClear) << "Continue at " << go.Min.x << "," << go.Min.y << " lies on a button at "
+                                 << tap.Min.x << "," << tap.Min.y;
+            Player.ClickAt(tap.Center());
+            Step();
+        }
+        EXPECT_EQ(NameOf(CurrentScreen()), NameOf(ScreenDefinition::PostCombat)) << "the rewards were skipped unseen";
+
+        Player.Click("PostCombat/Continue");
+        StepUntil(
+            [&] { return CurrentScreen() == ScreenDefinition::Home || CurrentScreen() == ScreenDefinition::LevelUp; });
+        if (CurrentScreen() == ScreenDefinition::LevelUp) {
+            StepFor(0.5);
+            Testing::Screenshots(*this).Save(fmt::format("level-up-after-a-battle-{}x{}-{}", width, height, language));
+        }
+        EXPECT_THAT(std::exchange(Troubles, {}), IsEmpty());
+        QuitClient();
+    }
 }
 
 TEST_F(BattleFlow, WithTheAutomaticSwitchOnARepairFieldMendsAWoundedAllyOnceItsDelayIsOver) {
