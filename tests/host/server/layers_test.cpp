@@ -188,6 +188,48 @@ TEST(FrameServerTest, PastTheBoundTheConnectionLongestWithoutARequestServedMakes
     }
 }
 
+TEST(FrameServerTest, AConnectionAwaitingItsAnswerIsNotPutOutToMakeRoom) {
+    // A payload of 2 holds the worker until it is released; any other is echoed.
+    std::promise<void> working;
+    std::promise<void> release;
+    std::promise<void> newcomerIn;
+    int made = 0;
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 // Made only once the room for the connection has been made.
+                                 if (++made == 5) {
+                                     newcomerIn.set_value();
+                                 }
+                                 return FrameHandler{[&, released](ByteView request) {
+                                     if (request[0] == 2) {
+                                         working.set_value();
+                                         released.wait();
+                                     }
+                                     return Bytes(request.begin(), request.end());
+                                 }};
+                             },
+                             {.MaxConnections = 4});
+    const auto answered = [](RawClient& client, std::uint8_t payload) {
+        return client.ReadPastKeepAlives() == Bytes{0, 0, 0, 1} && client.Read(1) == Bytes{payload};
+    };
+    std::vector<std::unique_ptr<RawClient>> players;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, 1}));
+        ASSERT_TRUE(answered(*players.back(), 1));
+    }
+    // The first has gone longest without an answer, and now waits for one.
+    players[0]->Send({0, 0, 0, 1, 2});
+    working.get_future().wait();
+
+    RawClient newcomer(server.Port(), {0, 0, 0, 1, 1});
+    const bool isIn = newcomerIn.get_future().wait_for(10s) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(isIn);
+    ASSERT_TRUE(answered(*players[0], 2));
+    EXPECT_TRUE(answered(newcomer, 1));
+    EXPECT_EQ(players[1]->ReadPastKeepAlives(), Bytes());
+}
+
 TEST(FrameServerTest, StrangersWhoLogInWithoutATokenAndHoldEveryConnectionKeepNeitherAPlayerNorANewcomerOut) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});

@@ -71,6 +71,8 @@ public:
     }
 
     [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
+    /// Whether the peer has asked for something that it has not yet been sent in full: closing it would lose that.
+    [[nodiscard]] bool IsAwaitingAnswer() const { return _unansweredBytes > 0 || !_queued.empty() || _isWritingAnswer; }
 
     void Close() {
         if (std::exchange(_isClosed, true)) {
@@ -183,6 +185,7 @@ private:
         }
         const bool isAnswer = !_queued.empty();
         _writing.swap(_queued);
+        _isWritingAnswer = isAnswer;
         if (!isAnswer) {
             Gateway::AppendFrame(_writing, Gateway::KeepAlive::Packet);
         }
@@ -195,6 +198,7 @@ private:
 
     void OnWritten(bool wasAnswer) {
         _writing = {};
+        _isWritingAnswer = false;
         if (wasAnswer) {
             ServeNext();
         } else if (!_queued.empty()) {
@@ -246,6 +250,7 @@ private:
     std::atomic<bool> _isGone = false;
     bool _isTrusted = false;
     bool _isReading = false;
+    bool _isWritingAnswer = false;
     const Clock::time_point _openedAt = Clock::now();
     Clock::time_point _heardAt = _openedAt;
     Clock::time_point _frameBegunAt = _openedAt;
@@ -308,7 +313,7 @@ private:
     /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers keep
     /// room of their own, so that a newcomer is not put out before its login is answered, and a flood of connections
     /// that never log in puts out no more players than that room. A player put out has had nothing served for longer
-    /// than any other, and its client connects again when it next asks.
+    /// than any other that awaits no answer, and its client connects again when it next asks.
     void MakeRoom() {
         auto& strangers = _connections.Strangers;
         auto& players = _connections.Players;
@@ -321,11 +326,24 @@ private:
             if (!from) {
                 return;
             }
-            if (const auto first = from->front().lock()) {
-                first->Close();
-            } else {
-                from->pop_front();
+            // The first in line that awaits no answer, so that what was asked of the server reaches its asker; when
+            // every one awaits an answer, the first all the same.
+            std::shared_ptr<Connection> first;
+            std::shared_ptr<Connection> idle;
+            for (const auto& entry : *from) {
+                if (auto connection = entry.lock()) {
+                    first = first ? first : connection;
+                    if (!connection->IsAwaitingAnswer()) {
+                        idle = std::move(connection);
+                        break;
+                    }
+                }
             }
+            if (!first) {
+                from->clear();
+                continue;
+            }
+            (idle ? idle : first)->Close();
         }
     }
 

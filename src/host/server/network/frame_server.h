@@ -22,7 +22,8 @@ struct FrameHandler {
 struct ConnectionLimits {
     /// Past it a new connection is still let in, and another makes room: the stranger who came first while strangers
     /// hold a quarter of the connections, else the player who has gone longest without a request served (its login
-    /// counts as one; keep-alives and refused requests do not). So no client, however many connections and players it
+    /// counts as one; keep-alives and refused requests do not), passing over those that await an answer while one
+    /// awaits none. So no client, however many connections and players it
     /// makes, keeps anyone out; a player put out comes back by the next request it sends, and loses nothing that the
     /// store keeps of it. Lowered to what the process's descriptors allow.
     int MaxConnections = 4096;
