@@ -17,6 +17,8 @@ struct LocalServerSettings {
     /// Accepts the cheats and the free loot box, with which any client can give itself anything.
     bool IsDeveloper = false;
     ConnectionLimits Limits;
+    /// New players kept past those in play before the oldest are forgotten, until they log in again.
+    int MaxNewPlayers = 1000;
 };
 
 /// The game server on 127.0.0.1. It serves on threads of its own for as long as it lives, and whatever it has answered

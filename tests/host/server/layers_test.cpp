@@ -335,6 +335,108 @@ TEST(FrameServerTest, PlayersThatOneClientMakesAndKeepsBusyPutOutOnlyWhoWaitedLo
     EXPECT_GT(newcomer->Finish(game, SkirmishGameStatistics(1, true)).Silver, 0);
 }
 
+int NewPlayersKept(const std::filesystem::path& folder) {
+    Database database(folder / "players.sqlite", "SELECT 1");
+    int count = 0;
+    database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { count = row.Int(0); });
+    return count;
+}
+
+TEST(FrameServerTest, ANewcomerPutOutAndForgottenAmidStrangersComesBackAsItselfWithItsToken) {
+    const Testing::TempFolder folder;
+    constexpr int Room = 4;
+    constexpr int Strangers = 10;
+    {
+        const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = Room}, .MaxNewPlayers = 2});
+        // Idle on the hangar screen, its login the last that was served to it.
+        auto newcomer = std::make_unique<Testing::TestClient>(server.Port());
+        const auto first = std::get<Gateway::AuthResult::Authenticated>(newcomer->TryLogIn(""));
+        const auto token = first.Unused.InstallToken->Value;
+        // Strangers log in without a token and hold every connection: the newcomer is put out, and then is the oldest
+        // new player who is not connected.
+        std::vector<std::unique_ptr<Holder>> held;
+        for (int i = 0; i < Strangers; ++i) {
+            held.push_back(std::make_unique<Holder>(server.Port(), ""));
+            ASSERT_FALSE(held.back()->Token.empty());
+        }
+        EXPECT_ANY_THROW(newcomer->OnServer());
+
+        // It comes back with its next request, as the game does, and goes on as the same player.
+        newcomer = std::make_unique<Testing::TestClient>(server.Port());
+        const auto again = newcomer->TryLogIn(token);
+        ASSERT_TRUE(std::holds_alternative<Gateway::AuthResult::Authenticated>(again)) << Gateway::ToString(again);
+        const auto& back = std::get<Gateway::AuthResult::Authenticated>(again);
+        EXPECT_EQ(back.PlayerId, first.PlayerId);
+        EXPECT_EQ(back.Used.InstallToken->Value, token);
+        EXPECT_EQ(back.PlayerVersion.Value(), 1);
+        newcomer->Execute<GameModel::ChangeNameCommand>("Back");
+        EXPECT_EQ(newcomer->Profile().Name(), "Back");
+    }
+    // It was forgotten indeed, and the strangers are bounded: only those still connected stayed past the bound.
+    EXPECT_LE(NewPlayersKept(folder.Path()), Room);
+}
+
+TEST(FrameServerTest, ATokenNeverIssuedMakesTheNewPlayerItNamesBoundedAsALoginWithoutOneAndNeverTakesAnId) {
+    const Testing::TempFolder folder;
+    const auto tokenOf = [](char digit) { return std::string(64, digit); };
+    // A player whose id a token that the store never issued would name, kept for good under a token of its own.
+    const auto taken = tokenOf('7');
+    std::string ownToken;
+    {
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+        const auto id = PlayerStore::NewPlayerOf(taken);
+        const auto player = game.LogIn(id).Player;
+        ownToken = game.IssueInstallToken(id);
+        game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Owner"));
+    }
+    constexpr int Bound = 3;
+    {
+        const LocalServer server({.DataFolder = folder.Path(), .MaxNewPlayers = Bound});
+        struct Case {
+            std::string Token;
+            bool IsAccepted;
+        };
+        const std::vector<Case> cases{
+            {tokenOf('a'), true},
+            {tokenOf('A'), false},
+            {tokenOf('a').substr(1), false},
+            {tokenOf('a') + "0", false},
+            {std::string(63, 'a') + "g", false},
+            {taken, false},
+        };
+        for (const auto& [token, isAccepted] : cases) {
+            Testing::TestClient client(server.Port());
+            const auto result = client.TryLogIn(token);
+            if (!isAccepted) {
+                EXPECT_TRUE(std::get<Gateway::AuthResult::BadFactors>(result).Invalid.InstallToken) << token;
+                EXPECT_ANY_THROW(client.OnServer()) << token;
+                continue;
+            }
+            const auto& made = std::get<Gateway::AuthResult::Authenticated>(result);
+            EXPECT_EQ(made.PlayerId, PlayerStore::NewPlayerOf(token));
+            EXPECT_EQ(made.Used.InstallToken->Value, token);
+            EXPECT_FALSE(made.Unused.InstallToken);
+            client.Execute<GameModel::ChangeNameCommand>("Chosen");
+            Testing::TestClient again(server.Port());
+            EXPECT_EQ(again.LogIn(token), token);
+            EXPECT_EQ(again.Profile().Name(), "Chosen");
+        }
+        // The player whose id was named is untouched.
+        Testing::TestClient owner(server.Port());
+        EXPECT_EQ(owner.LogIn(ownToken), ownToken);
+        EXPECT_EQ(owner.Profile().Name(), "Owner");
+        // Chosen tokens make new players no faster than logins without one, and are forgotten past the same bound.
+        for (char digit : std::string("012345689")) {
+            Testing::TestClient(server.Port()).LogIn(tokenOf(digit));
+        }
+        // Once the server has seen the others leave, the last one makes room.
+        std::this_thread::sleep_for(300ms);
+        Testing::TestClient last(server.Port());
+        last.LogIn(tokenOf('b'));
+    }
+    EXPECT_EQ(NewPlayersKept(folder.Path()), Bound);
+}
+
 TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     const Testing::TempFolder folder;
     constexpr int Players = PlayerStore::MaxNewPlayers + 3;

@@ -27,8 +27,9 @@ TransactionId GameService::NoShop::LoadPurchaseTransaction(IUnitOfWork&, const P
     throw NotSupportedException(NoShopMessage);
 }
 
-GameService::GameService(KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper)
-    : _catalog(std::move(catalog)), _store(dataFolder) {
+GameService::GameService(KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
+                         int maxNewPlayers)
+    : _catalog(std::move(catalog)), _store(dataFolder, maxNewPlayers) {
     Meta::Setup(_engine).AddHandlers(Meta::RegisterPlayerHandlers);
     AddHostHandlers(_engine, _store);
     if (isDeveloper) {
@@ -66,10 +67,16 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
 }
 
 std::string GameService::IssueInstallToken(const PlayerId& id) {
-    return _store.IssueInstallToken(id, [&](const PlayerId& player) {
-        const auto online = _online.find(player);
-        return online != _online.end() && !online->second.expired();
-    });
+    return _store.IssueInstallToken(id, [&](const PlayerId& player) { return IsInPlay(player); });
+}
+
+void GameService::KeepInstallToken(const PlayerId& id, std::string_view token) {
+    _store.KeepInstallToken(id, token, [&](const PlayerId& player) { return IsInPlay(player); });
+}
+
+bool GameService::IsInPlay(const PlayerId& id) const {
+    const auto online = _online.find(id);
+    return online != _online.end() && !online->second.expired();
 }
 
 PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {

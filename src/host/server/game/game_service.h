@@ -26,7 +26,8 @@ public:
     /// The largest player, serialized, that a login still carries beside its transaction within one frame.
     static constexpr std::size_t MaxPlayerSize = 1'000'000;
 
-    GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper);
+    GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
+                int maxNewPlayers = PlayerStore::MaxNewPlayers);
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;
     /// The new player's install token, which makes room among the new players only by those not in play.
     [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& id);
+    /// Keeps a token that the new player brought, as `IssueInstallToken` keeps one that it makes.
+    void KeepInstallToken(const Backend::PlayerId& id, std::string_view token);
 
     /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
     /// by then is read again, since its cache may have changed.
@@ -53,6 +56,8 @@ public:
                                          std::shared_ptr<const Backend::IGameStatistics> statistics) const;
 
 private:
+    [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
+
     struct FixedCatalog final : Backend::ICatalogRepository {
         explicit FixedCatalog(Backend::CatalogPtr catalog) : Catalog(std::move(catalog)) {}
         Backend::CatalogPtr GetLatest() override { return Catalog; }

@@ -205,11 +205,16 @@ private:
         Require(request.ByteSizeLong() <= RequestLimits::MaxLoginSize,
                 "The login" + Within(RequestLimits::MaxLoginSize));
         const auto& factors = request.factors();
-        const auto known =
-            factors.has_install_token()
-                ? _game.Store().FindPlayerByInstallToken(SmallText(factors.install_token().value(), "The token"))
-                : None;
-        if (const auto invalid = InvalidFactors(factors, known.IsExists()); invalid.types_size() > 0) {
+        auto& store = _game.Store();
+        const auto token =
+            factors.has_install_token() ? SmallText(factors.install_token().value(), "The token") : std::string_view();
+        const auto known = factors.has_install_token() ? store.FindPlayerByInstallToken(token) : None;
+        // A token of the store's own form that it does not know is of a new player that was forgotten, or was never
+        // issued: either way it makes the new player that it names, as a login without a token makes one, so that the
+        // forgotten one comes back as itself. An id that is taken is never handed to another token.
+        const bool isNew = factors.has_install_token() && !known && PlayerStore::IsWellFormedInstallToken(token) &&
+                           !store.IsStored(PlayerStore::NewPlayerOf(token));
+        if (const auto invalid = InvalidFactors(factors, known || isNew); invalid.types_size() > 0) {
             *answer.mutable_bad_factors()->mutable_invalid() = invalid;
             answer.mutable_bad_factors()->mutable_expired();
             return;
@@ -223,7 +228,13 @@ private:
         if (attributes.Locale) {
             SmallText(attributes.Locale->Value(), "The locale");
         }
-        const auto id = known.GetOr([] { return PlayerId(Guid::NewGuid().ToDigits()); });
+        std::string issued;
+        if (!factors.has_install_token()) {
+            do {
+                issued = PlayerStore::NewInstallToken();
+            } while (store.IsStored(PlayerStore::NewPlayerOf(issued)));
+        }
+        const auto id = known.GetOr([&] { return PlayerStore::NewPlayerOf(isNew ? token : issued); });
         const auto [player, result] = _game.LogIn(
             id, FromClient([&] { return Gateway::ToModelConversions::ToModel(request.parameters()); }), attributes);
         auto& dto = *answer.mutable_authenticated();
@@ -231,8 +242,12 @@ private:
         auto& unused = *dto.mutable_unused();
         if (known) {
             used.add_types(Dto::FactorRefs::InstallToken);
+        } else if (isNew) {
+            _game.KeepInstallToken(id, token);
+            used.add_types(Dto::FactorRefs::InstallToken);
         } else {
-            unused.mutable_install_token()->set_value(_game.IssueInstallToken(id));
+            _game.KeepInstallToken(id, issued);
+            unused.mutable_install_token()->set_value(issued);
         }
         SetId(dto.mutable_id(), id);
         SetData(dto.mutable_snapshot(), Serializer::PlayerToBytes(result.Player));
@@ -245,9 +260,9 @@ private:
     }
 
     /// There are no accounts here, so nothing but an install token can be valid.
-    static Dto::FactorRefs InvalidFactors(const Dto::Factors& factors, bool isTokenKnown) {
+    static Dto::FactorRefs InvalidFactors(const Dto::Factors& factors, bool isTokenTaken) {
         Dto::FactorRefs invalid;
-        if (factors.has_install_token() && !isTokenKnown) {
+        if (factors.has_install_token() && !isTokenTaken) {
             invalid.add_types(Dto::FactorRefs::InstallToken);
         }
         if (factors.has_google_id_token()) {

@@ -35,6 +35,9 @@ constexpr Sql Schema = R"(
 constexpr int SchemaVersion = 6;
 
 constexpr int TokenBytes = 32;
+/// What a new player's id is digested from before its token, so that the digest is never the token's stored hash.
+constexpr std::string_view NewPlayerPrefix = "korvath new player ";
+constexpr std::size_t PlayerIdBytes = 16;
 constexpr const char* OthersPath = "ids";
 
 Transaction ReadTransaction(const Row& row) {
@@ -60,7 +63,8 @@ enum class PlayerStore::KeyKind : std::int64_t {
     Replayed = 2,
 };
 
-PlayerStore::PlayerStore(const std::filesystem::path& folder) : _database(folder / "players.sqlite", Schema) {
+PlayerStore::PlayerStore(const std::filesystem::path& folder, int maxNewPlayers)
+    : _database(folder / "players.sqlite", Schema), _maxNewPlayers(maxNewPlayers) {
     Migrate();
 }
 
@@ -223,15 +227,46 @@ void PlayerStore::Transact(const std::function<void()>& change) {
     }
 }
 
+std::string PlayerStore::NewInstallToken() {
+    return ToHex(Crypto::SecureRandomBytes(TokenBytes));
+}
+
+bool PlayerStore::IsWellFormedInstallToken(std::string_view token) {
+    return token.size() == 2 * TokenBytes &&
+           std::ranges::all_of(token, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+PlayerId PlayerStore::NewPlayerOf(std::string_view token) {
+    std::string text(NewPlayerPrefix);
+    text += token;
+    const auto digest = Crypto::Sha256(AsBytes(text));
+    return PlayerId(ToHex(ByteView(digest).first(PlayerIdBytes)));
+}
+
+bool PlayerStore::IsStored(const PlayerId& player) {
+    bool isStored = false;
+    _database.Run(
+        "SELECT EXISTS (SELECT 1 FROM snapshots WHERE player = ?1) OR EXISTS (SELECT 1 FROM transactions WHERE player "
+        "= ?1) OR EXISTS (SELECT 1 FROM install_tokens WHERE player = ?1)",
+        {player.Value()}, [&](const Row& row) { isStored = row.Int(0) != 0; });
+    return isStored;
+}
+
 std::string PlayerStore::IssueInstallToken(const PlayerId& player,
                                            const std::function<bool(const PlayerId&)>& isConnected) {
-    auto token = ToHex(Crypto::SecureRandomBytes(TokenBytes));
+    auto token = NewInstallToken();
+    KeepInstallToken(player, token, isConnected);
+    return token;
+}
+
+void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view token,
+                                   const std::function<bool(const PlayerId&)>& isConnected) {
     Transact([&] {
         _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
         _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
         int count = 0;
         _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { count = row.Int(0); });
-        if (count <= MaxNewPlayers) {
+        if (count <= _maxNewPlayers) {
             return;
         }
         // The oldest first. A player who is connected or has a game open is in play, and is never forgotten.
@@ -241,7 +276,7 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player,
             "ORDER BY rowid",
             {}, [&](const Row& row) { idle.emplace_back(row.Text(0)); });
         for (const auto& id : idle) {
-            if (count <= MaxNewPlayers) {
+            if (count <= _maxNewPlayers) {
                 break;
             }
             if (id != player && !(isConnected && isConnected(id))) {
@@ -252,7 +287,6 @@ std::string PlayerStore::IssueInstallToken(const PlayerId& player,
         // Past the bound while all are connected, the login is kept all the same: refusing it would let strangers
         // lock newcomers out.
     });
-    return token;
 }
 
 void PlayerStore::Forget(std::string_view player) {

@@ -17,19 +17,34 @@ public:
 
     /// The open games that a player may have before older ones of the same mode are closed.
     static constexpr int MaxOpenGames = 16;
-    /// Players who have neither changed nor opened a game since the login that made them. Past these, the oldest who
-    /// are neither connected nor in a game are forgotten; while none can be, there are more.
+    /// Players who have neither changed nor opened a game since the login that made them, unless the store is given
+    /// another bound. Past these, the oldest who are neither connected nor in a game are forgotten; while none can be,
+    /// there are more. One forgotten loses nothing: its token brings it back as the same new player.
     static constexpr int MaxNewPlayers = 1000;
     /// Players whose stored versions are remembered. Past these, all are read again as they are needed.
     static constexpr std::size_t MaxRememberedVersions = 10'000;
 
-    explicit PlayerStore(const std::filesystem::path& folder);
+    explicit PlayerStore(const std::filesystem::path& folder, int maxNewPlayers = MaxNewPlayers);
 
     /// Keeps all that `change` stores, or nothing if it throws. What is remembered of players whose saves it rolled
     /// back is read again; nothing else is.
     void Transact(const std::function<void()>& change);
 
-    /// A new secret by which a new player logs in. Only its hash is kept.
+    /// A new secret by which a new player logs in, of the form that `IsWellFormedInstallToken` accepts.
+    [[nodiscard]] static std::string NewInstallToken();
+    [[nodiscard]] static bool IsWellFormedInstallToken(std::string_view token);
+    /// The id of the new player that `token` makes. It follows from the token alone, by a one-way digest apart from
+    /// the one under which the token is kept, so neither tells the other, and a new player that was forgotten comes
+    /// back under its own id.
+    [[nodiscard]] static Backend::PlayerId NewPlayerOf(std::string_view token);
+    /// Whether anything of the player is kept.
+    [[nodiscard]] bool IsStored(const Backend::PlayerId& player);
+
+    /// Keeps `token` as the secret by which the new player `player` logs in, and makes room among the new players.
+    /// Only its hash is kept.
+    void KeepInstallToken(const Backend::PlayerId& player, std::string_view token,
+                          const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
+    /// A new token, kept for `player`.
     [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player,
                                                 const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
@@ -77,6 +92,7 @@ private:
     void RememberVersion(const Backend::PlayerId& player, Backend::PlayerDataVersion version);
 
     Database _database;
+    int _maxNewPlayers;
     /// Only this store writes the players, so what it wrote is known without a read, until a rollback.
     std::unordered_map<Backend::PlayerId, Backend::PlayerDataVersion> _versions;
     /// The players whose versions changed within the outermost transaction that is open.
