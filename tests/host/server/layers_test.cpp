@@ -382,12 +382,21 @@ TEST(FrameServerTest, ATokenNeverIssuedMakesTheNewPlayerItNamesBoundedAsALoginWi
     // A player whose id a token that the store never issued would name, kept for good under a token of its own.
     const auto taken = tokenOf('7');
     std::string ownToken;
+    // And a new player of an id made apart from its token, forgotten by the next who came.
+    std::string madeBefore;
     {
-        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false, 1);
         const auto id = PlayerStore::NewPlayerOf(taken);
         const auto player = game.LogIn(id).Player;
         ownToken = game.IssueInstallToken(id);
         game.Execute(*player, TransactionId("rename"), GameModel::ChangeNameCommand("Owner"));
+        const auto newPlayer = [&](const PlayerId& other) {
+            (void)game.LogIn(other);
+            return game.IssueInstallToken(other);
+        };
+        madeBefore = newPlayer(PlayerId("made before"));
+        (void)newPlayer(PlayerId("next"));
+        ASSERT_FALSE(game.Store().FindPlayerByInstallToken(madeBefore));
     }
     constexpr int Bound = 3;
     {
@@ -398,6 +407,7 @@ TEST(FrameServerTest, ATokenNeverIssuedMakesTheNewPlayerItNamesBoundedAsALoginWi
         };
         const std::vector<Case> cases{
             {tokenOf('a'), true},
+            {madeBefore, true},
             {tokenOf('A'), false},
             {tokenOf('a').substr(1), false},
             {tokenOf('a') + "0", false},
