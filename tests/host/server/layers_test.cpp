@@ -285,6 +285,62 @@ TEST(FrameServerTest, AFloodOfConnectionsThatNeverLogInPutsOutNoMorePlayersThanT
     EXPECT_FALSE(newcomer.Token.empty());
 }
 
+TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStrangersComeAfterIt) {
+    // The login keeps the worker until it is let go.
+    constexpr std::uint8_t Login = 1;
+    constexpr std::uint8_t Other = 2;
+    const struct {
+        const char* Name;
+        Bytes Sent;
+        int Comers;
+    } cases[] = {
+        // Each that comes puts out the first of the two before it, which hold no request.
+        {"nothing", {}, 12},
+        {"the first bytes of a login", {0, 0, 0}, 12},
+        // Those with a request take the free connections, beside the login, and put out nobody.
+        {"a request that waits behind the login", {0, 0, 0, 1, Other}, 6},
+    };
+    for (const auto& comers : cases) {
+        std::promise<void> begun;
+        std::promise<void> release;
+        // Strangers that hold no request may hold a quarter of the connections: two.
+        const FrameServer server(0,
+                                 [&begun, released = release.get_future().share()] {
+                                     auto isTrusted = std::make_shared<bool>(false);
+                                     return FrameHandler{[&begun, released, isTrusted](ByteView request) {
+                                                             if (request[0] == Login) {
+                                                                 begun.set_value();
+                                                                 released.wait();
+                                                                 *isTrusted = true;
+                                                             }
+                                                             return Bytes(request.begin(), request.end());
+                                                         },
+                                                         [isTrusted] { return *isTrusted; }};
+                                 },
+                                 {.MaxConnections = 8});
+        RawClient arriving(server.Port(), {0, 0, 0, 1, Login});
+        begun.get_future().wait();
+
+        std::vector<std::unique_ptr<RawClient>> after;
+        for (int i = 0; i < comers.Comers; ++i) {
+            after.push_back(std::make_unique<RawClient>(server.Port(), comers.Sent));
+        }
+        const bool hasRequest = comers.Sent.size() > 4;
+        if (!hasRequest) {
+            EXPECT_EQ(after[comers.Comers - 3]->ReadPastKeepAlives(), Bytes()) << comers.Name;
+        }
+        release.set_value();
+        EXPECT_EQ(arriving.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << comers.Name;
+        EXPECT_EQ(arriving.Read(1), Bytes{Login}) << comers.Name;
+        for (const auto& comer : after) {
+            if (hasRequest) {
+                EXPECT_EQ(comer->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << comers.Name;
+                EXPECT_EQ(comer->Read(1), Bytes{Other}) << comers.Name;
+            }
+        }
+    }
+}
+
 TEST(FrameServerTest, PlayersThatOneClientMakesAndKeepsBusyPutOutOnlyWhoWaitedLongestAndThatOneComesBackWithAllItHad) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});

@@ -38,8 +38,12 @@ class Connection;
 struct Connections {
     using List = std::list<std::weak_ptr<Connection>>;
 
-    /// Those that have not logged in, in the order they came.
+    /// Those that have not logged in and hold no whole request: those that have been answered, the last first, then in
+    /// the order they came.
     List Strangers;
+    /// Those that have not logged in and wait for the answer to a request that has arrived whole, in the order their
+    /// requests came.
+    List Waiting;
     /// Those that have, the one that has gone longest without a request served first.
     List Players;
     /// By the frames that are being read.
@@ -63,7 +67,8 @@ public:
           _shared(open) {}
 
     void Start() {
-        _position = _shared.Strangers.insert(_shared.Strangers.end(), weak_from_this());
+        _place = &_shared.Strangers;
+        _position = _place->insert(_place->end(), weak_from_this());
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
         ScheduleKeepAlive();
@@ -80,7 +85,7 @@ public:
         }
         _isGone = true;
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
-        Place().erase(_position);
+        _place->erase(_position);
         asio::error_code ignored;
         _socket.close(ignored);
         _keepAlive.cancel();
@@ -93,6 +98,9 @@ private:
             return;
         }
         const auto held = _requests.front().capacity();
+        if (!_isTrusted) {
+            MoveTo(_shared.Waiting, false);
+        }
         asio::post(_worker, [self = shared_from_this(), request = std::move(_requests.front()), held] {
             self->Work(request, held);
         });
@@ -165,14 +173,22 @@ private:
         }
     }
 
-    /// The list that holds this connection.
-    [[nodiscard]] Connections::List& Place() const { return _isTrusted ? _shared.Players : _shared.Strangers; }
+    void MoveTo(Connections::List& to, bool first) {
+        if (_isClosed) {
+            return;
+        }
+        to.splice(first ? to.begin() : to.end(), *_place, _position);
+        _place = &to;
+    }
 
+    /// A stranger that has had its answer and holds no further request is put out before those not heard yet.
     void Trust(bool isTrusted, bool wasServed) {
-        if (!_isClosed && (isTrusted != _isTrusted || (isTrusted && wasServed))) {
-            auto& from = Place();
-            auto& to = isTrusted ? _shared.Players : _shared.Strangers;
-            to.splice(to.end(), from, _position);
+        if (!isTrusted && _requests.empty()) {
+            MoveTo(_shared.Strangers, true);
+        } else if (!isTrusted) {
+            MoveTo(_shared.Waiting, false);
+        } else if (!_isTrusted || wasServed) {
+            MoveTo(_shared.Players, false);
         }
         _isTrusted = isTrusted;
         _frames.SetMaxPayloadSize(isTrusted ? Gateway::MaxFrameSize : _limits.MaxStrangerFrameSize);
@@ -242,6 +258,8 @@ private:
     Bytes _queued;
     Bytes _writing;
     Connections& _shared;
+    /// The list that holds this connection.
+    Connections::List* _place = nullptr;
     Connections::List::iterator _position;
     std::size_t _heldBytes = 0;
     std::size_t _unansweredBytes = 0;
@@ -259,7 +277,7 @@ private:
 
 void CloseTheGreediest(Connections& connections) {
     std::shared_ptr<Connection> greediest;
-    for (const auto* list : {&connections.Strangers, &connections.Players}) {
+    for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.Players}) {
         for (const auto& entry : *list) {
             if (const auto connection = entry.lock();
                 connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
@@ -310,41 +328,52 @@ private:
         });
     }
 
-    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers keep
-    /// room of their own, so that a newcomer is not put out before its login is answered, and a flood of connections
-    /// that never log in puts out no more players than that room. A player put out has had nothing served for longer
-    /// than any other that awaits no answer, and its client connects again when it next asks.
+    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers that
+    /// hold no request keep room of their own, so that a flood of connections that never log in puts out no more
+    /// players than that room. A stranger whose request has arrived whole takes what is free beside them and goes only
+    /// when the connections are full, strangers hold that room, and no stranger that holds no request is left. So a
+    /// login that has arrived is answered however many connections come after it that send nothing, a part of a
+    /// frame or requests that are refused, unless the logins that wait fill the connections faster than the worker
+    /// answers them. A player put out has had nothing served for longer than any other that awaits no answer, and its
+    /// client connects again when it next asks.
     void MakeRoom() {
-        auto& strangers = _connections.Strangers;
+        auto& bare = _connections.Strangers;
+        auto& waiting = _connections.Waiting;
         auto& players = _connections.Players;
         for (;;) {
-            const bool isFull = static_cast<int>(strangers.size() + players.size()) >= _maxConnections;
-            auto* from = static_cast<int>(strangers.size()) >= _strangerRoom ? &strangers
-                         : !isFull                                           ? nullptr
-                         : players.empty()                                   ? &strangers
-                                                                             : &players;
-            if (!from) {
+            const auto strangers = static_cast<int>(bare.size() + waiting.size());
+            const bool isFull = strangers + static_cast<int>(players.size()) >= _maxConnections;
+            if (static_cast<int>(bare.size()) >= _strangerRoom) {
+                PutOut(bare);
+            } else if (!isFull) {
                 return;
+            } else if (strangers >= _strangerRoom || players.empty()) {
+                bare.empty() ? PutOut(waiting, false) : PutOut(bare);
+            } else {
+                PutOut(players);
             }
-            // The first in line that awaits no answer, so that what was asked of the server reaches its asker; when
-            // every one awaits an answer, the first all the same.
-            std::shared_ptr<Connection> first;
-            std::shared_ptr<Connection> idle;
-            for (const auto& entry : *from) {
-                if (auto connection = entry.lock()) {
-                    first = first ? first : connection;
-                    if (!connection->IsAwaitingAnswer()) {
-                        idle = std::move(connection);
-                        break;
-                    }
+        }
+    }
+
+    /// The first in line that awaits no answer, so that what was asked of the server reaches its asker; when every
+    /// one awaits an answer, the first all the same. Waiting strangers all await one, so they need no search.
+    static void PutOut(Connections::List& from, bool search = true) {
+        std::shared_ptr<Connection> first;
+        std::shared_ptr<Connection> idle;
+        for (const auto& entry : from) {
+            if (auto connection = entry.lock()) {
+                first = first ? first : connection;
+                if (!search || !connection->IsAwaitingAnswer()) {
+                    idle = std::move(connection);
+                    break;
                 }
             }
-            if (!first) {
-                from->clear();
-                continue;
-            }
-            (idle ? idle : first)->Close();
         }
+        if (!first) {
+            from.clear();
+            return;
+        }
+        (idle ? idle : first)->Close();
     }
 
     std::function<FrameHandler()> _newHandler;

@@ -20,12 +20,15 @@ struct FrameHandler {
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
 struct ConnectionLimits {
-    /// Past it a new connection is still let in, and another makes room: the stranger who came first while strangers
-    /// hold a quarter of the connections, else the player who has gone longest without a request served (its login
-    /// counts as one; keep-alives and refused requests do not), passing over those that await an answer while one
-    /// awaits none. So no client, however many connections and players it
-    /// makes, keeps anyone out; a player put out comes back by the next request it sends, and loses nothing that the
-    /// store keeps of it. Lowered to what the process's descriptors allow.
+    /// Strangers that hold no whole request may hold a quarter of it; past that, one is put out, those refused before
+    /// those not heard yet. Past the bound a new connection is still let in, and another makes room: while strangers
+    /// hold a quarter of the connections, one of those that hold no request, and only when none is left the stranger
+    /// whose request arrived first; else the player who has gone longest without a request served (its login counts
+    /// as one; keep-alives and refused requests do not). Of either, those that await an answer are passed over while
+    /// one awaits none. So a login that has arrived is not put out for connections that send nothing, a part of a
+    /// frame or refused requests, and no client, however many connections and players it makes, keeps anyone out; a
+    /// player put out comes back by the next request it sends, and loses nothing that the store keeps of it. Lowered
+    /// to what the process's descriptors allow.
     int MaxConnections = 4096;
     /// From the first byte of a frame to its last.
     std::chrono::milliseconds FrameTimeout{10'000};
