@@ -26,9 +26,10 @@ struct ConnectionLimits {
     /// whose request arrived first; else the player who has gone longest without a request served (its login counts
     /// as one; keep-alives and refused requests do not). Of either, those that await an answer are passed over while
     /// one awaits none. So a login that has arrived is not put out for connections that send nothing, a part of a
-    /// frame or refused requests, and no client, however many connections and players it makes, keeps anyone out; a
-    /// player put out comes back by the next request it sends, and loses nothing that the store keeps of it. Lowered
-    /// to what the process's descriptors allow.
+    /// frame or refused requests, and no client that holds every connection with its own players keeps anyone out,
+    /// unless it logs in on new connections faster than the worker answers logins. A player put out comes back by
+    /// the next request it sends, and loses nothing that the store keeps of it. Lowered to what the process's
+    /// descriptors allow.
     int MaxConnections = 4096;
     /// From the first byte of a frame to its last.
     std::chrono::milliseconds FrameTimeout{10'000};
