@@ -408,6 +408,7 @@ TEST(FrameServerTest, ANewcomerPutOutAndForgottenAmidStrangersComesBackAsItselfW
         auto newcomer = std::make_unique<Testing::TestClient>(server.Port());
         const auto first = std::get<Gateway::AuthResult::Authenticated>(newcomer->TryLogIn(""));
         const auto token = first.Unused.InstallToken->Value;
+        const auto name = newcomer->Profile().Name();
         // Strangers log in without a token and hold every connection: the newcomer is put out, and then is the oldest
         // new player who is not connected.
         std::vector<std::unique_ptr<Holder>> held;
@@ -425,6 +426,7 @@ TEST(FrameServerTest, ANewcomerPutOutAndForgottenAmidStrangersComesBackAsItselfW
         EXPECT_EQ(back.PlayerId, first.PlayerId);
         EXPECT_EQ(back.Used.InstallToken->Value, token);
         EXPECT_EQ(back.PlayerVersion.Value(), 1);
+        EXPECT_EQ(newcomer->Profile().Name(), name);
         newcomer->Execute<GameModel::ChangeNameCommand>("Back");
         EXPECT_EQ(newcomer->Profile().Name(), "Back");
     }

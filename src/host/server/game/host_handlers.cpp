@@ -5,6 +5,7 @@
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/matchmaking.h"
 #include "host/server/storage/player_store.h"
+#include "platform/random.h"
 
 namespace Korvath::Server {
 
@@ -13,12 +14,32 @@ using namespace GameModel;
 
 namespace {
 
+/// Draws from a player's id, so that a new player made again under its id, once forgotten, gets the name it had.
+class DrawnFromId final : public IRandom {
+public:
+    explicit DrawnFromId(std::string_view id) : _random(Seed(id)) {}
+
+    int Next(int from, int to) override { return _random.Next(from, to); }
+
+private:
+    static std::uint64_t Seed(std::string_view id) {
+        std::uint64_t seed = 0xcbf29ce484222325ULL;
+        for (const char c : id) {
+            seed = (seed ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+        return seed;
+    }
+
+    Random _random;
+};
+
 class CreationHandler final : public KvtHandlerWithAnalytics, public ICreationHandler {
 public:
     static constexpr std::string_view TypeName = "Korvath.Server.CreationHandler";
 
-    void Handle(ICreationContext&, const ReadonlyBundle&) override {
-        Profile().SetName(Matchmaking::NewPlayerName(Catalog(), SystemRandom::Instance()));
+    void Handle(ICreationContext& context, const ReadonlyBundle&) override {
+        DrawnFromId random(context.PlayerId().Value());
+        Profile().SetName(Matchmaking::NewPlayerName(Catalog(), random));
         for (const auto& id : Catalog().Settings.InitialRobots()) {
             if (!id.empty()) {
                 Inventory().GrantRobot(ItemBlueprintId::ValueOf(id));
