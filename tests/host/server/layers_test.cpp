@@ -505,6 +505,29 @@ TEST(FrameServerTest, ATokenNeverIssuedMakesTheNewPlayerItNamesBoundedAsALoginWi
     EXPECT_EQ(NewPlayersKept(folder.Path()), Bound);
 }
 
+TEST(PlayerStoreTest, ANewPlayersIdTellsNeitherItsTokenNorTheHashUnderWhichTheTokenIsKept) {
+    const Testing::TempFolder folder;
+    // One token the server issues, and one that a client chose.
+    std::vector<std::pair<std::string, PlayerId>> logins;
+    {
+        const LocalServer server({.DataFolder = folder.Path()});
+        for (const std::string chosen : {"", "c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00"}) {
+            Testing::TestClient client(server.Port());
+            const auto made = std::get<Gateway::AuthResult::Authenticated>(client.TryLogIn(chosen));
+            logins.emplace_back(chosen.empty() ? made.Unused.InstallToken->Value : chosen, made.PlayerId);
+        }
+    }
+    Database database(folder.Path() / "players.sqlite", "SELECT 1");
+    for (const auto& [token, id] : logins) {
+        EXPECT_EQ(token.find(id.Value()), std::string::npos) << token;
+        std::string hash;
+        database.Run("SELECT hash FROM install_tokens WHERE player = ?", {id.Value()},
+                     [&](const Row& row) { hash = ToHex(row.Blob(0)); });
+        ASSERT_FALSE(hash.empty()) << token;
+        EXPECT_EQ(hash.find(id.Value()), std::string::npos) << token;
+    }
+}
+
 TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     const Testing::TempFolder folder;
     constexpr int Players = PlayerStore::MaxNewPlayers + 3;
