@@ -391,11 +391,15 @@ TEST(FrameServerTest, PlayersThatOneClientMakesAndKeepsBusyPutOutOnlyWhoWaitedLo
     EXPECT_GT(newcomer->Finish(game, SkirmishGameStatistics(1, true)).Silver, 0);
 }
 
-int NewPlayersKept(const std::filesystem::path& folder) {
+int CountIn(const std::filesystem::path& folder, Sql query) {
     Database database(folder / "players.sqlite", "SELECT 1");
     int count = 0;
-    database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { count = row.Int(0); });
+    database.Run(query, {}, [&](const Row& row) { count = row.Int(0); });
     return count;
+}
+
+int NewPlayersKept(const std::filesystem::path& folder) {
+    return CountIn(folder, "SELECT count(*) FROM new_players");
 }
 
 TEST(FrameServerTest, ANewcomerPutOutAndForgottenAmidStrangersComesBackAsItselfWithItsToken) {
@@ -555,6 +559,97 @@ TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     int transactions = 0;
     database.Run("SELECT count(*) FROM transactions", {}, [&](const Row& row) { transactions = row.Int(0); });
     EXPECT_EQ(transactions, Players - 2 + 1);
+}
+
+TEST(PlayerStoreTest, LoggingInAgainLeavesAPlayerNewToBeForgottenWhileARenameOrAGameKeepsItAlsoAfterARestart) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    constexpr int Bound = 4;
+    std::map<std::string, std::string> tokens;
+    const auto comes = [&](GameService& game, const std::string& name) {
+        const PlayerId id(name);
+        (void)game.LogIn(id);
+        tokens[name] = game.IssueInstallToken(id);
+        return id;
+    };
+    {
+        GameService game(catalog, folder.Path(), false, Bound);
+        const auto again = comes(game, "logs in again");
+        (void)game.LogIn(again);
+        (void)game.LogIn(again);
+        const auto renames = game.LogIn(comes(game, "renames")).Player;
+        game.Execute(*renames, TransactionId("rename"), GameModel::ChangeNameCommand("Kept"));
+        (void)comes(game, "comes back after a restart");
+        (void)game.FindGame(*game.LogIn(comes(game, "plays")).Player, GameModel::GameMode::Skirmish);
+    }
+    {
+        // As an earlier server left a player with a game open: among the new ones.
+        Database database(folder.Path() / "players.sqlite", "SELECT 1");
+        database.Run("INSERT INTO new_players (player) VALUES ('plays')");
+    }
+    {
+        GameService game(catalog, folder.Path(), false, Bound);
+        const auto back = game.LogIn(PlayerId("comes back after a restart")).Player;
+        game.Execute(*back, TransactionId("rename"), GameModel::ChangeNameCommand("Back"));
+        for (int i = 0; i < 2 * Bound; ++i) {
+            (void)game.LogIn(comes(game, "stranger" + std::to_string(i)));
+        }
+        // Of the new players, the last strangers are kept.
+        const std::set<std::string> forgotten{"logs in again", "stranger0", "stranger1", "stranger2", "stranger3"};
+        for (const auto& [name, token] : tokens) {
+            EXPECT_EQ(static_cast<bool>(game.Store().FindPlayerByInstallToken(token)), !forgotten.contains(name))
+                << name;
+            EXPECT_EQ(game.Store().IsStored(PlayerId(name)), !forgotten.contains(name)) << name;
+        }
+    }
+    EXPECT_EQ(NewPlayersKept(folder.Path()), Bound);
+    EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM snapshots"), Bound + 3);
+}
+
+TEST(PlayerStoreTest, ALoginCostsTheSameHoweverManyNewPlayersAreConnectedAndForgetsNoneOfThem) {
+    const Testing::TempFolder folder;
+    constexpr int Bound = 10;
+    std::vector<std::string> tokens;
+    {
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false, Bound);
+        std::vector<PlayerHandle> connected;
+        std::vector<std::string> connectedTokens;
+        const auto comes = [&](bool staysConnected) {
+            const PlayerId id("p" + std::to_string(tokens.size()));
+            auto player = game.LogIn(id).Player;
+            tokens.push_back(game.IssueInstallToken(id));
+            if (staysConnected) {
+                connected.push_back(std::move(player));
+                connectedTokens.push_back(tokens.back());
+            }
+        };
+        const auto stepsOfALogin = [&] {
+            const auto steps = game.Store().Steps();
+            comes(false);
+            return game.Store().Steps() - steps;
+        };
+        for (int i = 0; i < Bound + 5; ++i) {
+            comes(true);
+        }
+        (void)stepsOfALogin();
+        const auto few = stepsOfALogin();
+        for (int i = 0; i < 300; ++i) {
+            comes(true);
+        }
+        EXPECT_LE(stepsOfALogin(), few + 20);
+        for (const auto& token : connectedTokens) {
+            EXPECT_TRUE(game.Store().FindPlayerByInstallToken(token)) << token;
+        }
+
+        // Once they have left, the logins that come make room again, the oldest first.
+        connected.clear();
+        for (int i = 0; i < 60; ++i) {
+            comes(false);
+        }
+        EXPECT_FALSE(game.Store().FindPlayerByInstallToken(tokens.front()));
+        EXPECT_TRUE(game.Store().FindPlayerByInstallToken(tokens.back()));
+    }
+    EXPECT_EQ(NewPlayersKept(folder.Path()), Bound);
 }
 
 TEST(PlayerStoreTest, StrangersWhoLeaveTheirGamesOpenNeitherLockANewcomerOutNorSlowTheLoginNorLoseTheirGames) {

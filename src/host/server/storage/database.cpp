@@ -87,6 +87,10 @@ void Database::Transact(const std::function<void()>& change) {
     }
 }
 
+int Database::Changes() const {
+    return sqlite3_changes(_connection.get());
+}
+
 sqlite3_stmt* Database::Prepared(Sql sql) {
     auto& kept = _statements[sql.Text];
     if (!kept) {

@@ -50,6 +50,9 @@ public:
     /// Keeps all that `change` does, or nothing if it throws. Inside another, it is kept only if that one is.
     void Transact(const std::function<void()>& change);
 
+    /// The rows that the last insert, update or delete changed.
+    [[nodiscard]] int Changes() const;
+
     /// The work of all statements since opening, in the database's own steps: what a request costs, untimed.
     [[nodiscard]] std::int64_t Steps() const { return _steps; }
 

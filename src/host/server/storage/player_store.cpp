@@ -39,6 +39,9 @@ constexpr int TokenBytes = 32;
 constexpr std::string_view NewPlayerPrefix = "korvath new player ";
 constexpr std::size_t PlayerIdBytes = 16;
 constexpr const char* OthersPath = "ids";
+/// The oldest new players that one login looks at to make room, so that what a login costs does not grow with the new
+/// players who are connected.
+constexpr int MaxLookedAtForRoom = 8;
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -49,6 +52,14 @@ Transaction ReadTransaction(const Row& row) {
 bool IsGameResult(const std::vector<EventEnvelope>& events) {
     return std::ranges::any_of(
         events, [](const EventEnvelope& event) { return event.Stage == OperationStage::HandleGameStatistics; });
+}
+
+/// What every login after the first writes: its time, and the catalog it used. A new player made again gets both anew.
+bool IsLoginAlone(const std::vector<EventEnvelope>& events) {
+    const auto isLogin = [](const EventEnvelope& event) { return std::holds_alternative<NewLogin>(event.Event); };
+    return std::ranges::any_of(events, isLogin) && std::ranges::all_of(events, [&](const EventEnvelope& event) {
+               return isLogin(event) || std::holds_alternative<LastUsedCatalogUpdated>(event.Event);
+           });
 }
 
 }  // namespace
@@ -213,6 +224,7 @@ void PlayerStore::Transact(const std::function<void()>& change) {
     const ScopeExit leave([&] {
         if (--_depth == 0) {
             _changedInTransaction.clear();
+            _areNewPlayersChanged = false;
         }
     });
     try {
@@ -221,7 +233,10 @@ void PlayerStore::Transact(const std::function<void()>& change) {
         // Only what was rolled back may have been remembered wrongly; an inner rollback forgets a little more. The
         // list stays until the outermost transaction ends, which may still roll back.
         for (const auto& player : _changedInTransaction) {
-            _versions.erase(player);
+            _remembered.erase(player);
+        }
+        if (_areNewPlayersChanged) {
+            _newPlayers.reset();
         }
         throw;
     }
@@ -264,39 +279,55 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
     Transact([&] {
         _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
         _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
-        int count = 0;
-        _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { count = row.Int(0); });
-        if (count <= _maxNewPlayers) {
-            return;
-        }
-        // The oldest first. A player who is connected or has a game open is in play, and is never forgotten.
-        std::vector<PlayerId> idle;
-        _database.Run(
-            "SELECT player FROM new_players n WHERE NOT EXISTS (SELECT 1 FROM open_games g WHERE g.player = n.player) "
-            "ORDER BY rowid",
-            {}, [&](const Row& row) { idle.emplace_back(row.Text(0)); });
-        for (const auto& id : idle) {
-            if (count <= _maxNewPlayers) {
-                break;
-            }
-            if (id != player && !(isConnected && isConnected(id))) {
-                Forget(id.Value());
-                --count;
-            }
-        }
-        // Past the bound while all are connected, the login is kept all the same: refusing it would let strangers
-        // lock newcomers out.
+        CountNewPlayers(+1);
+        _remembered.erase(player);
+        MakeRoom(player, isConnected);
+        // Past the bound while the oldest are connected, the login is kept all the same: refusing it would let
+        // strangers lock newcomers out.
     });
 }
 
+void PlayerStore::MakeRoom(const PlayerId& player, const std::function<bool(const PlayerId&)>& isConnected) {
+    // The oldest first. A player who is connected or has a game open is in play, and is never forgotten; one who is
+    // connected goes behind the others, so that the next login looks past it without reading it again.
+    for (int looked = 0; NewPlayers() > _maxNewPlayers && looked < MaxLookedAtForRoom; ++looked) {
+        std::optional<std::int64_t> place;
+        Option<PlayerId> oldest;
+        bool hasGame = false;
+        _database.Run(
+            "SELECT rowid, player, EXISTS (SELECT 1 FROM open_games g WHERE g.player = n.player) FROM new_players n "
+            "ORDER BY rowid LIMIT 1",
+            {}, [&](const Row& row) {
+                place = row.Long(0);
+                oldest = PlayerId(row.Text(1));
+                hasGame = row.Int(2) != 0;
+            });
+        if (!oldest || *oldest == player) {
+            return;
+        }
+        if (hasGame) {
+            // Only an earlier server left a player with a game among the new ones: a game keeps it for good.
+            _database.Run("DELETE FROM new_players WHERE rowid = ?", {*place});
+            CountNewPlayers(-1);
+            _remembered.erase(*oldest);
+        } else if (isConnected && isConnected(*oldest)) {
+            _database.Run("UPDATE new_players SET rowid = (SELECT max(rowid) + 1 FROM new_players) WHERE rowid = ?",
+                          {*place});
+        } else {
+            Forget(oldest->Value());
+        }
+    }
+}
+
 void PlayerStore::Forget(std::string_view player) {
-    _versions.erase(PlayerId(player));
+    _remembered.erase(PlayerId(player));
     _database.Run("DELETE FROM transactions WHERE player = ?", {player});
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
     _database.Run("DELETE FROM game_results WHERE player = ?", {player});
     _database.Run("DELETE FROM new_players WHERE player = ?", {player});
+    CountNewPlayers(-1);
 }
 
 Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
@@ -331,6 +362,10 @@ GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
         // who renamed itself is, and no login needs to look past it: strangers who leave their games open neither
         // lock newcomers out nor make each login read more.
         _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
+        if (_database.Changes() > 0) {
+            CountNewPlayers(-1);
+            _remembered.erase(player);
+        }
     });
     return game;
 }
@@ -393,14 +428,17 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                                              KeyKind kind, std::string_view id) {
     const auto& player = unit.PlayerId();
     const auto before = data.Player.Version;
-    if (StoredVersion(player) != before) {
+    const auto stored = Stored(player);
+    if (stored.Version != before) {
         unit.Lifecycle().Notify(UnitOfWorkStep::OptimisticLockFailed);
         throw OptimisticLockException("The player was changed meanwhile (player_id=" + player.Value() + ")");
     }
     const bool isFirst = before == PlayerDataVersion::Initial;
     const auto after = isFirst || !data.TransactionEvents.empty() ? before.Next() : before;
     const bool isChange = after != before;
-    const bool isNewNoLonger = isChange && before == PlayerDataVersion::Initial.Next();
+    // A login leaves a player new, since one forgotten and made again writes the same at its login. Anything else
+    // stored, even what changed nothing, is kept to answer its repeat.
+    const bool isNewNoLonger = stored.IsNew && !IsLoginAlone(data.TransactionEvents);
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
     const auto write = [&] {
         // The database refuses a second row under the key, and a second change under the version.
@@ -411,6 +449,7 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                        Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
+            CountNewPlayers(-1);
         }
         if (isSnapshot) {
             _database.Run("REPLACE INTO snapshots VALUES (?, ?, ?)",
@@ -423,33 +462,51 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     } else {
         write();
     }
+    // Only once all is written: a failure leaves what is remembered as it was.
+    if (isChange || isNewNoLonger) {
+        Remember(player, {after, stored.IsNew && !isNewNoLonger});
+    }
     if (!isChange) {
         return PlayerDataSavedSuccessfully();
     }
-    // Only once all is written: a failure leaves the version as it was.
-    RememberVersion(player, after);
     return PlayerDataVersionIncreased{after};
 }
 
-PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
-    if (const auto known = _versions.find(player); known != _versions.end()) {
+PlayerStore::Remembered PlayerStore::Stored(const PlayerId& player) {
+    if (const auto known = _remembered.find(player); known != _remembered.end()) {
         return known->second;
     }
-    int version = 0;
-    _database.Run("SELECT max(version_after) FROM transactions WHERE player = ? AND is_change = 1", {player.Value()},
-                  [&](const Row& row) { version = row.Int(0); });
-    RememberVersion(player, PlayerDataVersion(version));
-    return PlayerDataVersion(version);
+    Remembered stored;
+    _database.Run(
+        "SELECT (SELECT max(version_after) FROM transactions WHERE player = ?1 AND is_change = 1), EXISTS (SELECT 1 "
+        "FROM new_players WHERE player = ?1)",
+        {player.Value()}, [&](const Row& row) { stored = {PlayerDataVersion(row.Int(0)), row.Int(1) != 0}; });
+    Remember(player, stored);
+    return stored;
 }
 
-void PlayerStore::RememberVersion(const PlayerId& player, PlayerDataVersion version) {
-    if (_versions.size() >= MaxRememberedVersions && !_versions.contains(player)) {
-        _versions.clear();
+void PlayerStore::Remember(const PlayerId& player, Remembered stored) {
+    if (_remembered.size() >= MaxRememberedVersions && !_remembered.contains(player)) {
+        _remembered.clear();
     }
-    _versions.insert_or_assign(player, version);
+    _remembered.insert_or_assign(player, stored);
     if (_depth > 0) {
         _changedInTransaction.push_back(player);
     }
+}
+
+int PlayerStore::NewPlayers() {
+    if (!_newPlayers) {
+        _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { _newPlayers = row.Int(0); });
+    }
+    return *_newPlayers;
+}
+
+void PlayerStore::CountNewPlayers(int sign) {
+    if (_newPlayers) {
+        *_newPlayers += sign * _database.Changes();
+    }
+    _areNewPlayersChanged = _areNewPlayersChanged || _depth > 0;
 }
 
 void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& game,

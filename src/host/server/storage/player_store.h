@@ -17,9 +17,10 @@ public:
 
     /// The open games that a player may have before older ones of the same mode are closed.
     static constexpr int MaxOpenGames = 16;
-    /// Players who have neither changed nor opened a game since the login that made them, unless the store is given
-    /// another bound. Past these, the oldest who are neither connected nor in a game are forgotten; while none can be,
-    /// there are more. One forgotten loses nothing: its token brings it back as the same new player.
+    /// Players who have done nothing but log in again since the login that made them, unless the store is given
+    /// another bound. Past these, the oldest who are neither connected nor in a game are forgotten, a few at each
+    /// login; while those cannot be, there are more. One forgotten loses nothing: its token brings it back as the same
+    /// new player, and the client takes the player that each login answers whatever version it held.
     static constexpr int MaxNewPlayers = 1000;
     /// Players whose stored versions are remembered. Past these, all are read again as they are needed.
     static constexpr std::size_t MaxRememberedVersions = 10'000;
@@ -40,8 +41,9 @@ public:
     /// Whether anything of the player is kept.
     [[nodiscard]] bool IsStored(const Backend::PlayerId& player);
 
-    /// Keeps `token` as the secret by which the new player `player` logs in, and makes room among the new players.
-    /// Only its hash is kept.
+    /// Keeps `token` as the secret by which the new player `player` logs in, and makes room among the new players:
+    /// of the oldest few, those not connected are forgotten, and one that is goes behind the others. Only the token's
+    /// hash is kept.
     void KeepInstallToken(const Backend::PlayerId& player, std::string_view token,
                           const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     /// A new token, kept for `player`.
@@ -82,21 +84,34 @@ private:
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
                                              const Backend::PlayerCommandResultTransaction& data, KeyKind kind,
                                              std::string_view id);
+    /// Forgets the oldest new players who are not in play, while there are too many, looking at only a few.
+    void MakeRoom(const Backend::PlayerId& player, const std::function<bool(const Backend::PlayerId&)>& isConnected);
     void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
     [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player, KeyKind kind,
                                                                    std::string_view id);
-    /// The version that the player's next save must find.
-    [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player);
-    void RememberVersion(const Backend::PlayerId& player, Backend::PlayerDataVersion version);
+    struct Remembered {
+        /// The version that the player's next save must find.
+        Backend::PlayerDataVersion Version;
+        bool IsNew = false;
+    };
+    [[nodiscard]] Remembered Stored(const Backend::PlayerId& player);
+    void Remember(const Backend::PlayerId& player, Remembered stored);
+    [[nodiscard]] int NewPlayers();
+    /// Counts what the last statement did to the new players.
+    void CountNewPlayers(int sign);
 
     Database _database;
     int _maxNewPlayers;
     /// Only this store writes the players, so what it wrote is known without a read, until a rollback.
-    std::unordered_map<Backend::PlayerId, Backend::PlayerDataVersion> _versions;
+    std::unordered_map<Backend::PlayerId, Remembered> _remembered;
     /// The players whose versions changed within the outermost transaction that is open.
     std::vector<Backend::PlayerId> _changedInTransaction;
+    /// How many new players are kept, once counted.
+    std::optional<int> _newPlayers;
+    /// Whether the outermost transaction that is open changed the new players.
+    bool _areNewPlayersChanged = false;
     int _depth = 0;
 };
 
