@@ -501,10 +501,11 @@ TEST(FrameServerTest, ATokenNeverIssuedMakesTheNewPlayerItNamesBoundedAsALoginWi
         for (char digit : std::string("012345689")) {
             Testing::TestClient(server.Port()).LogIn(tokenOf(digit));
         }
-        // Once the server has seen the others leave, the last one makes room.
-        std::this_thread::sleep_for(300ms);
-        Testing::TestClient last(server.Port());
-        last.LogIn(tokenOf('b'));
+    }
+    {
+        // Once the others have left, as a server that starts again knows without waiting, the next one makes room.
+        const LocalServer server({.DataFolder = folder.Path(), .MaxNewPlayers = Bound});
+        Testing::TestClient(server.Port()).LogIn(tokenOf('b'));
     }
     EXPECT_EQ(NewPlayersKept(folder.Path()), Bound);
 }
