@@ -78,11 +78,15 @@ TEST_P(LobbyViews, AreCompleteAndFit) {
     WaitForLobby();
     ClickAndLook("Currencies", "home-hint");
     ClickAndLook("Shop", "home");
+    // Screen rectangles grow upwards from the bottom edge.
+    const auto bottomMargin = [&](std::string_view button) { return Player.RectOf(button).Min.y; };
+    const float homeMargin = bottomMargin("Battle");
 
     Execute(CheatLevelUpCommand());
     WaitForScreen(ScreenDefinition::LevelUp);
     StepUntil([&] { return Profile().LevelUpInfo(); }, testing::Lt(0));
     ClickAndLook("ModuleReward", "level-up");
+    EXPECT_GE(bottomMargin("Continue"), homeMargin) << "the level-up's Continue crowds the bottom edge";
     Execute(CheatAddAllModulesCommand(2));
     Player.Click("Continue");
     WaitForScreen(ScreenDefinition::Home);
