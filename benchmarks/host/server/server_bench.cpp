@@ -189,6 +189,35 @@ BENCHMARK(FirstLoadBesideOthers)
     ->Iterations(100)
     ->Unit(benchmark::kMicrosecond);
 
+/// A new player's login, as a login without a token makes one, beside `connected` new players who stay connected,
+/// past the bound of the new players: what it reads and writes must not grow with them.
+void NewPlayerBesideConnected(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false, /*maxNewPlayers=*/10);
+    int made = 0;
+    const auto logIn = [&] {
+        const PlayerId id("new" + std::to_string(made++));
+        auto login = game.LogIn(id);
+        (void)game.IssueInstallToken(id);
+        return login.Player;
+    };
+    std::vector<PlayerHandle> connected;
+    while (std::cmp_less(connected.size(), state.range(0))) {
+        connected.push_back(logIn());
+    }
+    sync();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(logIn());
+    }
+}
+BENCHMARK(NewPlayerBesideConnected)
+    ->Name("server/new_player_beside_connected")
+    ->Arg(25)
+    ->Arg(4'000)
+    ->Iterations(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 void FirstStartAndStop(benchmark::State& state) {
     for (auto _ : state) {
         const Testing::TempFolder folder;

@@ -38,7 +38,12 @@ GameService::GameService(KvtCatalogPtr catalog, const std::filesystem::path& dat
 }
 
 Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, const ProfileAttributes& attributes) {
-    std::erase_if(_online, [](const auto& entry) { return entry.second.expired(); });
+    // Those who have left are dropped once the players online have doubled since, so that a login does not read
+    // every player connected.
+    if (_online.size() >= _sweepAt) {
+        std::erase_if(_online, [](const auto& entry) { return entry.second.expired(); });
+        _sweepAt = std::max(MinSweep, 2 * _online.size());
+    }
     auto player = _online[id].lock();
     if (!player) {
         _online[id] = player = std::make_shared<PlayerState>(id);

@@ -56,6 +56,8 @@ public:
                                          std::shared_ptr<const Backend::IGameStatistics> statistics) const;
 
 private:
+    static constexpr std::size_t MinSweep = 64;
+
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
 
     struct FixedCatalog final : Backend::ICatalogRepository {
@@ -79,6 +81,8 @@ private:
     Backend::CompositeNotificationService _notifications;
     Backend::Engine _engine{{_units, _store, _store, _purchases, _catalogs, _analytics, _notifications}};
     std::unordered_map<Backend::PlayerId, PlayerHandle::weak_type> _online;
+    /// The size of `_online` at which those who have left are dropped from it.
+    std::size_t _sweepAt = MinSweep;
 };
 
 }  // namespace Korvath::Server

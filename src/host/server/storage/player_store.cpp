@@ -39,9 +39,10 @@ constexpr int TokenBytes = 32;
 constexpr std::string_view NewPlayerPrefix = "korvath new player ";
 constexpr std::size_t PlayerIdBytes = 16;
 constexpr const char* OthersPath = "ids";
-/// The oldest new players that one login looks at to make room, so that what a login costs does not grow with the new
-/// players who are connected.
+/// The oldest new players that one login looks at to make room, and of those the connected ones that it passes, so
+/// that what a login costs does not grow with the new players who are connected.
 constexpr int MaxLookedAtForRoom = 8;
+constexpr int MaxPassedForRoom = 2;
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -290,7 +291,8 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
 void PlayerStore::MakeRoom(const PlayerId& player, const std::function<bool(const PlayerId&)>& isConnected) {
     // The oldest first. A player who is connected or has a game open is in play, and is never forgotten; one who is
     // connected goes behind the others, so that the next login looks past it without reading it again.
-    for (int looked = 0; NewPlayers() > _maxNewPlayers && looked < MaxLookedAtForRoom; ++looked) {
+    for (int looked = 0, passed = 0;
+         NewPlayers() > _maxNewPlayers && looked < MaxLookedAtForRoom && passed < MaxPassedForRoom; ++looked) {
         std::optional<std::int64_t> place;
         Option<PlayerId> oldest;
         bool hasGame = false;
@@ -313,6 +315,7 @@ void PlayerStore::MakeRoom(const PlayerId& player, const std::function<bool(cons
         } else if (isConnected && isConnected(*oldest)) {
             _database.Run("UPDATE new_players SET rowid = (SELECT max(rowid) + 1 FROM new_players) WHERE rowid = ?",
                           {*place});
+            ++passed;
         } else {
             Forget(oldest->Value());
         }

@@ -42,8 +42,8 @@ public:
     [[nodiscard]] bool IsStored(const Backend::PlayerId& player);
 
     /// Keeps `token` as the secret by which the new player `player` logs in, and makes room among the new players:
-    /// of the oldest few, those not connected are forgotten, and one that is goes behind the others. Only the token's
-    /// hash is kept.
+    /// of the oldest few, those not connected are forgotten, and a connected one goes behind the others. Only the
+    /// token's hash is kept.
     void KeepInstallToken(const Backend::PlayerId& player, std::string_view token,
                           const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     /// A new token, kept for `player`.
