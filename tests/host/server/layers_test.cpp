@@ -607,7 +607,7 @@ TEST(PlayerStoreTest, LoggingInAgainLeavesAPlayerNewToBeForgottenWhileARenameOrA
     EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM snapshots"), Bound + 3);
 }
 
-TEST(PlayerStoreTest, ALoginCostsTheSameHoweverManyNewPlayersAreConnectedAndForgetsNoneOfThem) {
+TEST(PlayerStoreTest, BesideManyConnectedNewPlayersALoginCostsTheSameForgetsNoneOfThemAndStillBoundsTheOthers) {
     const Testing::TempFolder folder;
     constexpr int Bound = 10;
     std::vector<std::string> tokens;
@@ -638,6 +638,15 @@ TEST(PlayerStoreTest, ALoginCostsTheSameHoweverManyNewPlayersAreConnectedAndForg
             comes(true);
         }
         EXPECT_LE(stepsOfALogin(), few + 20);
+        // Beside them, those who come and go are still bounded: all but the last few are forgotten.
+        const auto idleFrom = tokens.size();
+        for (int i = 0; i < 100; ++i) {
+            comes(false);
+        }
+        const auto idleKept = std::count_if(
+            tokens.begin() + static_cast<std::ptrdiff_t>(idleFrom), tokens.end(),
+            [&](const auto& token) { return static_cast<bool>(game.Store().FindPlayerByInstallToken(token)); });
+        EXPECT_LE(idleKept, 20);
         for (const auto& token : connectedTokens) {
             EXPECT_TRUE(game.Store().FindPlayerByInstallToken(token)) << token;
         }

@@ -91,6 +91,10 @@ int Database::Changes() const {
     return sqlite3_changes(_connection.get());
 }
 
+std::int64_t Database::LastInserted() const {
+    return sqlite3_last_insert_rowid(_connection.get());
+}
+
 sqlite3_stmt* Database::Prepared(Sql sql) {
     auto& kept = _statements[sql.Text];
     if (!kept) {

@@ -52,6 +52,8 @@ public:
 
     /// The rows that the last insert, update or delete changed.
     [[nodiscard]] int Changes() const;
+    /// The row number of the last row inserted.
+    [[nodiscard]] std::int64_t LastInserted() const;
 
     /// The work of all statements since opening, in the database's own steps: what a request costs, untimed.
     [[nodiscard]] std::int64_t Steps() const { return _steps; }

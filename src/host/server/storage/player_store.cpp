@@ -39,10 +39,9 @@ constexpr int TokenBytes = 32;
 constexpr std::string_view NewPlayerPrefix = "korvath new player ";
 constexpr std::size_t PlayerIdBytes = 16;
 constexpr const char* OthersPath = "ids";
-/// The oldest new players that one login looks at to make room, and of those the connected ones that it passes, so
-/// that what a login costs does not grow with the new players who are connected.
-constexpr int MaxLookedAtForRoom = 8;
-constexpr int MaxPassedForRoom = 2;
+/// The oldest new players that one login looks at to make room, so that what a login costs does not grow with the new
+/// players who are connected.
+constexpr int MaxLookedAtForRoom = 32;
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -238,6 +237,7 @@ void PlayerStore::Transact(const std::function<void()>& change) {
         }
         if (_areNewPlayersChanged) {
             _newPlayers.reset();
+            _line.reset();
         }
         throw;
     }
@@ -280,7 +280,15 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
     Transact([&] {
         _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
         _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
+        if (_database.Changes() > 0 && _line) {
+            _line->push_back({_database.LastInserted(), player});
+        }
         CountNewPlayers(+1);
+        // Those no longer new stay in the line until their turn comes; it is read again once they are the most, so
+        // that they never pile up.
+        if (_line && std::cmp_greater(_line->size(), 2 * NewPlayers() + MaxLookedAtForRoom)) {
+            _line.reset();
+        }
         _remembered.erase(player);
         MakeRoom(player, isConnected);
         // Past the bound while the oldest are connected, the login is kept all the same: refusing it would let
@@ -289,37 +297,43 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
 }
 
 void PlayerStore::MakeRoom(const PlayerId& player, const std::function<bool(const PlayerId&)>& isConnected) {
+    if (NewPlayers() <= _maxNewPlayers) {
+        return;
+    }
     // The oldest first. A player who is connected or has a game open is in play, and is never forgotten; one who is
-    // connected goes behind the others, so that the next login looks past it without reading it again.
-    for (int looked = 0, passed = 0;
-         NewPlayers() > _maxNewPlayers && looked < MaxLookedAtForRoom && passed < MaxPassedForRoom; ++looked) {
-        std::optional<std::int64_t> place;
-        Option<PlayerId> oldest;
-        bool hasGame = false;
-        _database.Run(
-            "SELECT rowid, player, EXISTS (SELECT 1 FROM open_games g WHERE g.player = n.player) FROM new_players n "
-            "ORDER BY rowid LIMIT 1",
-            {}, [&](const Row& row) {
-                place = row.Long(0);
-                oldest = PlayerId(row.Text(1));
-                hasGame = row.Int(2) != 0;
-            });
-        if (!oldest || *oldest == player) {
-            return;
+    // connected goes behind the others, so that the next logins look at the others first.
+    auto& line = Line();
+    for (int looked = 0; NewPlayers() > _maxNewPlayers && !line.empty() && looked < MaxLookedAtForRoom; ++looked) {
+        auto next = std::move(line.front());
+        line.pop_front();
+        if (next.Player == player || (isConnected && isConnected(next.Player))) {
+            line.push_back(std::move(next));
+            continue;
         }
-        if (hasGame) {
-            // Only an earlier server left a player with a game among the new ones: a game keeps it for good.
-            _database.Run("DELETE FROM new_players WHERE rowid = ?", {*place});
-            CountNewPlayers(-1);
-            _remembered.erase(*oldest);
-        } else if (isConnected && isConnected(*oldest)) {
-            _database.Run("UPDATE new_players SET rowid = (SELECT max(rowid) + 1 FROM new_players) WHERE rowid = ?",
-                          {*place});
-            ++passed;
-        } else {
-            Forget(oldest->Value());
+        // Only one still new at that place: it may have changed since, or have been forgotten and made again.
+        _database.Run("DELETE FROM new_players WHERE rowid = ? AND player = ?", {next.Place, next.Player.Value()});
+        if (_database.Changes() == 0) {
+            continue;
+        }
+        CountNewPlayers(-1);
+        _remembered.erase(next.Player);
+        bool hasGame = false;
+        _database.Run("SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?)", {next.Player.Value()},
+                      [&](const Row& row) { hasGame = row.Int(0) != 0; });
+        // Only an earlier server left a player with a game among the new ones: a game keeps it for good.
+        if (!hasGame) {
+            Forget(next.Player.Value());
         }
     }
+}
+
+std::deque<PlayerStore::InLine>& PlayerStore::Line() {
+    if (!_line) {
+        _line.emplace();
+        _database.Run("SELECT rowid, player FROM new_players ORDER BY rowid", {},
+                      [&](const Row& row) { _line->push_back({row.Long(0), PlayerId(row.Text(1))}); });
+    }
+    return *_line;
 }
 
 void PlayerStore::Forget(std::string_view player) {
@@ -329,8 +343,6 @@ void PlayerStore::Forget(std::string_view player) {
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
     _database.Run("DELETE FROM game_results WHERE player = ?", {player});
-    _database.Run("DELETE FROM new_players WHERE player = ?", {player});
-    CountNewPlayers(-1);
 }
 
 Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+
 #include "backend/engine/persistence/repositories.h"
 #include "game_model/battle/battle_records.h"
 #include "host/server/storage/database.h"
@@ -86,11 +88,19 @@ private:
                                              std::string_view id);
     /// Forgets the oldest new players who are not in play, while there are too many, looking at only a few.
     void MakeRoom(const Backend::PlayerId& player, const std::function<bool(const Backend::PlayerId&)>& isConnected);
+    /// Deletes all that is kept of a player taken out of the new ones.
     void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
     [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player, KeyKind kind,
                                                                    std::string_view id);
+    /// A new player where it was kept among them.
+    struct InLine {
+        std::int64_t Place;
+        Backend::PlayerId Player;
+    };
+    [[nodiscard]] std::deque<InLine>& Line();
+
     struct Remembered {
         /// The version that the player's next save must find.
         Backend::PlayerDataVersion Version;
@@ -110,6 +120,9 @@ private:
     std::vector<Backend::PlayerId> _changedInTransaction;
     /// How many new players are kept, once counted.
     std::optional<int> _newPlayers;
+    /// The new players in the order in which room is made among them, once read: the oldest first, and those passed
+    /// over while connected behind the others. It may still hold some who are no longer new.
+    std::optional<std::deque<InLine>> _line;
     /// Whether the outermost transaction that is open changed the new players.
     bool _areNewPlayersChanged = false;
     int _depth = 0;
