@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -299,6 +300,9 @@ TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStranger
         {"the first bytes of a login", {0, 0, 0}, 12},
         // Those with a request take the free connections, beside the login, and put out nobody.
         {"a request that waits behind the login", {0, 0, 0, 1, Other}, 6},
+        // Past them, one that waits goes, but not the login whose answer is being made, though it would make a new
+        // player.
+        {"more requests than there are connections", {0, 0, 0, 1, Other}, 10},
     };
     for (const auto& comers : cases) {
         std::promise<void> begun;
@@ -315,7 +319,9 @@ TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStranger
                                                              }
                                                              return Bytes(request.begin(), request.end());
                                                          },
-                                                         [isTrusted] { return *isTrusted; }};
+                                                         [isTrusted] { return *isTrusted; }, [] { return true; },
+                                                         // As a login without a token.
+                                                         [](ByteView request) { return request[0] == Login; }};
                                  },
                                  {.MaxConnections = 8});
         RawClient arriving(server.Port(), {0, 0, 0, 1, Login});
@@ -332,10 +338,151 @@ TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStranger
         release.set_value();
         EXPECT_EQ(arriving.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << comers.Name;
         EXPECT_EQ(arriving.Read(1), Bytes{Login}) << comers.Name;
+        int answered = 0;
         for (const auto& comer : after) {
-            if (hasRequest) {
-                EXPECT_EQ(comer->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << comers.Name;
+            if (hasRequest && comer->ReadPastKeepAlives() == Bytes{0, 0, 0, 1}) {
                 EXPECT_EQ(comer->Read(1), Bytes{Other}) << comers.Name;
+                ++answered;
+            }
+        }
+        if (hasRequest) {
+            // More when the worker answers some before the last of them are let in.
+            EXPECT_GE(answered, std::min(comers.Comers, 7)) << comers.Name;
+        }
+    }
+}
+
+TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
+    constexpr std::uint8_t Other = 1;
+    constexpr std::uint8_t NewPlayer = 2;
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::mutex lock;
+    // By the order of the connections, which the sockets' thread makes one after another.
+    std::vector<int> answered;
+    int made = 0;
+    const FrameServer server(0, [&, released = release.get_future().share()] {
+        const int number = made++;
+        return FrameHandler{.Answer =
+                                [&, released, number](ByteView request) {
+                                    // The first new player holds the worker until it is let go.
+                                    if (number == 0) {
+                                        begun.set_value();
+                                        released.wait();
+                                    }
+                                    const std::lock_guard guard(lock);
+                                    answered.push_back(number);
+                                    return Bytes(request.begin(), request.end());
+                                },
+                            .MakesNewPlayer = [](ByteView request) { return request[0] == NewPlayer; }};
+    });
+    const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
+    std::vector<std::unique_ptr<RawClient>> clients;
+    clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(NewPlayer)));
+    begun.get_future().wait();
+    for (const auto payload : {NewPlayer, NewPlayer, NewPlayer, Other, NewPlayer}) {
+        clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payload)));
+    }
+    // By its first keep-alive every request before it has long arrived.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
+    release.set_value();
+    for (const auto& client : clients) {
+        EXPECT_EQ(client->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        (void)client->Read(1);
+    }
+
+    const std::lock_guard guard(lock);
+    EXPECT_THAT(answered, testing::ElementsAre(0, 4, 1, 2, 3, 5));
+}
+
+/// Opens connections from threads of its own as fast as they can, sends each an opening, a few bytes at a time or at
+/// once, never reads, and closes the oldest past a few hundred.
+class Flood {
+public:
+    Flood(int port, int threads, const std::function<Bytes()>& openingOf, std::size_t bytesAtATime) {
+        for (int i = 0; i < threads; ++i) {
+            _threads.emplace_back([=, this](const std::stop_token& stop) {
+                std::deque<std::pair<std::unique_ptr<RawClient>, Bytes>> open;
+                while (!stop.stop_requested()) {
+                    try {
+                        open.emplace_back(std::make_unique<RawClient>(port), openingOf());
+                    } catch (const std::exception&) {
+                        continue;
+                    }
+                    ++_opened;
+                    for (auto& [client, unsent] : open) {
+                        const auto count = std::min(bytesAtATime == 0 ? unsent.size() : bytesAtATime, unsent.size());
+                        try {
+                            client->Send(Bytes(unsent.begin(), unsent.begin() + static_cast<std::ptrdiff_t>(count)));
+                        } catch (const std::exception&) {
+                        }
+                        unsent.erase(unsent.begin(), unsent.begin() + static_cast<std::ptrdiff_t>(count));
+                    }
+                    if (open.size() > 300) {
+                        open.pop_front();
+                    }
+                }
+            });
+        }
+        while (_opened < 600) {
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    std::atomic<int> _opened = 0;
+    std::vector<std::jthread> _threads;
+};
+
+Bytes FrameOf(const Gateway::Dto::Request& request) {
+    Gateway::Dto::ClientToServer message;
+    message.mutable_request_uncompressed()->set_request_id("flood");
+    *message.mutable_request_uncompressed()->mutable_request() = request;
+    Bytes frame;
+    Gateway::AppendFrame(frame, Serializer::Write(message));
+    return frame;
+}
+
+Gateway::Dto::Request LoginWith(const std::string& token) {
+    auto login = NewPlayerLogin();
+    login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(token);
+    return login;
+}
+
+TEST(FrameServerTest, AFloodOfLoginsThatMakeNewPlayersKeepsNeitherAPlayerNorAReturningPlayerWaiting) {
+    const auto tokenless = [] { return FrameOf(NewPlayerLogin()); };
+    const struct {
+        const char* Name;
+        int Threads;
+        std::function<Bytes()> OpeningOf;
+        std::size_t BytesAtATime;
+    } floods[] = {
+        {"logins without a token", 1, tokenless, 0},
+        {"from three threads", 3, tokenless, 0},
+        {"tokens of the server's form that it never issued", 1,
+         [] { return FrameOf(LoginWith(PlayerStore::NewInstallToken())); }, 0},
+        {"tokens of another form", 1, [] { return FrameOf(LoginWith("not a token")); }, 0},
+        {"logins each followed by a refused request", 1,
+         [] {
+             auto frames = FrameOf(NewPlayerLogin());
+             const auto refused = FrameOf(RequestOf(&Gateway::Dto::Request::mutable_get_catalogs));
+             frames.insert(frames.end(), refused.begin(), refused.end());
+             return frames;
+         },
+         0},
+        {"logins a byte at a time", 1, tokenless, 1},
+    };
+    for (const auto& flood : floods) {
+        const Testing::TempFolder folder;
+        // Far more than the worker could make new players while so many arrive, but not while they are told.
+        const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 256}});
+        const auto token = ReturningPlayer(server.Port());
+        Holder player(server.Port(), token);
+        {
+            const Flood strangers(server.Port(), flood.Threads, flood.OpeningOf, flood.BytesAtATime);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(Holder(server.Port(), token).Token, token) << flood.Name;
+                player.Ask();
             }
         }
     }

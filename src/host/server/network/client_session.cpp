@@ -149,9 +149,35 @@ class ClientSession {
 public:
     explicit ClientSession(GameService& game) : _game(game) {}
 
+    /// A login without a token, or with one of the store's form that it does not know. Telling it takes one look-up
+    /// by index.
+    bool MakesNewPlayer(ByteView payload) {
+        _sorted.reset();
+        try {
+            _sorted.emplace(payload, Decode(payload));
+        } catch (const std::exception&) {
+            // Answering it will say what is wrong.
+            return false;
+        }
+        const auto& request = _sorted->second.request();
+        if (!request.has_auth() || request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
+            return false;
+        }
+        try {
+            const auto& factors = request.auth().factors();
+            const auto owner = OwnerOf(factors);
+            return !owner.Known && InvalidFactors(factors, owner.IsNew).types_size() == 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     /// A change is kept only together with the answer that tells of it.
     Bytes Answer(ByteView payload) {
-        const auto request = Decode(payload);
+        const bool isSorted =
+            _sorted && _sorted->first.data() == payload.data() && _sorted->first.size() == payload.size();
+        const auto request = isSorted ? std::move(_sorted->second) : Decode(payload);
+        _sorted.reset();
         Dto::ResponseEnvelope answer;
         answer.set_request_id(request.request_id());
         auto* response = answer.mutable_response();
@@ -200,20 +226,36 @@ private:
         }
     }
 
+    /// Whom a login's install token names: a player the store knows, or a new player that it makes.
+    struct TokenOwner {
+        Option<PlayerId> Known;
+        bool IsNew = false;
+    };
+
+    /// Of a login without a token, nobody yet.
+    TokenOwner OwnerOf(const Dto::Factors& factors) {
+        if (!factors.has_install_token()) {
+            return {};
+        }
+        auto& store = _game.Store();
+        const auto& token = SmallText(factors.install_token().value(), "The token");
+        auto known = store.FindPlayerByInstallToken(token);
+        // A token of the store's own form that it does not know is of a new player that was forgotten, or was never
+        // issued: either way it makes the new player that it names, as a login without a token makes one, so that the
+        // forgotten one comes back as itself. An id that is taken is never handed to another token.
+        const bool isNew =
+            !known && PlayerStore::IsWellFormedInstallToken(token) && !store.IsStored(PlayerStore::NewPlayerOf(token));
+        return {std::move(known), isNew};
+    }
+
     void Authenticate(const Dto::AuthRequest& request, Dto::AuthResponse& answer) {
         _player = nullptr;
         Require(request.ByteSizeLong() <= RequestLimits::MaxLoginSize,
                 "The login" + Within(RequestLimits::MaxLoginSize));
         const auto& factors = request.factors();
         auto& store = _game.Store();
-        const auto token =
-            factors.has_install_token() ? SmallText(factors.install_token().value(), "The token") : std::string_view();
-        const auto known = factors.has_install_token() ? store.FindPlayerByInstallToken(token) : None;
-        // A token of the store's own form that it does not know is of a new player that was forgotten, or was never
-        // issued: either way it makes the new player that it names, as a login without a token makes one, so that the
-        // forgotten one comes back as itself. An id that is taken is never handed to another token.
-        const bool isNew = factors.has_install_token() && !known && PlayerStore::IsWellFormedInstallToken(token) &&
-                           !store.IsStored(PlayerStore::NewPlayerOf(token));
+        const auto token = factors.has_install_token() ? std::string_view(factors.install_token().value()) : "";
+        const auto [known, isNew] = OwnerOf(factors);
         if (const auto invalid = InvalidFactors(factors, known || isNew); invalid.types_size() > 0) {
             *answer.mutable_bad_factors()->mutable_invalid() = invalid;
             answer.mutable_bad_factors()->mutable_expired();
@@ -375,6 +417,9 @@ private:
     GameService& _game;
     PlayerHandle _player;
     bool _wasServed = false;
+    /// The last request that `MakesNewPlayer` read, by where its payload lies, so that its answer need not read it
+    /// again.
+    std::optional<std::pair<ByteView, Dto::RequestEnvelope>> _sorted;
 };
 
 }  // namespace
@@ -382,7 +427,8 @@ private:
 FrameHandler OpenClientSession(GameService& game) {
     const auto session = std::make_shared<ClientSession>(game);
     return {[session](ByteView payload) { return session->Answer(payload); },
-            [session] { return session->IsLoggedIn(); }, [session] { return session->WasServed(); }};
+            [session] { return session->IsLoggedIn(); }, [session] { return session->WasServed(); },
+            [session](ByteView payload) { return session->MakesNewPlayer(payload); }};
 }
 
 }  // namespace Korvath::Server

@@ -1,6 +1,9 @@
 #include "host/server/network/frame_server.h"
 
+#include <condition_variable>
 #include <list>
+#include <mutex>
+#include <thread>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
@@ -44,6 +47,9 @@ struct Connections {
     /// Those that have not logged in and wait for the answer to a request that has arrived whole, in the order their
     /// requests came.
     List Waiting;
+    /// Those of `Waiting` whose request the worker found to be a login that would make a new player, in the order it
+    /// found them.
+    List NewPlayers;
     /// Those that have, the one that has gone longest without a request served first.
     List Players;
     /// By the frames that are being read.
@@ -52,11 +58,72 @@ struct Connections {
 
 void CloseTheGreediest(Connections& connections);
 
+/// A request that waits for the worker, and what its connection counts it as holding.
+struct Job {
+    std::shared_ptr<Connection> Asker;
+    Bytes Request;
+    std::size_t Held = 0;
+};
+
+/// Runs the requests of all connections, one at a time, on a thread of its own. Making a new player costs it far more
+/// than telling that a login would, so such logins wait behind the other requests, and take their turn when none is
+/// left or while they have had less than a quarter of the time that the others had: a flood of them slows a player
+/// by one new player at most, and the others cannot keep newcomers out.
+class Worker {
+public:
+    explicit Worker(int maxConnections) : _compactAt(2 * static_cast<std::size_t>(maxConnections)) {}
+    ~Worker() { Stop(); }
+
+    /// Any thread. Requests of one connection come one at a time, so each connection's are answered in order.
+    void Post(Job job) {
+        {
+            const std::lock_guard lock(_lock);
+            _first.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
+
+    /// Lets the running request finish. Those that wait are dropped with the worker.
+    void Stop() {
+        {
+            const std::lock_guard lock(_lock);
+            _isStopped = true;
+        }
+        _wake.notify_one();
+        if (_thread.joinable()) {
+            _thread.join();
+        }
+    }
+
+private:
+    using Duration = Clock::duration;
+
+    /// What the logins that make new players may take of the worker while other requests wait, against the time
+    /// that those had. Banked no further than a few new players' worth.
+    static constexpr int ShareOfNewPlayers = 4;
+    static constexpr Duration MostBanked = 10ms;
+
+    void Run();
+    /// Of the connections that are gone, those whose jobs are first in line; all, when the gone could pile up.
+    void DropGone(std::deque<Job>& jobs) const;
+
+    const std::size_t _compactAt;
+    std::mutex _lock;
+    std::condition_variable _wake;
+    std::deque<Job> _first;
+    /// Logins that would make a new player, in the order they were found.
+    std::deque<Job> _newPlayers;
+    bool _isStopped = false;
+    /// What the new players may still take while others wait. Only the worker's thread touches it.
+    Duration _banked{};
+    std::thread _thread{[this] { Run(); }};
+};
+
 /// Takes the next request only when the last answer is on its way, so a client that floods or does not read holds up
 /// nobody but itself. It lives as long as one of its operations is pending. All but `Work` runs on the sockets' thread.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, asio::thread_pool& worker, FrameHandler handler, const ConnectionLimits& limits,
+    Connection(tcp::socket socket, Worker& worker, FrameHandler handler, const ConnectionLimits& limits,
                Connections& open)
         : _socket(std::move(socket)),
           _executor(_socket.get_executor()),
@@ -78,6 +145,8 @@ public:
     [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
     /// Whether the peer has asked for something that it has not yet been sent in full: closing it would lose that.
     [[nodiscard]] bool IsAwaitingAnswer() const { return _unansweredBytes > 0 || !_queued.empty() || _isWritingAnswer; }
+    /// Whether the worker has begun its answer, which is stored once made: closing it would lose that.
+    [[nodiscard]] bool IsBeingAnswered() const { return _isBeingAnswered; }
 
     void Close() {
         if (std::exchange(_isClosed, true)) {
@@ -91,6 +160,46 @@ public:
         _keepAlive.cancel();
     }
 
+    [[nodiscard]] bool IsGone() const { return _isGone; }
+
+    /// On the worker, before `Work`: whether the request would make a new player, which a stranger then waits to have
+    /// made among the strangers that would.
+    [[nodiscard]] bool MakesNewPlayer(ByteView request) {
+        if (!_handler.MakesNewPlayer(request)) {
+            return false;
+        }
+        asio::post(_executor, [self = shared_from_this()] {
+            if (!self->_isTrusted) {
+                self->MoveTo(self->_shared.NewPlayers, false);
+            }
+        });
+        return true;
+    }
+
+    /// On the worker. A request whose connection is gone is not worth its work.
+    void Work(ByteView request, std::size_t held) {
+        if (_isGone) {
+            return;
+        }
+        _isBeingAnswered = true;
+        try {
+            auto answer = _handler.Answer(request);
+            asio::post(_executor, [self = shared_from_this(), answer = std::move(answer),
+                                   isTrusted = _handler.IsTrusted(), wasServed = _handler.WasServed(), held] {
+                if (!self->_isClosed) {
+                    self->_unansweredBytes -= held;
+                    self->Hold();
+                }
+                self->Trust(isTrusted, wasServed);
+                self->_isBeingAnswered = false;
+                Gateway::AppendFrame(self->_queued, answer);
+                self->Flush();
+            });
+        } catch (const std::exception&) {
+            asio::post(_executor, [self = shared_from_this()] { self->Close(); });
+        }
+    }
+
 private:
     void ServeNext() {
         if (_requests.empty()) {
@@ -101,9 +210,7 @@ private:
         if (!_isTrusted) {
             MoveTo(_shared.Waiting, false);
         }
-        asio::post(_worker, [self = shared_from_this(), request = std::move(_requests.front()), held] {
-            self->Work(request, held);
-        });
+        _worker.Post({shared_from_this(), std::move(_requests.front()), held});
         _requests.pop_front();
     }
 
@@ -148,28 +255,6 @@ private:
         _heldBytes = held;
         if (_shared.HeldBytes > _limits.MaxHeldFrameBytes) {
             CloseTheGreediest(_shared);
-        }
-    }
-
-    /// The only member that runs on the worker. A request whose connection is gone is not worth its work.
-    void Work(ByteView request, std::size_t held) {
-        if (_isGone) {
-            return;
-        }
-        try {
-            auto answer = _handler.Answer(request);
-            asio::post(_executor, [self = shared_from_this(), answer = std::move(answer),
-                                   isTrusted = _handler.IsTrusted(), wasServed = _handler.WasServed(), held] {
-                if (!self->_isClosed) {
-                    self->_unansweredBytes -= held;
-                    self->Hold();
-                }
-                self->Trust(isTrusted, wasServed);
-                Gateway::AppendFrame(self->_queued, answer);
-                self->Flush();
-            });
-        } catch (const std::exception&) {
-            asio::post(_executor, [self = shared_from_this()] { self->Close(); });
         }
     }
 
@@ -248,7 +333,7 @@ private:
 
     tcp::socket _socket;
     const asio::any_io_executor _executor;
-    asio::thread_pool& _worker;
+    Worker& _worker;
     FrameHandler _handler;
     const ConnectionLimits& _limits;
     asio::steady_timer _keepAlive{_executor};
@@ -266,6 +351,8 @@ private:
     bool _isClosed = false;
     /// `_isClosed` for the worker.
     std::atomic<bool> _isGone = false;
+    /// From the worker's taking the request to its answer's reaching the sockets' thread.
+    std::atomic<bool> _isBeingAnswered = false;
     bool _isTrusted = false;
     bool _isReading = false;
     bool _isWritingAnswer = false;
@@ -277,7 +364,8 @@ private:
 
 void CloseTheGreediest(Connections& connections) {
     std::shared_ptr<Connection> greediest;
-    for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.Players}) {
+    for (const auto* list :
+         {&connections.Strangers, &connections.Waiting, &connections.NewPlayers, &connections.Players}) {
         for (const auto& entry : *list) {
             if (const auto connection = entry.lock();
                 connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
@@ -290,6 +378,53 @@ void CloseTheGreediest(Connections& connections) {
     }
 }
 
+void Worker::Run() {
+    for (;;) {
+        Job job;
+        bool isNewPlayer = false;
+        bool haveOthersWaited = false;
+        {
+            std::unique_lock lock(_lock);
+            _wake.wait(lock, [&] {
+                DropGone(_first);
+                DropGone(_newPlayers);
+                return _isStopped || !_first.empty() || !_newPlayers.empty();
+            });
+            if (_isStopped) {
+                return;
+            }
+            haveOthersWaited = !_first.empty();
+            isNewPlayer = !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero());
+            auto& from = isNewPlayer ? _newPlayers : _first;
+            job = std::move(from.front());
+            from.pop_front();
+        }
+        if (!isNewPlayer && job.Asker->MakesNewPlayer(job.Request)) {
+            // Telling costs next to nothing, so it earns the new players no time.
+            const std::lock_guard lock(_lock);
+            _newPlayers.push_back(std::move(job));
+            continue;
+        }
+        const auto begun = Clock::now();
+        job.Asker->Work(job.Request, job.Held);
+        const auto spent = Clock::now() - begun;
+        if (!isNewPlayer) {
+            _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
+        } else if (haveOthersWaited) {
+            _banked -= spent;
+        }
+    }
+}
+
+void Worker::DropGone(std::deque<Job>& jobs) const {
+    if (jobs.size() > _compactAt) {
+        std::erase_if(jobs, [](const Job& job) { return job.Asker->IsGone(); });
+    }
+    while (!jobs.empty() && jobs.front().Asker->IsGone()) {
+        jobs.pop_front();
+    }
+}
+
 }  // namespace
 
 class FrameServer::Listener {
@@ -299,6 +434,7 @@ public:
           _limits(limits),
           _maxConnections(AllowedConnections(limits.MaxConnections)),
           _strangerRoom(std::max(1, _maxConnections / 4)),
+          _worker(_maxConnections),
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
@@ -306,9 +442,8 @@ public:
 
     ~Listener() {
         _sockets.stop();
-        _worker.stop();
+        _worker.Stop();
         _sockets.join();
-        _worker.join();
     }
 
     [[nodiscard]] int Port() const { return _port; }
@@ -328,52 +463,51 @@ private:
         });
     }
 
-    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers that
-    /// hold no request keep room of their own, so that a flood of connections that never log in puts out no more
-    /// players than that room. A stranger whose request has arrived whole takes what is free beside them and goes only
-    /// when the connections are full, strangers hold that room, and no stranger that holds no request is left. So a
-    /// login that has arrived is answered however many connections come after it that send nothing, a part of a
-    /// frame or requests that are refused, unless the logins that wait fill the connections faster than the worker
-    /// answers them. A player put out has had nothing served for longer than any other that awaits no answer, and its
+    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers that hold
+    /// no request keep room of their own, so that a flood of connections that never log in puts out no more players
+    /// than that room. A stranger whose request has arrived whole takes what is free beside them and goes only when the
+    /// connections are full, strangers hold that room, and no stranger that holds no request is left; and of those, a
+    /// login that would make a new player goes first, since nothing tells a flood of them from a newcomer, whereas a
+    /// returning player's login is answered as soon as the worker has found that it is not one. So a login that has
+    /// arrived is answered however many connections come after it that send nothing, a part of a frame, refused
+    /// requests or logins that make new players, unless more come while the worker serves one request than there are
+    /// connections. A player put out has had nothing served for longer than any other that awaits no answer, and its
     /// client connects again when it next asks.
     void MakeRoom() {
         auto& bare = _connections.Strangers;
         auto& waiting = _connections.Waiting;
+        auto& newPlayers = _connections.NewPlayers;
         auto& players = _connections.Players;
         for (;;) {
-            const auto strangers = static_cast<int>(bare.size() + waiting.size());
+            const auto strangers = static_cast<int>(bare.size() + waiting.size() + newPlayers.size());
             const bool isFull = strangers + static_cast<int>(players.size()) >= _maxConnections;
             if (static_cast<int>(bare.size()) >= _strangerRoom) {
-                PutOut(bare);
+                PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare);
             } else if (!isFull) {
                 return;
             } else if (strangers >= _strangerRoom || players.empty()) {
-                bare.empty() ? PutOut(waiting, false) : PutOut(bare);
+                // Strangers that wait all await an answer, so of them only one whose answer is being made is passed
+                // over.
+                PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare) ||
+                    PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOut(waiting, &Connection::IsBeingAnswered) ||
+                    PutOut(newPlayers) || PutOut(waiting);
             } else {
-                PutOut(players);
+                PutOut(players, &Connection::IsAwaitingAnswer) || PutOut(players);
             }
         }
     }
 
-    /// The first in line that awaits no answer, so that what was asked of the server reaches its asker; when every
-    /// one awaits an answer, the first all the same. Waiting strangers all await one, so they need no search.
-    static void PutOut(Connections::List& from, bool search = true) {
-        std::shared_ptr<Connection> first;
-        std::shared_ptr<Connection> idle;
+    /// Closes the first in line that `passOver` does not hold back, so that what was asked of the server reaches its
+    /// asker. False, and those gone cleared, when there is none.
+    static bool PutOut(Connections::List& from, bool (Connection::*passOver)() const = nullptr) {
         for (const auto& entry : from) {
-            if (auto connection = entry.lock()) {
-                first = first ? first : connection;
-                if (!search || !connection->IsAwaitingAnswer()) {
-                    idle = std::move(connection);
-                    break;
-                }
+            if (const auto connection = entry.lock(); connection && !(passOver && ((*connection).*passOver)())) {
+                connection->Close();
+                return true;
             }
         }
-        if (!first) {
-            from.clear();
-            return;
-        }
-        (idle ? idle : first)->Close();
+        std::erase_if(from, [](const auto& entry) { return entry.expired(); });
+        return false;
     }
 
     std::function<FrameHandler()> _newHandler;
@@ -385,7 +519,7 @@ private:
     Connections _connections;
     asio::thread_pool _sockets{1};
     // Destroyed before `_sockets`: its waiting jobs hold connections.
-    asio::thread_pool _worker{1};
+    Worker _worker;
     tcp::acceptor _acceptor;
     asio::steady_timer _retry{_sockets};
     const int _port;

@@ -16,20 +16,25 @@ struct FrameHandler {
     std::function<bool()> IsTrusted = [] { return true; };
     /// Whether the last answer gave what was asked for rather than refusing it. Asked on the worker, after each answer.
     std::function<bool()> WasServed = [] { return true; };
+    /// Whether answering the request would make a new player, which costs far more than telling it: such requests
+    /// wait behind the others. Asked on the worker, before the answer to the same request.
+    std::function<bool(ByteView)> MakesNewPlayer = [](ByteView) { return false; };
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
 struct ConnectionLimits {
     /// Strangers that hold no whole request may hold a quarter of it; past that, one is put out, those refused before
     /// those not heard yet. Past the bound a new connection is still let in, and another makes room: while strangers
-    /// hold a quarter of the connections, one of those that hold no request, and only when none is left the stranger
-    /// whose request arrived first; else the player who has gone longest without a request served (its login counts
-    /// as one; keep-alives and refused requests do not). Of either, those that await an answer are passed over while
-    /// one awaits none. So a login that has arrived is not put out for connections that send nothing, a part of a
-    /// frame or refused requests, and no client that holds every connection with its own players keeps anyone out,
-    /// unless it logs in on new connections faster than the worker answers logins. A player put out comes back by
-    /// the next request it sends, and loses nothing that the store keeps of it. Lowered to what the process's
-    /// descriptors allow.
+    /// hold a quarter of the connections, one of those that hold no request; when none is left, of those whose login
+    /// the worker found would make a new player, the one it found first; and only when none of those is left either,
+    /// the stranger whose request arrived first. Else the player who has gone longest without a request served (its
+    /// login counts as one; keep-alives and refused requests do not). Of players and of strangers that hold no request,
+    /// those that await an answer are passed over while one awaits none, and of the other strangers one whose answer is
+    /// being made. So a login that has arrived is not put out for connections that send nothing, a part of a frame,
+    /// refused requests or logins that would make new players, unless more requests arrive while the worker serves one
+    /// than there are connections; and no client that holds every connection with its own players keeps anyone out. A
+    /// player put out comes back by the next request it sends, and loses nothing that the store keeps of it. Lowered to
+    /// what the process's descriptors allow.
     int MaxConnections = 4096;
     /// From the first byte of a frame to its last.
     std::chrono::milliseconds FrameTimeout{10'000};
@@ -47,7 +52,8 @@ struct ConnectionLimits {
 };
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
-/// runs the handlers of all connections, one after another.
+/// runs the handlers of all connections, one after another: each connection's requests in their order, and the logins
+/// that would make a new player behind the other requests, with a quarter of the time while those wait.
 class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
