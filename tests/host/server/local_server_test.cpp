@@ -334,6 +334,80 @@ TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {
     EXPECT_FALSE(raw.ReadAnswer());
 }
 
+TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
+    UsePlainCatalog();
+    using Gateway::Dto::ClientToServer;
+    using Gateway::Dto::Request;
+    const auto envelope = [](const std::string& id, const Request& request) {
+        ClientToServer message;
+        message.mutable_request_uncompressed()->set_request_id(id);
+        *message.mutable_request_uncompressed()->mutable_request() = request;
+        return message;
+    };
+    // As the game packs them, with the id inside only, unless `outerId` says otherwise.
+    const auto packed = [&](const std::string& id, const Request& request, const std::string& outerId = "") {
+        ClientToServer message;
+        *message.mutable_request_compressed() = Gateway::Compress(envelope(id, request).request_uncompressed());
+        message.mutable_request_compressed()->set_request_id(outerId);
+        return message;
+    };
+    const auto padded = [](Request request, int fields, std::size_t size) {
+        auto& unknown = *request.GetReflection()->MutableUnknownFields(&request);
+        for (int i = 0; i < fields; ++i) {
+            unknown.AddVarint(100, 1);
+        }
+        if (size > 0) {
+            unknown.AddLengthDelimited(101, std::string(size, 'x'));
+        }
+        return request;
+    };
+    Request time;
+    time.mutable_get_current_time();
+    Request parts;
+    for (int i = 0; i < 990'000; ++i) {
+        parts.mutable_get_catalog_parts()->add_known();
+    }
+    // A body that is no message at all shows whether it was read.
+    Request unreadable;
+    unreadable.GetReflection()
+        ->MutableUnknownFields(&unreadable)
+        ->AddLengthDelimited(Request::kGetPlayerFieldNumber, "\x08");
+    Request login;
+    login.mutable_auth();
+
+    struct Case {
+        ClientToServer Message;
+        bool IsLoggedIn;
+        int Code;  // 0 when served
+        std::string Says;
+    };
+    const std::string atLeast = std::to_string(RequestLimits::MaxStrangerUnpackedSize);
+    const Case cases[] = {
+        {packed("far", padded(time, 0, RequestLimits::MaxStrangerUnpackedSize), "far"), false,
+         ErrorCodes::InvalidRequest, atLeast},
+        {envelope("unread", unreadable), false, ErrorCodes::NotAuthenticated, "Log in first."},
+        {packed("login", padded(login, 0, RequestLimits::MaxStrangerUnpackedSize / 2)), false, 0, ""},
+        {envelope("many", padded(time, 600'000, 0)), true, ErrorCodes::InvalidRequest, "fields"},
+        {envelope("parts", parts), true, ErrorCodes::InvalidRequest, "fields"},
+        {packed("parts", parts), true, ErrorCodes::InvalidRequest, "fields"},
+        {packed("time", padded(time, RequestLimits::MaxFields / 2, RequestLimits::MaxStrangerUnpackedSize)), true, 0,
+         ""},
+    };
+    for (int i = 0; const auto& [message, isLoggedIn, code, says] : cases) {
+        Testing::RawClient raw(Server->Port());
+        if (isLoggedIn) {
+            raw.SendRequest("in", login);
+            const auto in = raw.ReadAnswer();
+            ASSERT_TRUE(in && in->response().has_success()) << "case " << i;
+        }
+        raw.SendMessage(message);
+        const auto answer = raw.ReadAnswer();
+        ASSERT_TRUE(answer) << "case " << i;
+        EXPECT_EQ(answer->response().error().code(), code) << "case " << i;
+        EXPECT_THAT(answer->response().error().message(), HasSubstr(says)) << "case " << i++;
+    }
+}
+
 TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {
     UsePlainCatalog();
     for (int i = 0; i < 20; ++i) {

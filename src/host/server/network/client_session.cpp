@@ -8,6 +8,7 @@
 #include "gateway/protocol/envelopes.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/game/game_service.h"
+#include "host/server/network/request_outline.h"
 #include "platform/guid.h"
 #include "platform/text.h"
 
@@ -112,25 +113,66 @@ void WriteError(Dto::Response& response, const std::exception_ptr& failure) {
     error.set_message(Serializer::WireText(ClientMessageOf(failure)));
 }
 
-/// A request that unpacks to more than a frame could carry is answered, if it has an id to answer, before it is
-/// unpacked.
-Dto::RequestEnvelope Decode(ByteView payload) {
-    Dto::ClientToServer message;
-    Serializer::ParseInto(message, payload);
-    if (!message.has_request_compressed()) {
-        return REQUIRED(message, request_uncompressed);
+/// A request as far as it was worth reading.
+struct DecodedRequest {
+    Dto::RequestEnvelope Envelope;
+    /// Why it is refused unread: the envelope then holds its id only.
+    std::string Refusal;
+};
+
+/// A stranger's request that is no login is read no further than its kind, and one that would unpack or build past the
+/// limits no further than its id, so that neither costs more than walking its bytes. Throws for a payload that is no
+/// request, or that has no id to answer.
+DecodedRequest Decode(ByteView payload, bool isStranger) {
+    using namespace RequestLimits;
+    auto packed = ReadPackedRequest(payload);
+    if (!packed) {
+        throw Gateway::ProtocolException("The frame carries no request.");
     }
-    const auto& compressed = message.request_compressed();
-    Dto::RequestEnvelope envelope;
-    if (compressed.uncompressed_size() > RequestLimits::MaxUnpackedSize && !compressed.request_id().empty()) {
-        envelope.set_request_id(compressed.request_id());
-        return envelope;
+    DecodedRequest decoded;
+    auto& envelope = decoded.Envelope;
+    const auto refuse = [&](const std::string& id, std::string refusal) {
+        envelope.set_request_id(Serializer::WireText(id));
+        decoded.Refusal = std::move(refusal);
+        return std::move(decoded);
+    };
+    const int unpackable = isStranger ? MaxStrangerUnpackedSize : MaxUnpackedSize;
+    Bytes unpacked;
+    ByteView bytes = AsBytes(packed->Envelope);
+    if (packed->IsCompressed && packed->UncompressedSize > unpackable) {
+        if (packed->RequestId.empty()) {
+            throw Gateway::ProtocolException("The request unpacks to more than a frame.");
+        }
+        return refuse(packed->RequestId, "The request unpacks to more than " + std::to_string(unpackable) + " bytes.");
     }
-    if (compressed.uncompressed_size() > RequestLimits::MaxUnpackedSize) {
-        throw Gateway::ProtocolException("The request unpacks to more than a frame.");
+    if (packed->IsCompressed) {
+        unpacked = Gateway::DecompressBlock(bytes, packed->UncompressedSize);
+        bytes = unpacked;
     }
-    Gateway::Decompress(compressed, envelope);
-    return envelope;
+    const auto outline = ReadOutline(bytes);
+    if (!outline) {
+        throw Gateway::ProtocolException("The request is no envelope.");
+    }
+    const auto& id = packed->RequestId.empty() ? outline->RequestId : packed->RequestId;
+    if (isStranger && outline->Kind != Dto::Request::kAuthFieldNumber) {
+        // Only its kind is needed to tell that it must wait for a login.
+        envelope.set_request_id(Serializer::WireText(id));
+        if (outline->HasRequest) {
+            auto& request = *envelope.mutable_request();
+            if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline->Kind)) {
+                request.GetReflection()->MutableMessage(&request, kind);
+            }
+        }
+        return decoded;
+    }
+    if (!HasFieldsWithin(*Dto::RequestEnvelope::descriptor(), bytes, MaxFields)) {
+        return refuse(id, "The request holds more than " + std::to_string(MaxFields) + " fields.");
+    }
+    Serializer::ParseInto(envelope, bytes);
+    if (!packed->RequestId.empty()) {
+        envelope.set_request_id(packed->RequestId);
+    }
+    return decoded;
 }
 
 /// Compresses what would not fit a frame, and throws if it still does not.
@@ -154,13 +196,14 @@ public:
     bool MakesNewPlayer(ByteView payload) {
         _sorted.reset();
         try {
-            _sorted.emplace(payload, Decode(payload));
+            _sorted.emplace(payload, Decode(payload, !_player));
         } catch (const std::exception&) {
             // Answering it will say what is wrong.
             return false;
         }
-        const auto& request = _sorted->second.request();
-        if (!request.has_auth() || request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
+        const auto& request = _sorted->second.Envelope.request();
+        if (!_sorted->second.Refusal.empty() || !request.has_auth() ||
+            request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
             return false;
         }
         try {
@@ -176,15 +219,15 @@ public:
     Bytes Answer(ByteView payload) {
         const bool isSorted =
             _sorted && _sorted->first.data() == payload.data() && _sorted->first.size() == payload.size();
-        const auto request = isSorted ? std::move(_sorted->second) : Decode(payload);
+        const auto [request, refusal] = isSorted ? std::move(_sorted->second) : Decode(payload, !_player);
         _sorted.reset();
         Dto::ResponseEnvelope answer;
         answer.set_request_id(request.request_id());
         auto* response = answer.mutable_response();
         try {
             Require(!Text::IsBlank(SmallText(request.request_id(), "The request id")), "A request needs an id.");
-            Require(request.has_request(), "The request is missing, or unpacks to more than " +
-                                               std::to_string(RequestLimits::MaxUnpackedSize) + " bytes.");
+            Require(refusal.empty(), refusal);
+            Require(request.has_request(), "The request is missing.");
             Bytes encoded;
             _game.Atomically(
                 [&] {
@@ -419,7 +462,7 @@ private:
     bool _wasServed = false;
     /// The last request that `MakesNewPlayer` read, by where its payload lies, so that its answer need not read it
     /// again.
-    std::optional<std::pair<ByteView, Dto::RequestEnvelope>> _sorted;
+    std::optional<std::pair<ByteView, DecodedRequest>> _sorted;
 };
 
 }  // namespace

@@ -6,11 +6,17 @@ namespace Korvath::Server {
 
 class GameService;
 
-/// What one request may ask of the server. A request past them is refused before any work, and changes nothing.
+/// What one request may ask of the server. A request past them is refused before any work, and changes nothing. Of one
+/// not logged in, nothing but a login is read past its kind.
 namespace RequestLimits {
 
 /// What a compressed request may unpack to: no more than a frame could have carried.
 inline constexpr int MaxUnpackedSize = 2'000'000;
+/// What a compressed request of one not logged in may unpack to: a login is far smaller.
+inline constexpr int MaxStrangerUnpackedSize = 64 * 1024;
+/// The fields that building a request makes, those of the messages within it included. An honest one makes a few, and
+/// a catalog request that names every part a client may hold some five thousand.
+inline constexpr int MaxFields = 8 * 1024;
 /// The JSON of a command or of a game's statistics.
 inline constexpr std::size_t MaxJsonSize = 64 * 1024;
 inline constexpr int MaxJsonDepth = 32;
