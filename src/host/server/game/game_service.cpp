@@ -56,13 +56,13 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
         return {player, logIn(attributes)};
     }
     // Each new device token stays with the player, so enough of them would make it too large to load. One past that
-    // is not kept; the login is.
+    // is not kept; the login is. The player is weighed as the login's answer carries it.
     try {
         std::optional<GetPlayerResult> result;
         Atomically(
             [&] {
                 result = logIn(attributes);
-                RequireLoadable(*player);
+                RequireLoadable(Serializer::PlayerSize(result->Player));
             },
             player);
         return {player, std::move(*result)};
@@ -103,8 +103,11 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
 void GameService::RequireLoadable(PlayerState& player) const {
     // Each change that a client asks for is weighed, so the player is read where the engine keeps it when it can be.
     const auto* cached = player.Player();
-    const auto size = Serializer::PlayerSize(cached ? cached->CreateSnapshot() : *GetPlayer(player).Snapshot);
-    if (size > MaxPlayerSize) {
+    RequireLoadable(Serializer::PlayerSize(cached ? cached->CreateSnapshot() : *GetPlayer(player).Snapshot));
+}
+
+void GameService::RequireLoadable(std::size_t playerSize) {
+    if (playerSize > MaxPlayerSize) {
         throw Gateway::ServerException(Gateway::ErrorCodes::InvalidRequest,
                                        "The player would grow too large to load; nothing was changed.");
     }

@@ -58,6 +58,7 @@ public:
 private:
     static constexpr std::size_t MinSweep = 64;
 
+    static void RequireLoadable(std::size_t playerSize);
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
 
     struct FixedCatalog final : Backend::ICatalogRepository {
