@@ -88,6 +88,37 @@ void Request(benchmark::State& state) {
 }
 BENCHMARK(Request)->Name("server/request")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// A request whose few bytes would unpack to far more, beside `Request`: a catalog request packed
+/// to a few kilobytes that would unpack to nearly two megabytes of 990,000 parts, with its id outside the block, from a
+/// client that has not logged in (0) and from a player (1). Both are refused.
+void HeavyRequest(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const auto session = OpenClientSession(game);
+    Gateway::Dto::Request request;
+    if (state.range(0) == 1) {
+        request.mutable_auth();
+        (void)session.Answer(Gateway::EncodeRequest(RequestId("login"), request, false));
+    }
+    for (int i = 0; i < 990'000; ++i) {
+        request.mutable_get_catalog_parts()->add_known();
+    }
+    // With the id outside the block, so that it is answered rather than hung up on.
+    Gateway::Dto::ClientToServer message;
+    Serializer::ParseInto(message, Gateway::EncodeRequest(RequestId("heavy"), request, true));
+    message.mutable_request_compressed()->set_request_id("heavy");
+    const auto frame = Serializer::Write(message);
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, session.Answer(frame));
+    if (!answer.response_uncompressed().response().has_error()) {
+        state.SkipWithError("The request was served.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.Answer(frame));
+    }
+}
+BENCHMARK(HeavyRequest)->Name("server/heavy_request")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 /// The floor for `Command`: a row of the same size in a table without an index.
 void BareCommit(benchmark::State& state) {
     OnePlayer player;
