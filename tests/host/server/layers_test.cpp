@@ -190,45 +190,63 @@ TEST(FrameServerTest, PastTheBoundTheConnectionLongestWithoutARequestServedMakes
 }
 
 TEST(FrameServerTest, AConnectionAwaitingItsAnswerIsNotPutOutToMakeRoom) {
-    // A payload of 2 holds the worker until it is released; any other is echoed.
-    std::promise<void> working;
-    std::promise<void> release;
-    std::promise<void> newcomerIn;
-    int made = 0;
-    const FrameServer server(0,
-                             [&, released = release.get_future().share()] {
-                                 // Made only once the room for the connection has been made.
-                                 if (++made == 5) {
-                                     newcomerIn.set_value();
-                                 }
-                                 return FrameHandler{[&, released](ByteView request) {
-                                     if (request[0] == 2) {
-                                         working.set_value();
-                                         released.wait();
+    const struct {
+        const char* Name;
+        /// Whether the others ask too, behind the first, so that every player awaits an answer.
+        bool DoAllAsk;
+    } cases[] = {{"while another awaits none", false}, {"while every other awaits one too", true}};
+    for (const auto& asking : cases) {
+        // A payload of 2 holds the worker until it is released; any other is echoed.
+        std::promise<void> working;
+        std::promise<void> release;
+        std::promise<void> newcomerIn;
+        int made = 0;
+        const FrameServer server(0,
+                                 [&, released = release.get_future().share()] {
+                                     // Made only once the room for the connection has been made.
+                                     if (++made == 5) {
+                                         newcomerIn.set_value();
                                      }
-                                     return Bytes(request.begin(), request.end());
-                                 }};
-                             },
-                             {.MaxConnections = 4});
-    const auto answered = [](RawClient& client, std::uint8_t payload) {
-        return client.ReadPastKeepAlives() == Bytes{0, 0, 0, 1} && client.Read(1) == Bytes{payload};
-    };
-    std::vector<std::unique_ptr<RawClient>> players;
-    for (int i = 0; i < 4; ++i) {
-        players.push_back(std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, 1}));
-        ASSERT_TRUE(answered(*players.back(), 1));
-    }
-    // The first has gone longest without an answer, and now waits for one.
-    players[0]->Send({0, 0, 0, 1, 2});
-    working.get_future().wait();
+                                     return FrameHandler{[&, released](ByteView request) {
+                                         if (request[0] == 2) {
+                                             working.set_value();
+                                             released.wait();
+                                         }
+                                         return Bytes(request.begin(), request.end());
+                                     }};
+                                 },
+                                 {.MaxConnections = 4});
+        const auto answered = [](RawClient& client, std::uint8_t payload) {
+            return client.ReadPastKeepAlives() == Bytes{0, 0, 0, 1} && client.Read(1) == Bytes{payload};
+        };
+        std::vector<std::unique_ptr<RawClient>> players;
+        for (int i = 0; i < 4; ++i) {
+            players.push_back(std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, 1}));
+            ASSERT_TRUE(answered(*players.back(), 1)) << asking.Name;
+        }
+        // The first has gone longest without an answer, and now waits for the one being made.
+        players[0]->Send({0, 0, 0, 1, 2});
+        working.get_future().wait();
+        if (asking.DoAllAsk) {
+            for (int i = 1; i < 4; ++i) {
+                players[i]->Send({0, 0, 0, 1, 3});
+            }
+            // By its first keep-alive every request before it has long arrived.
+            ASSERT_TRUE(Gateway::KeepAlive::Is(players.back()->Read(4))) << asking.Name;
+        }
 
-    RawClient newcomer(server.Port(), {0, 0, 0, 1, 1});
-    const bool isIn = newcomerIn.get_future().wait_for(10s) == std::future_status::ready;
-    release.set_value();
-    ASSERT_TRUE(isIn);
-    ASSERT_TRUE(answered(*players[0], 2));
-    EXPECT_TRUE(answered(newcomer, 1));
-    EXPECT_EQ(players[1]->ReadPastKeepAlives(), Bytes());
+        RawClient newcomer(server.Port(), {0, 0, 0, 1, 1});
+        const bool isIn = newcomerIn.get_future().wait_for(10s) == std::future_status::ready;
+        release.set_value();
+        ASSERT_TRUE(isIn) << asking.Name;
+        ASSERT_TRUE(answered(*players[0], 2)) << asking.Name;
+        EXPECT_TRUE(answered(newcomer, 1)) << asking.Name;
+        // The next longest without an answer makes room, and its request, not yet begun, is dropped with it.
+        EXPECT_EQ(players[1]->ReadPastKeepAlives(), Bytes()) << asking.Name;
+        for (int i = 2; asking.DoAllAsk && i < 4; ++i) {
+            EXPECT_TRUE(answered(*players[i], 3)) << asking.Name;
+        }
+    }
 }
 
 TEST(FrameServerTest, StrangersWhoLogInWithoutATokenAndHoldEveryConnectionKeepNeitherAPlayerNorANewcomerOut) {

@@ -145,8 +145,9 @@ public:
     [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
     /// Whether the peer has asked for something that it has not yet been sent in full: closing it would lose that.
     [[nodiscard]] bool IsAwaitingAnswer() const { return _unansweredBytes > 0 || !_queued.empty() || _isWritingAnswer; }
-    /// Whether the worker has begun its answer, which is stored once made: closing it would lose that.
-    [[nodiscard]] bool IsBeingAnswered() const { return _isBeingAnswered; }
+    /// Whether the worker has begun its answer, which is stored once made, and it has not left in full: closing it
+    /// would lose that.
+    [[nodiscard]] bool IsBeingAnswered() const { return _isBeingAnswered || !_queued.empty() || _isWritingAnswer; }
 
     void Close() {
         if (std::exchange(_isClosed, true)) {
@@ -492,7 +493,8 @@ private:
                     PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOut(waiting, &Connection::IsBeingAnswered) ||
                     PutOut(newPlayers) || PutOut(waiting);
             } else {
-                PutOut(players, &Connection::IsAwaitingAnswer) || PutOut(players);
+                PutOut(players, &Connection::IsAwaitingAnswer) || PutOut(players, &Connection::IsBeingAnswered) ||
+                    PutOut(players);
             }
         }
     }
