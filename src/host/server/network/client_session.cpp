@@ -192,7 +192,7 @@ public:
     explicit ClientSession(GameService& game) : _game(game) {}
 
     /// A login without a token, or with one of the store's form that it does not know. Telling it takes one look-up
-    /// by index.
+    /// by index at most.
     bool MakesNewPlayer(ByteView payload) {
         _sorted.reset();
         try {
@@ -206,13 +206,14 @@ public:
             request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
             return false;
         }
-        try {
-            const auto& factors = request.auth().factors();
-            const auto owner = OwnerOf(factors);
-            return !owner.Known && InvalidFactors(factors, owner.IsNew).types_size() == 0;
-        } catch (const std::exception&) {
+        const auto& factors = request.auth().factors();
+        if (InvalidFactors(factors, true).types_size() > 0) {
             return false;
         }
+        // A token of another form is never a new player's, and one whose player is stored is refused in its turn.
+        return !factors.has_install_token() ||
+               (PlayerStore::IsWellFormedInstallToken(factors.install_token().value()) &&
+                !_game.Store().FindPlayerByInstallToken(factors.install_token().value()));
     }
 
     /// A change is kept only together with the answer that tells of it.
