@@ -339,7 +339,9 @@ TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStranger
                                                          },
                                                          [isTrusted] { return *isTrusted; }, [] { return true; },
                                                          // As a login without a token.
-                                                         [](ByteView request) { return request[0] == Login; }};
+                                                         [](ByteView request) {
+                                                             return RequestSort{.MakesNewPlayer = request[0] == Login};
+                                                         }};
                                  },
                                  {.MaxConnections = 8});
         RawClient arriving(server.Port(), {0, 0, 0, 1, Login});
@@ -370,9 +372,10 @@ TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStranger
     }
 }
 
-TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
-    constexpr std::uint8_t Other = 1;
-    constexpr std::uint8_t NewPlayer = 2;
+/// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
+/// arrived, and gives the connections in the order in which the worker answered them.
+std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
+                             const std::function<RequestSort(ByteView)>& sort) {
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
@@ -383,7 +386,6 @@ TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
         const int number = made++;
         return FrameHandler{.Answer =
                                 [&, released, number](ByteView request) {
-                                    // The first new player holds the worker until it is let go.
                                     if (number == 0) {
                                         begun.set_value();
                                         released.wait();
@@ -392,25 +394,45 @@ TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
                                     answered.push_back(number);
                                     return Bytes(request.begin(), request.end());
                                 },
-                            .MakesNewPlayer = [](ByteView request) { return request[0] == NewPlayer; }};
+                            .Sort = sort};
     });
     const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
     std::vector<std::unique_ptr<RawClient>> clients;
-    clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(NewPlayer)));
+    clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[0])));
     begun.get_future().wait();
-    for (const auto payload : {NewPlayer, NewPlayer, NewPlayer, Other, NewPlayer}) {
-        clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payload)));
+    for (std::size_t i = 1; i < payloads.size(); ++i) {
+        clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[i])));
     }
     // By its first keep-alive every request before it has long arrived.
-    ASSERT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
+    EXPECT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
     release.set_value();
     for (const auto& client : clients) {
         EXPECT_EQ(client->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
         (void)client->Read(1);
     }
-
     const std::lock_guard guard(lock);
+    return answered;
+}
+
+TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
+    constexpr std::uint8_t Other = 1;
+    constexpr std::uint8_t NewPlayer = 2;
+    const auto answered =
+        AnswerOrder({NewPlayer, NewPlayer, NewPlayer, NewPlayer, Other, NewPlayer},
+                    [](ByteView request) { return RequestSort{.MakesNewPlayer = request[0] == NewPlayer}; });
     EXPECT_THAT(answered, testing::ElementsAre(0, 4, 1, 2, 3, 5));
+}
+
+TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
+    // A request's byte names its player; none, a request that is its connection's alone.
+    constexpr std::uint8_t Nobody = 0;
+    constexpr std::uint8_t Flooder = 'F';
+    constexpr std::uint8_t Honest = 'H';
+    const auto answered =
+        AnswerOrder({Honest, Flooder, Flooder, Flooder, Honest, Nobody, Flooder, Nobody}, [](ByteView request) {
+            return RequestSort{.Player = request[0] == Nobody ? "" : std::string(1, static_cast<char>(request[0]))};
+        });
+    EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 7, 2, 3, 6));
 }
 
 /// Opens connections from threads of its own as fast as they can, sends each an opening, a few bytes at a time or at

@@ -191,29 +191,43 @@ class ClientSession {
 public:
     explicit ClientSession(GameService& game) : _game(game) {}
 
-    /// A login without a token, or with one of the store's form that it does not know. Telling it takes one look-up
-    /// by index at most.
-    bool MakesNewPlayer(ByteView payload) {
+    /// Whose work the request is: a login's without a token, or with one of the store's form that it does not know,
+    /// makes a new player; a login's with a known token is the work of the player that the token names; any other is
+    /// the work of the player logged in, if any. Telling it takes one look-up by index at most.
+    RequestSort Sort(ByteView payload) {
+        RequestSort sort{.Player = _player ? _player->PlayerId().Value() : std::string()};
         _sorted.reset();
         try {
             _sorted.emplace(payload, Decode(payload, !_player));
         } catch (const std::exception&) {
             // Answering it will say what is wrong.
-            return false;
+            return sort;
         }
         const auto& request = _sorted->second.Envelope.request();
         if (!_sorted->second.Refusal.empty() || !request.has_auth() ||
             request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
-            return false;
+            return sort;
         }
         const auto& factors = request.auth().factors();
         if (InvalidFactors(factors, true).types_size() > 0) {
-            return false;
+            return sort;
+        }
+        if (!factors.has_install_token()) {
+            sort.MakesNewPlayer = true;
+            return sort;
         }
         // A token of another form is never a new player's, and one whose player is stored is refused in its turn.
-        return !factors.has_install_token() ||
-               (PlayerStore::IsWellFormedInstallToken(factors.install_token().value()) &&
-                !_game.Store().FindPlayerByInstallToken(factors.install_token().value()));
+        const auto& token = factors.install_token().value();
+        try {
+            if (const auto known = _game.Store().FindPlayerByInstallToken(token)) {
+                sort.Player = known->Value();
+            } else {
+                sort.MakesNewPlayer = PlayerStore::IsWellFormedInstallToken(token);
+            }
+        } catch (const std::exception&) {
+            // Answering it will say what is wrong.
+        }
+        return sort;
     }
 
     /// A change is kept only together with the answer that tells of it.
@@ -461,7 +475,7 @@ private:
     GameService& _game;
     PlayerHandle _player;
     bool _wasServed = false;
-    /// The last request that `MakesNewPlayer` read, by where its payload lies, so that its answer need not read it
+    /// The last request that `Sort` read, by where its payload lies, so that its answer need not read it
     /// again.
     std::optional<std::pair<ByteView, DecodedRequest>> _sorted;
 };
@@ -472,7 +486,7 @@ FrameHandler OpenClientSession(GameService& game) {
     const auto session = std::make_shared<ClientSession>(game);
     return {[session](ByteView payload) { return session->Answer(payload); },
             [session] { return session->IsLoggedIn(); }, [session] { return session->WasServed(); },
-            [session](ByteView payload) { return session->MakesNewPlayer(payload); }};
+            [session](ByteView payload) { return session->Sort(payload); }};
 }
 
 }  // namespace Korvath::Server

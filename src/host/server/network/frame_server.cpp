@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -65,10 +66,13 @@ struct Job {
     std::size_t Held = 0;
 };
 
-/// Runs the requests of all connections, one at a time, on a thread of its own. Making a new player costs it far more
-/// than telling that a login would, so such logins wait behind the other requests, and take their turn when none is
-/// left or while they have had less than a quarter of the time that the others had: a flood of them slows a player
-/// by one new player at most, and the others cannot keep newcomers out.
+/// Runs the requests of all connections, one at a time, on a thread of its own. A player's requests, on however many
+/// connections, wait in one line, and the lines take their turns one request each, so that one client's many
+/// connections of one player take no more of the worker than that player's share; a request of no player (a stranger's
+/// that no login names) is a line of its own. Making a new player costs far more than telling that a login would, so
+/// such logins wait behind the lines, and take their turn when none holds a request or while they have had less than a
+/// quarter of the time that the others had: a flood of them slows a player by one new player at most, and the others
+/// cannot keep newcomers out.
 class Worker {
 public:
     explicit Worker(int maxConnections) : _compactAt(2 * static_cast<std::size_t>(maxConnections)) {}
@@ -78,7 +82,7 @@ public:
     void Post(Job job) {
         {
             const std::lock_guard lock(_lock);
-            _first.push_back(std::move(job));
+            _arrived.push_back(std::move(job));
         }
         _wake.notify_one();
     }
@@ -97,6 +101,9 @@ public:
 
 private:
     using Duration = Clock::duration;
+    /// A player's line, or a connection's own.
+    using LineKey = std::pair<std::string, const Connection*>;
+    using Lines = std::map<LineKey, std::deque<Job>>;
 
     /// What the logins that make new players may take of the worker while other requests wait, against the time
     /// that those had. Banked no further than a few new players' worth.
@@ -104,17 +111,29 @@ private:
     static constexpr Duration MostBanked = 10ms;
 
     void Run();
-    /// Of the connections that are gone, those whose jobs are first in line; all, when the gone could pile up.
-    void DropGone(std::deque<Job>& jobs) const;
+    /// Tells whose turn the request takes, and puts it in that line.
+    void Sort(Job job);
+    /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
+    /// back.
+    std::optional<Job> TakeTurn();
+    std::optional<Job> TakeNewPlayer();
+    /// Clears the requests of connections that are gone, once they could pile up.
+    void Compact();
 
     const std::size_t _compactAt;
     std::mutex _lock;
     std::condition_variable _wake;
-    std::deque<Job> _first;
+    std::deque<Job> _arrived;
+    bool _isStopped = false;
+    // The rest only the worker's thread touches.
+    Lines _lines;
+    /// The lines that hold a request, each once, the next to be served first.
+    std::deque<Lines::iterator> _turns;
     /// Logins that would make a new player, in the order they were found.
     std::deque<Job> _newPlayers;
-    bool _isStopped = false;
-    /// What the new players may still take while others wait. Only the worker's thread touches it.
+    /// The requests that the lines and the new players hold.
+    std::size_t _held = 0;
+    /// What the new players may still take while others wait.
     Duration _banked{};
     std::thread _thread{[this] { Run(); }};
 };
@@ -163,18 +182,18 @@ public:
 
     [[nodiscard]] bool IsGone() const { return _isGone; }
 
-    /// On the worker, before `Work`: whether the request would make a new player, which a stranger then waits to have
-    /// made among the strangers that would.
-    [[nodiscard]] bool MakesNewPlayer(ByteView request) {
-        if (!_handler.MakesNewPlayer(request)) {
-            return false;
+    /// On the worker, before `Work`: whose turn the request takes. A stranger whose login would make a new player then
+    /// waits to have it made among the strangers that would.
+    [[nodiscard]] RequestSort Sort(ByteView request) {
+        auto sort = _handler.Sort(request);
+        if (sort.MakesNewPlayer) {
+            asio::post(_executor, [self = shared_from_this()] {
+                if (!self->_isTrusted) {
+                    self->MoveTo(self->_shared.NewPlayers, false);
+                }
+            });
         }
-        asio::post(_executor, [self = shared_from_this()] {
-            if (!self->_isTrusted) {
-                self->MoveTo(self->_shared.NewPlayers, false);
-            }
-        });
-        return true;
+        return sort;
     }
 
     /// On the worker. A request whose connection is gone is not worth its work.
@@ -381,33 +400,36 @@ void CloseTheGreediest(Connections& connections) {
 
 void Worker::Run() {
     for (;;) {
-        Job job;
-        bool isNewPlayer = false;
-        bool haveOthersWaited = false;
+        std::deque<Job> arrived;
         {
             std::unique_lock lock(_lock);
-            _wake.wait(lock, [&] {
-                DropGone(_first);
-                DropGone(_newPlayers);
-                return _isStopped || !_first.empty() || !_newPlayers.empty();
-            });
+            _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || _held > 0; });
             if (_isStopped) {
                 return;
             }
-            haveOthersWaited = !_first.empty();
-            isNewPlayer = !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero());
-            auto& from = isNewPlayer ? _newPlayers : _first;
-            job = std::move(from.front());
-            from.pop_front();
+            arrived.swap(_arrived);
         }
-        if (!isNewPlayer && job.Asker->MakesNewPlayer(job.Request)) {
-            // Telling costs next to nothing, so it earns the new players no time.
-            const std::lock_guard lock(_lock);
-            _newPlayers.push_back(std::move(job));
+        // Telling costs next to nothing, so it earns the new players no time.
+        for (auto& job : arrived) {
+            if (!job.Asker->IsGone()) {
+                Sort(std::move(job));
+            }
+        }
+        if (_held > _compactAt) {
+            Compact();
+        }
+        const bool haveOthersWaited = !_turns.empty();
+        auto job =
+            !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero()) ? TakeNewPlayer() : std::nullopt;
+        const bool isNewPlayer = job.has_value();
+        if (!job) {
+            job = TakeTurn();
+        }
+        if (!job) {
             continue;
         }
         const auto begun = Clock::now();
-        job.Asker->Work(job.Request, job.Held);
+        job->Asker->Work(job->Request, job->Held);
         const auto spent = Clock::now() - begun;
         if (!isNewPlayer) {
             _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
@@ -417,13 +439,69 @@ void Worker::Run() {
     }
 }
 
-void Worker::DropGone(std::deque<Job>& jobs) const {
-    if (jobs.size() > _compactAt) {
-        std::erase_if(jobs, [](const Job& job) { return job.Asker->IsGone(); });
+void Worker::Sort(Job job) {
+    auto sort = job.Asker->Sort(job.Request);
+    ++_held;
+    if (sort.MakesNewPlayer) {
+        _newPlayers.push_back(std::move(job));
+        return;
     }
-    while (!jobs.empty() && jobs.front().Asker->IsGone()) {
-        jobs.pop_front();
+    const auto* own = sort.Player.empty() ? job.Asker.get() : nullptr;
+    const auto [line, isNew] = _lines.try_emplace({std::move(sort.Player), own});
+    if (isNew) {
+        _turns.push_back(line);
     }
+    line->second.push_back(std::move(job));
+}
+
+std::optional<Job> Worker::TakeTurn() {
+    while (!_turns.empty()) {
+        const auto line = _turns.front();
+        _turns.pop_front();
+        auto& jobs = line->second;
+        std::optional<Job> job;
+        while (!job && !jobs.empty()) {
+            if (!jobs.front().Asker->IsGone()) {
+                job = std::move(jobs.front());
+            }
+            jobs.pop_front();
+            --_held;
+        }
+        if (jobs.empty()) {
+            _lines.erase(line);
+        } else {
+            _turns.push_back(line);
+        }
+        if (job) {
+            return job;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Job> Worker::TakeNewPlayer() {
+    while (!_newPlayers.empty()) {
+        auto job = std::move(_newPlayers.front());
+        _newPlayers.pop_front();
+        --_held;
+        if (!job.Asker->IsGone()) {
+            return job;
+        }
+    }
+    return std::nullopt;
+}
+
+void Worker::Compact() {
+    const auto isGone = [](const Job& job) { return job.Asker->IsGone(); };
+    _held -= std::erase_if(_newPlayers, isGone);
+    std::erase_if(_turns, [&](const Lines::iterator line) {
+        _held -= std::erase_if(line->second, isGone);
+        if (!line->second.empty()) {
+            return false;
+        }
+        _lines.erase(line);
+        return true;
+    });
 }
 
 }  // namespace

@@ -3,10 +3,21 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/bytes.h"
 
 namespace Korvath::Server {
+
+/// Whose turn a request takes with the worker.
+struct RequestSort {
+    /// Answering it would make a new player, which costs far more than telling it: such requests wait behind the
+    /// others.
+    bool MakesNewPlayer = false;
+    /// The player whose work it is: the one logged in, or the one that a login names. Empty for a request that is its
+    /// connection's alone.
+    std::string Player;
+};
 
 /// Answers the frames of one connection, payload for payload. What `Answer` throws closes that connection.
 struct FrameHandler {
@@ -16,9 +27,8 @@ struct FrameHandler {
     std::function<bool()> IsTrusted = [] { return true; };
     /// Whether the last answer gave what was asked for rather than refusing it. Asked on the worker, after each answer.
     std::function<bool()> WasServed = [] { return true; };
-    /// Whether answering the request would make a new player, which costs far more than telling it: such requests
-    /// wait behind the others. Asked on the worker, before the answer to the same request.
-    std::function<bool(ByteView)> MakesNewPlayer = [](ByteView) { return false; };
+    /// Whose turn the request takes. Asked on the worker, before the answer to the same request.
+    std::function<RequestSort(ByteView)> Sort = [](ByteView) { return RequestSort{}; };
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
@@ -52,8 +62,9 @@ struct ConnectionLimits {
 };
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
-/// runs the handlers of all connections, one after another: each connection's requests in their order, and the logins
-/// that would make a new player behind the other requests, with a quarter of the time while those wait.
+/// runs the handlers of all connections, one after another: one request of each player in turn, however many
+/// connections it has, each connection's requests in their order, and the logins that would make a new player behind
+/// the other requests, with a quarter of the time while those wait.
 class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
