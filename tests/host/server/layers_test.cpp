@@ -530,6 +530,26 @@ TEST(FrameServerTest, AFloodOfLoginsThatMakeNewPlayersKeepsNeitherAPlayerNorARet
     }
 }
 
+TEST(FrameServerTest, PastTheBoundAPlayerOnManyConnectionsLosesItsOwnOldestBeforeAnotherPlayerIsPutOut) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});
+    const auto token = ReturningPlayer(server.Port());
+    Holder player(server.Port(), token);
+    ASSERT_EQ(player.Token, token);
+    // One client's player, logged in again and again, each on a connection of its own that it keeps.
+    const auto flooderToken = ReturningPlayer(server.Port());
+    std::vector<std::unique_ptr<Holder>> flooder;
+    for (int i = 0; i < 12; ++i) {
+        flooder.push_back(std::make_unique<Holder>(server.Port(), flooderToken));
+        EXPECT_EQ(flooder.back()->Token, flooderToken);
+    }
+
+    // The player who waited longest without a request served is still there, and so is the flooder's newest.
+    player.Ask();
+    flooder.back()->Ask();
+    EXPECT_EQ(flooder.front()->Client.ReadPastKeepAlives(), Bytes());
+}
+
 TEST(FrameServerTest, PlayersThatOneClientMakesAndKeepsBusyPutOutOnlyWhoWaitedLongestAndThatOneComesBackWithAllItHad) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});

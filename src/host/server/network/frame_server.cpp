@@ -4,7 +4,9 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <unordered_map>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
@@ -55,6 +57,10 @@ struct Connections {
     List Players;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
+    /// Each player's connections, the oldest first: those logged in as it, and those whose login names it.
+    std::unordered_map<std::string, List> ByPlayer;
+    /// The players that hold more than one connection, by how many.
+    std::set<std::pair<std::size_t, std::string>> Crowded;
 };
 
 void CloseTheGreediest(Connections& connections);
@@ -175,6 +181,7 @@ public:
         _isGone = true;
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
         _place->erase(_position);
+        CountAs({});
         asio::error_code ignored;
         _socket.close(ignored);
         _keepAlive.cancel();
@@ -186,6 +193,14 @@ public:
     /// waits to have it made among the strangers that would.
     [[nodiscard]] RequestSort Sort(ByteView request) {
         auto sort = _handler.Sort(request);
+        if (sort.Player != _sortedPlayer) {
+            _sortedPlayer = sort.Player;
+            asio::post(_executor, [self = shared_from_this(), player = sort.Player]() mutable {
+                if (!self->_isClosed) {
+                    self->CountAs(std::move(player));
+                }
+            });
+        }
         if (sort.MakesNewPlayer) {
             asio::post(_executor, [self = shared_from_this()] {
                 if (!self->_isTrusted) {
@@ -299,6 +314,35 @@ private:
         _frames.SetMaxPayloadSize(isTrusted ? Gateway::MaxFrameSize : _limits.MaxStrangerFrameSize);
     }
 
+    /// Counts this connection among the player's, or among nobody's for an empty name.
+    void CountAs(std::string player) {
+        const auto count = [this](const std::string& whose, std::size_t before, std::size_t after) {
+            if (before > 1) {
+                _shared.Crowded.erase({before, whose});
+            }
+            if (after > 1) {
+                _shared.Crowded.emplace(after, whose);
+            }
+        };
+        if (player == _player) {
+            return;
+        }
+        if (!_player.empty()) {
+            auto own = _shared.ByPlayer.find(_player);
+            own->second.erase(_playerPosition);
+            count(_player, own->second.size() + 1, own->second.size());
+            if (own->second.empty()) {
+                _shared.ByPlayer.erase(own);
+            }
+        }
+        _player = std::move(player);
+        if (!_player.empty()) {
+            auto& own = _shared.ByPlayer[_player];
+            _playerPosition = own.insert(own.end(), weak_from_this());
+            count(_player, own.size() - 1, own.size());
+        }
+    }
+
     /// Writes the queued answer, or else a keep-alive.
     void Flush() {
         if (!_writing.empty() || _isClosed) {
@@ -366,6 +410,11 @@ private:
     /// The list that holds this connection.
     Connections::List* _place = nullptr;
     Connections::List::iterator _position;
+    /// The player that it counts among, if any, and where in that player's connections.
+    std::string _player;
+    Connections::List::iterator _playerPosition;
+    /// The player that the worker last found its request to be of. Only the worker touches it.
+    std::string _sortedPlayer;
     std::size_t _heldBytes = 0;
     std::size_t _unansweredBytes = 0;
     bool _isClosed = false;
@@ -551,7 +600,8 @@ private:
     /// arrived is answered however many connections come after it that send nothing, a part of a frame, refused
     /// requests or logins that make new players, unless more come while the worker serves one request than there are
     /// connections. A player put out has had nothing served for longer than any other that awaits no answer, and its
-    /// client connects again when it next asks.
+    /// client connects again when it next asks; but a player that holds many connections loses its own oldest first,
+    /// so that a client holding many under one player, logged in or logging in, puts nobody else out.
     void MakeRoom() {
         auto& bare = _connections.Strangers;
         auto& waiting = _connections.Waiting;
@@ -568,13 +618,27 @@ private:
                 // Strangers that wait all await an answer, so of them only one whose answer is being made is passed
                 // over.
                 PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare) ||
-                    PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOut(waiting, &Connection::IsBeingAnswered) ||
-                    PutOut(newPlayers) || PutOut(waiting);
+                    PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOutCrowded() ||
+                    PutOut(waiting, &Connection::IsBeingAnswered) || PutOut(newPlayers) || PutOut(waiting);
             } else {
-                PutOut(players, &Connection::IsAwaitingAnswer) || PutOut(players, &Connection::IsBeingAnswered) ||
-                    PutOut(players);
+                PutOutCrowded() || PutOut(players, &Connection::IsAwaitingAnswer) ||
+                    PutOut(players, &Connection::IsBeingAnswered) || PutOut(players);
             }
         }
+    }
+
+    /// Of the player that holds the most connections, if it holds more than one, closes the oldest whose answer is not
+    /// being made, so that one player's many connections make room before anyone else's. Those that wait for theirs
+    /// are not passed over: a player's oldest most often holds a request, and looking past all of them would cost the
+    /// sockets' thread what the flood has connections.
+    bool PutOutCrowded() {
+        const auto& crowded = _connections.Crowded;
+        for (auto most = crowded.rbegin(); most != crowded.rend(); ++most) {
+            if (PutOut(_connections.ByPlayer.at(most->second), &Connection::IsBeingAnswered)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     /// Closes the first in line that `passOver` does not hold back, so that what was asked of the server reaches its
