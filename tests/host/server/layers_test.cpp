@@ -550,6 +550,53 @@ TEST(FrameServerTest, PastTheBoundAPlayerOnManyConnectionsLosesItsOwnOldestBefor
     EXPECT_EQ(flooder.front()->Client.ReadPastKeepAlives(), Bytes());
 }
 
+TEST(FrameServerTest, APlayersConnectionsThatReadNoneOfTheirAnswersStillMakeRoomBeforeAnotherPlayer) {
+    // A request's byte names its player. The crowded player's answers are far more than the sockets hold unread.
+    constexpr std::uint8_t Crowded = 'C';
+    std::mutex lock;
+    int crowdedAnswers = 0;
+    std::promise<void> bothAnswered;
+    const FrameServer server(
+        0,
+        [&] {
+            return FrameHandler{.Answer =
+                                    [&](ByteView request) {
+                                        if (request[0] != Crowded) {
+                                            return Bytes(request.begin(), request.end());
+                                        }
+                                        const std::lock_guard guard(lock);
+                                        if (++crowdedAnswers == 2) {
+                                            bothAnswered.set_value();
+                                        }
+                                        return Bytes(16 * 1024 * 1024, Crowded);
+                                    },
+                                .Sort =
+                                    [](ByteView request) {
+                                        return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
+                                    }};
+        },
+        {.MaxConnections = 4});
+    const auto asks = [](RawClient& client, std::uint8_t player) {
+        client.Send({0, 0, 0, 1, player});
+        return client.ReadPastKeepAlives() == Bytes{0, 0, 0, 1} && client.Read(1) == Bytes{player};
+    };
+    RawClient honest(server.Port());
+    ASSERT_TRUE(asks(honest, 'H'));
+    RawClient oldest(server.Port(), {0, 0, 0, 1, Crowded});
+    RawClient newest(server.Port(), {0, 0, 0, 1, Crowded});
+    bothAnswered.get_future().wait();
+    // Answered after the crowded ones, so their answers are on their way by then, and stay so.
+    ASSERT_TRUE(asks(honest, 'H'));
+    RawClient first(server.Port());
+    ASSERT_TRUE(asks(first, 'M'));
+
+    // Past the bound the crowded player's oldest goes, though its answer is still being written.
+    RawClient second(server.Port());
+    ASSERT_TRUE(asks(second, 'N'));
+    EXPECT_TRUE(asks(honest, 'H'));
+    EXPECT_TRUE(asks(first, 'M'));
+}
+
 TEST(FrameServerTest, PlayersThatOneClientMakesAndKeepsBusyPutOutOnlyWhoWaitedLongestAndThatOneComesBackWithAllItHad) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});

@@ -170,9 +170,9 @@ public:
     [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
     /// Whether the peer has asked for something that it has not yet been sent in full: closing it would lose that.
     [[nodiscard]] bool IsAwaitingAnswer() const { return _unansweredBytes > 0 || !_queued.empty() || _isWritingAnswer; }
-    /// Whether the worker has begun its answer, which is stored once made, and it has not left in full: closing it
-    /// would lose that.
-    [[nodiscard]] bool IsBeingAnswered() const { return _isBeingAnswered || !_queued.empty() || _isWritingAnswer; }
+    /// Whether the worker is making its answer, which is stored once made: closing it would lose that. An answer on its
+    /// way may wait as long as the peer reads none of it, and is not counted.
+    [[nodiscard]] bool IsBeingAnswered() const { return _isBeingAnswered; }
 
     void Close() {
         if (std::exchange(_isClosed, true)) {

@@ -42,7 +42,7 @@ struct ConnectionLimits {
     /// the worker has not found would make a new player, the player that holds the most connections, if more than one
     /// (those logged in as it and those whose login names it), loses its oldest whose answer is not being made. Of
     /// players and of strangers that hold no request, those that await an answer are passed over while one awaits none,
-    /// and of the other strangers, and of players that all await one, one whose answer has been begun and not yet sent.
+    /// and of the other strangers, and of players that all await one, one whose answer is being made.
     /// So a login that has arrived is not put out for connections that send nothing, a part of a frame, refused
     /// requests or logins that would make new players, unless more requests arrive while the worker serves one than
     /// there are connections; and no client that holds every connection with its own players keeps anyone out. A player
