@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game_model/catalog/catalog_cache.h"
 #include "host/server/local_server.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // This server reads its catalog once, and its version is drawn from the files, so each version is one catalog:
+    // the typed catalog that every login and command reads is then made once rather than for each of them.
+    Korvath::GameModel::CatalogCache::Enabled = true;
     try {
         const Korvath::Server::LocalServer server(settings);
         std::cout << "listening on 127.0.0.1:" << server.Port() << std::endl;
