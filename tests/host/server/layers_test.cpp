@@ -89,6 +89,31 @@ TEST(FrameServerTest, AFrameBegunOrALoginAwaitedTooLongClosesOnlyThatConnection)
     EXPECT_EQ(bystander.OnServer().Version.Value(), 1);
 }
 
+TEST(FrameServerTest, ALoginWhoseAnswerIsBeingMadeIsAnsweredThoughItsTimeToLogInRunsOutMeanwhile) {
+    std::promise<void> begun;
+    std::promise<void> release;
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 auto isTrusted = std::make_shared<bool>(false);
+                                 return FrameHandler{.Answer =
+                                                         [&, released, isTrusted](ByteView request) {
+                                                             begun.set_value();
+                                                             released.wait();
+                                                             *isTrusted = true;
+                                                             return Bytes(request.begin(), request.end());
+                                                         },
+                                                     .IsTrusted = [isTrusted] { return *isTrusted; }};
+                             },
+                             {.LoginTimeout = 100ms});
+    RawClient login(server.Port(), {0, 0, 0, 1, 7});
+    begun.get_future().wait();
+    // The connection is looked at once a second: at least once while its answer is being made.
+    std::this_thread::sleep_for(1500ms);
+    release.set_value();
+    EXPECT_EQ(login.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(login.Read(1), Bytes{7});
+}
+
 TEST(FrameServerTest, AConnectionThatSendsNothingIsClosed) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.LoginTimeout = 1h, .IdleTimeout = 1s}});

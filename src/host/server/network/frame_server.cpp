@@ -77,8 +77,8 @@ struct Job {
 /// connections of one player take no more of the worker than that player's share; a request of no player (a stranger's
 /// that no login names) is a line of its own. Making a new player costs far more than telling that a login would, so
 /// such logins wait behind the lines, and take their turn when none holds a request or while they have had less than a
-/// quarter of the time that the others had: a flood of them slows a player by one new player at most, and the others
-/// cannot keep newcomers out.
+/// third of the time that the others had, a quarter of the worker's: a flood of them slows a player by one new player
+/// at most, and the others cannot keep newcomers out.
 class Worker {
 public:
     explicit Worker(int maxConnections) : _compactAt(2 * static_cast<std::size_t>(maxConnections)) {}
@@ -386,10 +386,12 @@ private:
         });
     }
 
-    /// Only what the peer is slow at counts: the time that a request spends with the worker does not.
+    /// Only what the peer is slow at counts, but for the time to log in, which runs from the connection while its
+    /// requests wait for the worker too; an answer that the worker is making is let finish, since it is stored once
+    /// made.
     [[nodiscard]] bool IsOverdue() const {
         const auto now = Clock::now();
-        return (!_isTrusted && now - _openedAt > _limits.LoginTimeout) ||
+        return (!_isTrusted && !_isBeingAnswered && now - _openedAt > _limits.LoginTimeout) ||
                (_isReading && now - _heardAt > _limits.IdleTimeout) ||
                (_isReading && _frames.IsMidFrame() && now - _frameBegunAt > _limits.FrameTimeout) ||
                (!_writing.empty() && now - _writeBegunAt > _limits.WriteTimeout);

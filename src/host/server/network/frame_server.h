@@ -51,7 +51,7 @@ struct ConnectionLimits {
     int MaxConnections = 4096;
     /// From the first byte of a frame to its last.
     std::chrono::milliseconds FrameTimeout{10'000};
-    /// From the connection to the answer that trusts it.
+    /// From the connection to the answer that trusts it. An answer that the worker is making then is let finish.
     std::chrono::milliseconds LoginTimeout{10'000};
     /// Without a byte, not even a keep-alive.
     std::chrono::milliseconds IdleTimeout{30'000};
