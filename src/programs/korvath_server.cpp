@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "backend/serialization/serializer.h"
 #include "game_model/catalog/catalog_cache.h"
 #include "host/server/local_server.h"
 
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
     // This server reads its catalog once, and its version is drawn from the files, so each version is one catalog:
     // the typed catalog that every login and command reads is then made once rather than for each of them.
     Korvath::GameModel::CatalogCache::Enabled = true;
+    // The parser writes a line for each request that holds text which is not UTF-8, and the request is answered all
+    // the same: the line would let any client fill this program's error output, and block the worker once nobody
+    // reads it.
+    Korvath::Backend::Serializer::RouteRuntimeLog(nullptr);
+
     try {
         const Korvath::Server::LocalServer server(settings);
         std::cout << "listening on 127.0.0.1:" << server.Port() << std::endl;

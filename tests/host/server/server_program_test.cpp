@@ -3,9 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include "backend/serialization/messages.h"
+#include "backend/serialization/serializer.h"
 #include "game_model/battle/battle_items.h"
 #include "game_model/commands/commands.h"
+#include "gateway/protocol/frames.h"
 #include "host/server/storage/player_store.h"
+#include "host/server/support/raw_client.h"
 #include "host/server/support/server_process.h"
 #include "host/server/support/test_client.h"
 #include "support/temp_folder.h"
@@ -59,6 +63,42 @@ TEST(ServerProgram, KilledDuringCommandsItLosesNoneThatItAnswered) {
     client.LogIn(token);
     EXPECT_THAT(BattleUtils::GetBattleProgressItem(client.Profile(), client.Inventory())->Progress(),
                 testing::AnyOf(answered.load(), answered + 1));
+}
+
+TEST(ServerProgram, RequestsThatItCannotReadFillNoOutputThatNobodyReads) {
+    const Testing::TempFolder folder;
+    // Its output is read to the first line only, as by a parent that has no more use for it.
+    ServerProcess server(folder.Path());
+    Gateway::Dto::ClientToServer message;
+    message.mutable_request_uncompressed()->set_request_id("unreadable");
+    message.mutable_request_uncompressed()
+        ->mutable_request()
+        ->mutable_auth()
+        ->mutable_factors()
+        ->mutable_install_token()
+        ->set_value("\xff\xfe not text");
+    Bytes login;
+    Gateway::AppendFrame(login, Backend::Serializer::Write(message));
+    // Each is read, and answered as a login with a token of no known form; the parser complains of each, a line that
+    // a pipe could hold only a few hundred of.
+    constexpr int Requests = 2000;
+    std::atomic<int> answered = 0;
+    std::jthread asking([&] {
+        Testing::RawClient stranger(server.Port());
+        for (int i = 0; i < Requests; ++i) {
+            stranger.Send(login);
+            const auto answer = stranger.ReadAnswer();
+            if (!answer) {
+                return;
+            }
+            EXPECT_TRUE(answer->has_response());
+            ++answered;
+        }
+    });
+    EXPECT_TRUE(Testing::Eventually([&] { return answered == Requests; })) << answered << " answered";
+    TestClient client(server.Port());
+    client.LogIn();
+    server.Stop(SIGKILL);
 }
 
 }  // namespace
