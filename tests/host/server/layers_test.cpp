@@ -397,6 +397,44 @@ TEST(FrameServerTest, AStrangersLoginThatHasArrivedIsAnsweredHoweverManyStranger
     }
 }
 
+TEST(FrameServerTest, ALoginThatArrivedWhileTheServerWasBusyIsNotPutOutAsAConnectionThatSentNothing) {
+    constexpr std::uint8_t Login = 1;
+    std::promise<void> held;
+    std::promise<void> release;
+    int made = 0;
+    // Strangers that hold no request may hold a quarter of the connections: two. Making the second connection's
+    // handler holds up the sockets' thread.
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 if (made++ == 1) {
+                                     held.set_value();
+                                     released.wait();
+                                 }
+                                 // The login's answer logs its connection in.
+                                 auto isTrusted = std::make_shared<bool>(false);
+                                 return FrameHandler{.Answer =
+                                                         [isTrusted](ByteView request) {
+                                                             *isTrusted = true;
+                                                             return Bytes(request.begin(), request.end());
+                                                         },
+                                                     .IsTrusted = [isTrusted] { return *isTrusted; }};
+                             },
+                             {.MaxConnections = 8});
+    RawClient arriving(server.Port());
+    RawClient silent(server.Port());
+    held.get_future().wait();
+    // While the server is busy, the login arrives whole, and two more come that send nothing: the first finds the
+    // strangers' room full.
+    arriving.Send({0, 0, 0, 1, Login});
+    RawClient first(server.Port());
+    RawClient second(server.Port());
+    release.set_value();
+    EXPECT_EQ(arriving.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(arriving.Read(1), Bytes{Login});
+    // The room is made of those that hold nothing, the oldest first.
+    EXPECT_EQ(silent.ReadPastKeepAlives(), Bytes());
+}
+
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
@@ -461,7 +499,8 @@ TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
 }
 
 /// Opens connections from threads of its own as fast as they can, sends each an opening, a few bytes at a time or at
-/// once, never reads, and closes the oldest past a hundred.
+/// once, never reads, and closes the oldest past a hundred. It can hold off for a moment, between one connection and
+/// the next.
 class Flood {
 public:
     Flood(int port, int threads, const std::function<Bytes()>& openingOf, std::size_t bytesAtATime) {
@@ -469,9 +508,16 @@ public:
             _threads.emplace_back([=, this](const std::stop_token& stop) {
                 std::deque<std::pair<std::unique_ptr<RawClient>, Bytes>> open;
                 while (!stop.stop_requested()) {
+                    ++_sending;
+                    if (_isHeldOff) {
+                        --_sending;
+                        std::this_thread::yield();
+                        continue;
+                    }
                     try {
                         open.emplace_back(std::make_unique<RawClient>(port), openingOf());
                     } catch (const std::exception&) {
+                        --_sending;
                         continue;
                     }
                     ++_opened;
@@ -486,6 +532,7 @@ public:
                     if (open.size() > 100) {
                         open.pop_front();
                     }
+                    --_sending;
                 }
             });
         }
@@ -494,8 +541,20 @@ public:
         }
     }
 
+    /// Runs `between` while no connection of the flood is being opened or sent to.
+    void Between(const std::function<void()>& between) {
+        _isHeldOff = true;
+        while (_sending > 0) {
+            std::this_thread::yield();
+        }
+        between();
+        _isHeldOff = false;
+    }
+
 private:
     std::atomic<int> _opened = 0;
+    std::atomic<int> _sending = 0;
+    std::atomic<bool> _isHeldOff = false;
     std::vector<std::jthread> _threads;
 };
 
@@ -542,11 +601,18 @@ TEST(FrameServerTest, AFloodOfLoginsThatMakeNewPlayersKeepsNeitherAPlayerNorARet
         // Far more than the worker could make new players while so many arrive, but not while they are told.
         const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 512}});
         const auto token = ReturningPlayer(server.Port());
-        Holder player(server.Port(), token);
+        // Another player: one that holds a second connection loses its older one to make room.
+        Holder player(server.Port(), ReturningPlayer(server.Port()));
         {
-            const Flood strangers(server.Port(), flood.Threads, flood.OpeningOf, flood.BytesAtATime);
-            // Put out before it is heard, the game logs in again; nothing keeps it out twice running.
-            const auto returns = [&] { return Holder(server.Port(), token).Token == token; };
+            Flood strangers(server.Port(), flood.Threads, flood.OpeningOf, flood.BytesAtATime);
+            // Put out before it is heard, the game logs in again; nothing keeps it out twice running. Its login has
+            // arrived before the next of the flood connects: until then the connection is one that sent nothing.
+            const auto returns = [&] {
+                std::optional<RawClient> returning;
+                strangers.Between([&] { returning.emplace(server.Port(), FrameOf(LoginWith(token))); });
+                const auto answer = returning->ReadAnswer();
+                return answer && answer->response().success().auth().has_authenticated();
+            };
             for (int i = 0; i < 3; ++i) {
                 EXPECT_TRUE(returns() || returns()) << flood.Name;
                 player.Ask();

@@ -53,6 +53,9 @@ struct Connections {
     /// Those of `Waiting` whose request the worker found to be a login that would make a new player, in the order it
     /// found them.
     List NewPlayers;
+    /// Those of `Waiting` whose request the worker found to be a login of a player that the store knows, in the order
+    /// it found them.
+    List Returning;
     /// Those that have, the one that has gone longest without a request served first.
     List Players;
     /// By the frames that are being read.
@@ -163,6 +166,7 @@ public:
         _position = _place->insert(_place->end(), weak_from_this());
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
+        _socket.non_blocking(true, ignored);
         ScheduleKeepAlive();
         ServeNext();
     }
@@ -189,8 +193,19 @@ public:
 
     [[nodiscard]] bool IsGone() const { return _isGone; }
 
+    /// Reads at once what has arrived and not been read yet, so that a connection about to be put out for holding no
+    /// request is not put out for a request that is already here. True when it then holds one, or has closed.
+    bool TakeInWhatArrived() {
+        asio::error_code error;
+        if (!_isReading || _socket.available(error) == 0 || error) {
+            return false;
+        }
+        ReadWhatArrived();
+        return _isClosed || !_isReading;
+    }
+
     /// On the worker, before `Work`: whose turn the request takes. A stranger whose login would make a new player then
-    /// waits to have it made among the strangers that would.
+    /// waits to have it made among the strangers that would, and one whose login names a player among the returning.
     [[nodiscard]] RequestSort Sort(ByteView request) {
         auto sort = _handler.Sort(request);
         if (sort.Player != _sortedPlayer) {
@@ -201,10 +216,10 @@ public:
                 }
             });
         }
-        if (sort.MakesNewPlayer) {
-            asio::post(_executor, [self = shared_from_this()] {
+        if (sort.MakesNewPlayer || !sort.Player.empty()) {
+            asio::post(_executor, [self = shared_from_this(), makesNewPlayer = sort.MakesNewPlayer] {
                 if (!self->_isTrusted) {
-                    self->MoveTo(self->_shared.NewPlayers, false);
+                    self->MoveTo(makesNewPlayer ? self->_shared.NewPlayers : self->_shared.Returning, false);
                 }
             });
         }
@@ -249,14 +264,33 @@ private:
         _requests.pop_front();
     }
 
+    /// Waits for bytes and reads them itself, rather than having them read into its buffer ahead of its turn, so that
+    /// what has arrived and not been read stays where `TakeInWhatArrived` finds it.
     void Read() {
         _isReading = true;
         _heardAt = Clock::now();
-        _socket.async_read_some(asio::buffer(_received),
-                                [self = shared_from_this()](asio::error_code error, std::size_t size) {
-                                    self->_isReading = false;
-                                    error ? self->Close() : self->OnRead(size);
-                                });
+        if (std::exchange(_isWaitingToRead, true)) {
+            return;
+        }
+        _socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](asio::error_code error) {
+            self->_isWaitingToRead = false;
+            if (error) {
+                self->Close();
+            } else if (self->_isReading) {
+                self->ReadWhatArrived();
+            }
+        });
+    }
+
+    void ReadWhatArrived() {
+        asio::error_code error;
+        const auto size = _socket.read_some(asio::buffer(_received), error);
+        if (error == asio::error::would_block || error == asio::error::try_again) {
+            Read();
+            return;
+        }
+        _isReading = false;
+        error ? Close() : OnRead(size);
     }
 
     void OnRead(std::size_t size) {
@@ -426,6 +460,8 @@ private:
     std::atomic<bool> _isBeingAnswered = false;
     bool _isTrusted = false;
     bool _isReading = false;
+    /// A wait for bytes is pending, which may outlast the reading that it was for.
+    bool _isWaitingToRead = false;
     bool _isWritingAnswer = false;
     const Clock::time_point _openedAt = Clock::now();
     Clock::time_point _heardAt = _openedAt;
@@ -435,8 +471,8 @@ private:
 
 void CloseTheGreediest(Connections& connections) {
     std::shared_ptr<Connection> greediest;
-    for (const auto* list :
-         {&connections.Strangers, &connections.Waiting, &connections.NewPlayers, &connections.Players}) {
+    for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.NewPlayers,
+                             &connections.Returning, &connections.Players}) {
         for (const auto& entry : *list) {
             if (const auto connection = entry.lock();
                 connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
@@ -598,7 +634,8 @@ private:
     /// than that room. A stranger whose request has arrived whole takes what is free beside them and goes only when the
     /// connections are full, strangers hold that room, and no stranger that holds no request is left; and of those, a
     /// login that would make a new player goes first, since nothing tells a flood of them from a newcomer, whereas a
-    /// returning player's login is answered as soon as the worker has found that it is not one. So a login that has
+    /// login that the worker has found to name a player the store knows goes last. A connection about to be put out for
+    /// holding no request first reads what has arrived, since it may be one. So a login that has
     /// arrived is answered however many connections come after it that send nothing, a part of a frame, refused
     /// requests or logins that make new players, unless more come while the worker serves one request than there are
     /// connections. A player put out has had nothing served for longer than any other that awaits no answer, and its
@@ -608,9 +645,11 @@ private:
         auto& bare = _connections.Strangers;
         auto& waiting = _connections.Waiting;
         auto& newPlayers = _connections.NewPlayers;
+        auto& returning = _connections.Returning;
         auto& players = _connections.Players;
         for (;;) {
-            const auto strangers = static_cast<int>(bare.size() + waiting.size() + newPlayers.size());
+            const auto strangers =
+                static_cast<int>(bare.size() + waiting.size() + newPlayers.size() + returning.size());
             const bool isFull = strangers + static_cast<int>(players.size()) >= _maxConnections;
             if (static_cast<int>(bare.size()) >= _strangerRoom) {
                 PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare);
@@ -621,7 +660,8 @@ private:
                 // over.
                 PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare) ||
                     PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOutCrowded() ||
-                    PutOut(waiting, &Connection::IsBeingAnswered) || PutOut(newPlayers) || PutOut(waiting);
+                    PutOut(waiting, &Connection::IsBeingAnswered) || PutOut(returning, &Connection::IsBeingAnswered) ||
+                    PutOut(newPlayers) || PutOut(waiting) || PutOut(returning);
             } else {
                 PutOutCrowded() || PutOut(players, &Connection::IsAwaitingAnswer) ||
                     PutOut(players, &Connection::IsBeingAnswered) || PutOut(players);
@@ -644,11 +684,14 @@ private:
     }
 
     /// Closes the first in line that `passOver` does not hold back, so that what was asked of the server reaches its
-    /// asker. False, and those gone cleared, when there is none.
+    /// asker; one whose request has arrived and not been read yet is read instead, and the look begins again. False,
+    /// and those gone cleared, when there is none.
     static bool PutOut(Connections::List& from, bool (Connection::*passOver)() const = nullptr) {
         for (const auto& entry : from) {
             if (const auto connection = entry.lock(); connection && !(passOver && ((*connection).*passOver)())) {
-                connection->Close();
+                if (!connection->TakeInWhatArrived()) {
+                    connection->Close();
+                }
                 return true;
             }
         }
