@@ -498,16 +498,18 @@ TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
     EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 7, 2, 3, 6));
 }
 
-/// Opens connections from threads of its own as fast as they can, sends each an opening, a few bytes at a time or at
-/// once, never reads, and closes the oldest past a hundred. It can hold off for a moment, between one connection and
-/// the next.
+/// Opens connections from threads of its own, each up to a thousand a second, sends each an opening, a few bytes at a
+/// time or at once, never reads, and closes the oldest past a hundred. It can hold off for a moment, between one
+/// connection and the next.
 class Flood {
 public:
     Flood(int port, int threads, const std::function<Bytes()>& openingOf, std::size_t bytesAtATime) {
         for (int i = 0; i < threads; ++i) {
             _threads.emplace_back([=, this](const std::stop_token& stop) {
                 std::deque<std::pair<std::unique_ptr<RawClient>, Bytes>> open;
-                while (!stop.stop_requested()) {
+                for (auto next = std::chrono::steady_clock::now(); !stop.stop_requested();) {
+                    next += Pace;
+                    std::this_thread::sleep_until(next);
                     ++_sending;
                     if (_isHeldOff) {
                         --_sending;
@@ -552,6 +554,10 @@ public:
     }
 
 private:
+    /// Far faster than the worker makes new players, even in a slow build, but not so fast that more logins arrive
+    /// while it makes one than the room holds, which nothing promises to survive.
+    static constexpr std::chrono::microseconds Pace{1000};
+
     std::atomic<int> _opened = 0;
     std::atomic<int> _sending = 0;
     std::atomic<bool> _isHeldOff = false;
