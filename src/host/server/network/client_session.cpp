@@ -337,6 +337,9 @@ private:
         const auto id = known.GetOr([&] { return PlayerStore::NewPlayerOf(isNew ? token : issued); });
         const auto [player, result] = _game.LogIn(
             id, FromClient([&] { return Gateway::ToModelConversions::ToModel(request.parameters()); }), attributes);
+        // Held from here, so that a failure anywhere before the commit lets go of what the login made of the player,
+        // which its other connections share; the refusal then logs this one out again.
+        _player = player;
         auto& dto = *answer.mutable_authenticated();
         auto& used = *dto.mutable_used();
         auto& unused = *dto.mutable_unused();
@@ -356,7 +359,6 @@ private:
         transaction.set_version_before_execution(result.Transaction.VersionBeforeExecution.Value());
         transaction.set_version_after_execution(result.Transaction.VersionAfterExecution.Value());
         WriteChanges(transaction, result.Transaction);
-        _player = player;
     }
 
     /// There are no accounts here, so nothing but an install token can be valid.
