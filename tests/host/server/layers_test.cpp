@@ -1,3 +1,4 @@
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -112,6 +113,70 @@ TEST(FrameServerTest, ALoginWhoseAnswerIsBeingMadeIsAnsweredThoughItsTimeToLogIn
     release.set_value();
     EXPECT_EQ(login.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
     EXPECT_EQ(login.Read(1), Bytes{7});
+}
+
+TEST(FrameServerTest, PastTheBoundOnHeldRequestsTheConnectionWhoseAnswerIsBeingMadeKeepsIt) {
+    std::promise<void> begun;
+    std::promise<void> release;
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 return FrameHandler{[&, released](ByteView request) {
+                                     if (request[0] == 2) {
+                                         begun.set_value();
+                                         released.wait();
+                                     }
+                                     return Bytes{request[0]};
+                                 }};
+                             },
+                             {.MaxHeldFrameBytes = 1000});
+    Bytes large{0, 0, 0x03, 0x20};
+    large.resize(4 + 800, 2);
+    RawClient working(server.Port(), large);
+    begun.get_future().wait();
+
+    // Together past the bound, though the larger request is the one being answered.
+    Bytes small{0, 0, 0x01, 0x2C};
+    small.resize(4 + 300, 3);
+    RawClient over(server.Port(), small);
+    EXPECT_EQ(over.ReadPastKeepAlives(), Bytes());
+    release.set_value();
+    EXPECT_EQ(working.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(working.Read(1), Bytes{2});
+}
+
+TEST(FrameServerTest, AnAnswerBeingMadeWhenTheServerStopsIsSentAndNothingElseIsBegun) {
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::atomic<int> answered = 0;
+    auto server = std::make_unique<FrameServer>(0, [&, released = release.get_future().share()] {
+        return FrameHandler{[&, released](ByteView request) {
+            if (request[0] == 2) {
+                begun.set_value();
+                released.wait();
+            }
+            ++answered;
+            return Bytes{request[0]};
+        }};
+    });
+    RawClient bystander(server->Port());
+    RawClient asking(server->Port(), {0, 0, 0, 1, 2});
+    begun.get_future().wait();
+    // Its request waits behind the one being answered.
+    RawClient waiting(server->Port(), {0, 0, 0, 1, 3});
+    ASSERT_TRUE(Gateway::KeepAlive::Is(waiting.Read(4)));
+
+    std::thread stopping([&] { server.reset(); });
+    // The server has begun to stop once it has closed a connection that it owes nothing.
+    auto closed = std::async(std::launch::async, [&] { return bystander.ReadPastKeepAlives().empty(); });
+    const bool isStopping = closed.wait_for(10s) == std::future_status::ready && closed.get();
+    release.set_value();
+    stopping.join();
+
+    EXPECT_TRUE(isStopping);
+    EXPECT_EQ(asking.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(asking.Read(1), Bytes{2});
+    EXPECT_EQ(waiting.ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(answered, 1);
 }
 
 TEST(FrameServerTest, AConnectionThatSendsNothingIsClosed) {

@@ -1,6 +1,7 @@
 #include "host/server/network/frame_server.h"
 
 #include <condition_variable>
+#include <future>
 #include <list>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "gateway/errors.h"
 #include "gateway/protocol/frames.h"
+#include "host/server/network/answer_gate.h"
 
 namespace Korvath::Server {
 
@@ -176,13 +178,14 @@ public:
     [[nodiscard]] bool IsAwaitingAnswer() const { return _unansweredBytes > 0 || !_queued.empty() || _isWritingAnswer; }
     /// Whether the worker is making its answer, which is stored once made: closing it would lose that. An answer on its
     /// way may wait as long as the peer reads none of it, and is not counted.
-    [[nodiscard]] bool IsBeingAnswered() const { return _isBeingAnswered; }
+    [[nodiscard]] bool IsBeingAnswered() const { return _answer.IsBeingAnswered(); }
 
+    /// For a peer that can no longer be answered, or one that must go whatever the worker is making for it.
     void Close() {
         if (std::exchange(_isClosed, true)) {
             return;
         }
-        _isGone = true;
+        _answer.PutOut();
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
         _place->erase(_position);
         CountAs({});
@@ -191,7 +194,18 @@ public:
         _keepAlive.cancel();
     }
 
-    [[nodiscard]] bool IsGone() const { return _isGone; }
+    /// Closes it unless the worker is making its answer, in which case the worker may finish and it stays. True when it
+    /// is closed.
+    bool CloseUnlessBeingAnswered() {
+        if (!_isClosed && !_answer.TryPutOut()) {
+            return false;
+        }
+        Close();
+        return true;
+    }
+
+    /// Any thread.
+    [[nodiscard]] bool IsGone() const { return _answer.IsOut(); }
 
     /// Reads at once what has arrived and not been read yet, so that a connection about to be put out for holding no
     /// request is not put out for a request that is already here. True when it then holds one, or has closed.
@@ -226,12 +240,11 @@ public:
         return sort;
     }
 
-    /// On the worker. A request whose connection is gone is not worth its work.
+    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it.
     void Work(ByteView request, std::size_t held) {
-        if (_isGone) {
+        if (!_answer.TryBegin()) {
             return;
         }
-        _isBeingAnswered = true;
         try {
             auto answer = _handler.Answer(request);
             asio::post(_executor, [self = shared_from_this(), answer = std::move(answer),
@@ -241,7 +254,7 @@ public:
                     self->Hold();
                 }
                 self->Trust(isTrusted, wasServed);
-                self->_isBeingAnswered = false;
+                self->_answer.End();
                 Gateway::AppendFrame(self->_queued, answer);
                 self->Flush();
             });
@@ -411,8 +424,7 @@ private:
             if (self->_isClosed) {
                 return;
             }
-            if (self->IsOverdue()) {
-                self->Close();
+            if (self->IsOverdue() && self->CloseUnlessBeingAnswered()) {
                 return;
             }
             self->Flush();
@@ -421,11 +433,11 @@ private:
     }
 
     /// Only what the peer is slow at counts, but for the time to log in, which runs from the connection while its
-    /// requests wait for the worker too; an answer that the worker is making is let finish, since it is stored once
-    /// made.
+    /// requests wait for the worker too. An overdue connection whose answer the worker is making is let finish it,
+    /// since it is stored once made, and is looked at again a second later.
     [[nodiscard]] bool IsOverdue() const {
         const auto now = Clock::now();
-        return (!_isTrusted && !_isBeingAnswered && now - _openedAt > _limits.LoginTimeout) ||
+        return (!_isTrusted && now - _openedAt > _limits.LoginTimeout) ||
                (_isReading && now - _heardAt > _limits.IdleTimeout) ||
                (_isReading && _frames.IsMidFrame() && now - _frameBegunAt > _limits.FrameTimeout) ||
                (!_writing.empty() && now - _writeBegunAt > _limits.WriteTimeout);
@@ -454,10 +466,9 @@ private:
     std::size_t _heldBytes = 0;
     std::size_t _unansweredBytes = 0;
     bool _isClosed = false;
-    /// `_isClosed` for the worker.
-    std::atomic<bool> _isGone = false;
-    /// From the worker's taking the request to its answer's reaching the sockets' thread.
-    std::atomic<bool> _isBeingAnswered = false;
+    /// Whether it is out, for the worker too, and whether an answer is being made: from the worker's beginning the
+    /// request to its answer's reaching the sockets' thread.
+    AnswerGate _answer;
     bool _isTrusted = false;
     bool _isReading = false;
     /// A wait for bytes is pending, which may outlast the reading that it was for.
@@ -469,19 +480,24 @@ private:
     Clock::time_point _writeBegunAt = _openedAt;
 };
 
+/// The one whose answer the worker is making is passed over: closing it would lose that answer and free nothing before
+/// the worker is done with its request.
 void CloseTheGreediest(Connections& connections) {
-    std::shared_ptr<Connection> greediest;
-    for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.NewPlayers,
-                             &connections.Returning, &connections.Players}) {
-        for (const auto& entry : *list) {
-            if (const auto connection = entry.lock();
-                connection && (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
-                greediest = connection;
+    for (;;) {
+        std::shared_ptr<Connection> greediest;
+        for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.NewPlayers,
+                                 &connections.Returning, &connections.Players}) {
+            for (const auto& entry : *list) {
+                if (const auto connection = entry.lock();
+                    connection && !connection->IsBeingAnswered() &&
+                    (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
+                    greediest = connection;
+                }
             }
         }
-    }
-    if (greediest) {
-        greediest->Close();
+        if (!greediest || greediest->CloseUnlessBeingAnswered()) {
+            return;
+        }
     }
 }
 
@@ -606,9 +622,13 @@ public:
         Accept();
     }
 
+    /// Once every connection is out but the one whose answer is being made, the worker begins nothing more; that
+    /// answer is let finish and handed to its socket before the sockets stop.
     ~Listener() {
-        _sockets.stop();
+        OnSockets([this] { CloseAllButTheOneBeingAnswered(); });
         _worker.Stop();
+        OnSockets([] {});
+        _sockets.stop();
         _sockets.join();
     }
 
@@ -617,6 +637,9 @@ public:
 private:
     void Accept() {
         _acceptor.async_accept([this](asio::error_code error, tcp::socket socket) {
+            if (!_acceptor.is_open()) {
+                return;
+            }
             if (error) {
                 // Out of descriptors, most likely: trying again at once would only spin.
                 _retry.expires_after(100ms);
@@ -684,19 +707,58 @@ private:
     }
 
     /// Closes the first in line that `passOver` does not hold back, so that what was asked of the server reaches its
-    /// asker; one whose request has arrived and not been read yet is read instead, and the look begins again. False,
-    /// and those gone cleared, when there is none.
+    /// asker; one whose request has arrived and not been read yet is read instead, and the look begins again. With a
+    /// `passOver`, one whose answer the worker has begun since is passed over too. False, and those gone cleared, when
+    /// there is none.
     static bool PutOut(Connections::List& from, bool (Connection::*passOver)() const = nullptr) {
         for (const auto& entry : from) {
-            if (const auto connection = entry.lock(); connection && !(passOver && ((*connection).*passOver)())) {
-                if (!connection->TakeInWhatArrived()) {
-                    connection->Close();
-                }
+            const auto connection = entry.lock();
+            if (!connection || (passOver && ((*connection).*passOver)())) {
+                continue;
+            }
+            if (connection->TakeInWhatArrived()) {
+                return true;
+            }
+            if (!passOver) {
+                connection->Close();
+                return true;
+            }
+            if (connection->CloseUnlessBeingAnswered()) {
                 return true;
             }
         }
         std::erase_if(from, [](const auto& entry) { return entry.expired(); });
         return false;
+    }
+
+    /// On the sockets' thread: no connection is let in any more, and every one is closed but the one whose answer the
+    /// worker is making.
+    void CloseAllButTheOneBeingAnswered() {
+        asio::error_code ignored;
+        _acceptor.close(ignored);
+        _retry.cancel();
+        std::vector<std::shared_ptr<Connection>> open;
+        for (const auto* list : {&_connections.Strangers, &_connections.Waiting, &_connections.NewPlayers,
+                                 &_connections.Returning, &_connections.Players}) {
+            for (const auto& entry : *list) {
+                if (auto connection = entry.lock()) {
+                    open.push_back(std::move(connection));
+                }
+            }
+        }
+        for (const auto& connection : open) {
+            connection->CloseUnlessBeingAnswered();
+        }
+    }
+
+    /// Runs `work` on the sockets' thread and waits for it.
+    void OnSockets(const std::function<void()>& work) {
+        std::promise<void> done;
+        asio::post(_sockets, [&] {
+            work();
+            done.set_value();
+        });
+        done.get_future().wait();
     }
 
     std::function<FrameHandler()> _newHandler;

@@ -61,7 +61,7 @@ struct ConnectionLimits {
     /// The longest payload of a stranger's frame. A login is far smaller.
     int MaxStrangerFrameSize = 64 * 1024;
     /// What the requests that are being read or wait for an answer may hold together. Past it, the connection that
-    /// holds the most is closed.
+    /// holds the most is closed, of those whose answer the worker is not making.
     std::size_t MaxHeldFrameBytes = 64 * 1024 * 1024;
 };
 
@@ -73,7 +73,7 @@ class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
     FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits = {});
-    /// Lets the running handler finish, and closes every connection.
+    /// Lets the running handler finish and sends its answer, begins no other, and closes every connection.
     ~FrameServer();
 
     [[nodiscard]] int Port() const;
