@@ -32,7 +32,8 @@ public:
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
 
-    /// Creates a player whose id is not stored yet.
+    /// Logs the player in, making it first if nothing of it is stored. Each login of a player that is held already
+    /// gives the one held.
     [[nodiscard]] Login LogIn(const Backend::PlayerId& id, const Backend::ReadonlyBundle& parameters = {},
                               const Backend::ProfileAttributes& attributes = {});
     [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;

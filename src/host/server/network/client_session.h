@@ -30,8 +30,8 @@ inline constexpr std::size_t MaxLoginSize = 16 * 1024;
 }  // namespace RequestLimits
 
 /// Speaks the gateway's protocol with one client. A request that fails gets an error answer and changes nothing; only
-/// a payload that is no request at all throws. The client is trusted once it has logged in, and a request counts as
-/// served when its answer is no error.
+/// a payload that is no request at all, or whose id cannot be read, throws. The client is trusted once it has logged
+/// in, and a request counts as served when its answer is no error.
 [[nodiscard]] FrameHandler OpenClientSession(GameService& game);
 
 }  // namespace Korvath::Server
