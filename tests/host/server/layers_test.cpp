@@ -553,15 +553,76 @@ TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
 }
 
 TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
-    // A request's byte names its player; none, a request that is its connection's alone.
+    // A request's byte names its player; none, a request of nobody's, which is refused whatever it holds.
     constexpr std::uint8_t Nobody = 0;
     constexpr std::uint8_t Flooder = 'F';
     constexpr std::uint8_t Honest = 'H';
     const auto answered =
-        AnswerOrder({Honest, Flooder, Flooder, Flooder, Honest, Nobody, Flooder, Nobody}, [](ByteView request) {
+        AnswerOrder({Honest, Flooder, Flooder, Flooder, Honest, Nobody, Flooder, Honest}, [](ByteView request) {
             return RequestSort{.Player = request[0] == Nobody ? "" : std::string(1, static_cast<char>(request[0]))};
         });
-    EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 7, 2, 3, 6));
+    EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 2, 7, 3, 6));
+}
+
+TEST(FrameServerTest, RequestsOfNobodyHoldTheSocketsThreadToOneAnswerAtATimeWhilePlayersAreStillServed) {
+    // A request's byte names its player; none, a request of nobody's. The player 'W' holds the worker until released,
+    // and the last connection holds the sockets' thread while it is let in.
+    constexpr std::uint8_t Nobody = 0;
+    const std::vector<std::uint8_t> payloads = {'W', Nobody, Nobody, Nobody, Nobody, 'A', 'B'};
+    std::promise<void> working;
+    std::promise<void> releaseWorker;
+    std::promise<void> socketsHeld;
+    std::promise<void> releaseSockets;
+    std::promise<void> lastPlayerAnswered;
+    std::atomic<int> nobodysAnswered = 0;
+    int made = 0;
+    const FrameServer server(0, [&, worker = releaseWorker.get_future().share(),
+                                 sockets = releaseSockets.get_future().share()] {
+        if (made++ == static_cast<int>(payloads.size())) {
+            socketsHeld.set_value();
+            sockets.wait();
+        }
+        return FrameHandler{.Answer =
+                                [&, worker](ByteView request) {
+                                    if (request[0] == 'W') {
+                                        working.set_value();
+                                        worker.wait();
+                                    } else if (request[0] == Nobody) {
+                                        ++nobodysAnswered;
+                                    } else if (request[0] == 'B') {
+                                        lastPlayerAnswered.set_value();
+                                    }
+                                    return Bytes(request.begin(), request.end());
+                                },
+                            .Sort =
+                                [](ByteView request) {
+                                    return RequestSort{.Player = request[0] == Nobody
+                                                                     ? ""
+                                                                     : std::string(1, static_cast<char>(request[0]))};
+                                }};
+    });
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const auto payload : payloads) {
+        clients.push_back(std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, payload}));
+        if (payload == 'W') {
+            working.get_future().wait();
+        }
+    }
+    // By its first keep-alive every request before it has long arrived.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
+    RawClient holdsTheSockets(server.Port());
+    socketsHeld.get_future().wait();
+
+    releaseWorker.set_value();
+    lastPlayerAnswered.get_future().wait();
+    // The first answer of nobody's has not reached the sockets' thread, so no other was begun; the players were served.
+    EXPECT_EQ(nobodysAnswered, 1);
+    releaseSockets.set_value();
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_EQ(clients[i]->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << i;
+        EXPECT_EQ(clients[i]->Read(1), Bytes{payloads[i]}) << i;
+    }
+    EXPECT_EQ(nobodysAnswered, 4);
 }
 
 /// Opens connections from threads of its own, each up to a thousand a second, sends each an opening, a few bytes at a

@@ -1,5 +1,6 @@
 #include "host/server/network/frame_server.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <list>
@@ -75,15 +76,21 @@ struct Job {
     std::shared_ptr<Connection> Asker;
     Bytes Request;
     std::size_t Held = 0;
+    /// Of no player: refused whatever it holds.
+    bool IsNobodys = false;
 };
 
 /// Runs the requests of all connections, one at a time, on a thread of its own. A player's requests, on however many
 /// connections, wait in one line, and the lines take their turns one request each, so that one client's many
-/// connections of one player take no more of the worker than that player's share; a request of no player (a stranger's
-/// that no login names) is a line of its own. Making a new player costs far more than telling that a login would, so
-/// such logins wait behind the lines, and take their turn when none holds a request or while they have had less than a
-/// third of the time that the others had, a quarter of the worker's: a flood of them slows a player by one new player
-/// at most, and the others cannot keep newcomers out.
+/// connections of one player take no more of the worker than that player's share. The requests of no player (a
+/// stranger's that no login names, which are refused whatever they hold) share one line, so that however many
+/// connections send them they take one turn (a connection has one request with the worker at most, so each
+/// connection's still go in order), and the next of them is begun only once the last one's answer has reached the
+/// sockets' thread, so that they never keep that thread busier than one answer at a time, however fast the worker
+/// refuses them. Making a new player costs far more than telling that a login would, so such logins wait behind the
+/// lines, and take their turn when none holds a request or while they have had less than a third of the time that the
+/// others had, a quarter of the worker's: a flood of them slows a player by one new player at most, and the others
+/// cannot keep newcomers out.
 class Worker {
 public:
     explicit Worker(int maxConnections) : _compactAt(2 * static_cast<std::size_t>(maxConnections)) {}
@@ -94,6 +101,15 @@ public:
         {
             const std::lock_guard lock(_lock);
             _arrived.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
+
+    /// On the sockets' thread, once the answer to a request of nobody's has reached it, or nothing came of the request.
+    void OnNobodysAnswerHanded() {
+        {
+            const std::lock_guard lock(_lock);
+            _isNobodysAnswerOnItsWay = false;
         }
         _wake.notify_one();
     }
@@ -112,9 +128,8 @@ public:
 
 private:
     using Duration = Clock::duration;
-    /// A player's line, or a connection's own.
-    using LineKey = std::pair<std::string, const Connection*>;
-    using Lines = std::map<LineKey, std::deque<Job>>;
+    /// By the player whose line it is; nobody's is the empty name.
+    using Lines = std::map<std::string, std::deque<Job>>;
 
     /// What the logins that make new players may take of the worker while other requests wait, against the time
     /// that those had. Banked no further than a few new players' worth.
@@ -122,6 +137,8 @@ private:
     static constexpr Duration MostBanked = 10ms;
 
     void Run();
+    /// Whether a request waits that may be served now.
+    [[nodiscard]] bool HasServable() const;
     /// Tells whose turn the request takes, and puts it in that line.
     void Sort(Job job);
     /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
@@ -146,6 +163,9 @@ private:
     std::size_t _held = 0;
     /// What the new players may still take while others wait.
     Duration _banked{};
+    /// From the worker's beginning a request of nobody's to its answer's reaching the sockets' thread. Under `_lock`
+    /// when it is cleared, so that the worker waiting for it wakes.
+    std::atomic<bool> _isNobodysAnswerOnItsWay = false;
     std::thread _thread{[this] { Run(); }};
 };
 
@@ -240,27 +260,39 @@ public:
         return sort;
     }
 
-    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it.
-    void Work(ByteView request, std::size_t held) {
+    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it: false then.
+    /// Otherwise, for a request of nobody's, the worker hears when the answer, or the close, has reached the sockets'
+    /// thread.
+    bool Work(ByteView request, std::size_t held, bool isNobodys) {
         if (!_answer.TryBegin()) {
-            return;
+            return false;
         }
         try {
             auto answer = _handler.Answer(request);
-            asio::post(_executor, [self = shared_from_this(), answer = std::move(answer),
-                                   isTrusted = _handler.IsTrusted(), wasServed = _handler.WasServed(), held] {
-                if (!self->_isClosed) {
-                    self->_unansweredBytes -= held;
-                    self->Hold();
-                }
-                self->Trust(isTrusted, wasServed);
-                self->_answer.End();
-                Gateway::AppendFrame(self->_queued, answer);
-                self->Flush();
-            });
+            asio::post(_executor,
+                       [self = shared_from_this(), answer = std::move(answer), isTrusted = _handler.IsTrusted(),
+                        wasServed = _handler.WasServed(), held, isNobodys] {
+                           if (isNobodys) {
+                               self->_worker.OnNobodysAnswerHanded();
+                           }
+                           if (!self->_isClosed) {
+                               self->_unansweredBytes -= held;
+                               self->Hold();
+                           }
+                           self->Trust(isTrusted, wasServed);
+                           self->_answer.End();
+                           Gateway::AppendFrame(self->_queued, answer);
+                           self->Flush();
+                       });
         } catch (const std::exception&) {
-            asio::post(_executor, [self = shared_from_this()] { self->Close(); });
+            asio::post(_executor, [self = shared_from_this(), isNobodys] {
+                if (isNobodys) {
+                    self->_worker.OnNobodysAnswerHanded();
+                }
+                self->Close();
+            });
         }
+        return true;
     }
 
 private:
@@ -506,7 +538,7 @@ void Worker::Run() {
         std::deque<Job> arrived;
         {
             std::unique_lock lock(_lock);
-            _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || _held > 0; });
+            _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || HasServable(); });
             if (_isStopped) {
                 return;
             }
@@ -532,7 +564,12 @@ void Worker::Run() {
             continue;
         }
         const auto begun = Clock::now();
-        job->Asker->Work(job->Request, job->Held);
+        if (job->IsNobodys) {
+            _isNobodysAnswerOnItsWay = true;
+        }
+        if (!job->Asker->Work(job->Request, job->Held, job->IsNobodys) && job->IsNobodys) {
+            _isNobodysAnswerOnItsWay = false;
+        }
         const auto spent = Clock::now() - begun;
         if (!isNewPlayer) {
             _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
@@ -542,6 +579,12 @@ void Worker::Run() {
     }
 }
 
+bool Worker::HasServable() const {
+    const auto nobodys = _lines.find("");
+    const std::size_t waitingNobodys = nobodys == _lines.end() ? 0 : nobodys->second.size();
+    return _held > waitingNobodys || (waitingNobodys > 0 && !_isNobodysAnswerOnItsWay);
+}
+
 void Worker::Sort(Job job) {
     auto sort = job.Asker->Sort(job.Request);
     ++_held;
@@ -549,8 +592,8 @@ void Worker::Sort(Job job) {
         _newPlayers.push_back(std::move(job));
         return;
     }
-    const auto* own = sort.Player.empty() ? job.Asker.get() : nullptr;
-    const auto [line, isNew] = _lines.try_emplace({std::move(sort.Player), own});
+    job.IsNobodys = sort.Player.empty();
+    const auto [line, isNew] = _lines.try_emplace(std::move(sort.Player));
     if (isNew) {
         _turns.push_back(line);
     }
@@ -558,9 +601,18 @@ void Worker::Sort(Job job) {
 }
 
 std::optional<Job> Worker::TakeTurn() {
+    bool isNobodysPassedOver = false;
     while (!_turns.empty()) {
         const auto line = _turns.front();
         _turns.pop_front();
+        if (line->first.empty() && _isNobodysAnswerOnItsWay) {
+            // Back in line: it waits for its last answer either way, and comes round again when none else holds one.
+            _turns.push_back(line);
+            if (std::exchange(isNobodysPassedOver, true)) {
+                break;
+            }
+            continue;
+        }
         auto& jobs = line->second;
         std::optional<Job> job;
         while (!job && !jobs.empty()) {

@@ -14,8 +14,8 @@ struct RequestSort {
     /// Answering it would make a new player, which costs far more than telling it: such requests wait behind the
     /// others.
     bool MakesNewPlayer = false;
-    /// The player whose work it is: the one logged in, or the one that a login names. Empty for a request that is its
-    /// connection's alone.
+    /// The player whose work it is: the one logged in, or the one that a login names. Empty for a request of nobody's,
+    /// which is refused whatever it holds: all such take one turn together.
     std::string Player;
 };
 
@@ -67,8 +67,8 @@ struct ConnectionLimits {
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
 /// runs the handlers of all connections, one after another: one request of each player in turn, however many
-/// connections it has, each connection's requests in their order, and the logins that would make a new player behind
-/// the other requests, with a quarter of the time while those wait.
+/// connections it has, each connection's requests in their order, one of all that are nobody's in the same turns, and
+/// the logins that would make a new player behind the other requests, with a quarter of the time while those wait.
 class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
