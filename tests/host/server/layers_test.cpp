@@ -1,6 +1,5 @@
 #include <atomic>
 #include <future>
-#include <numeric>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -1087,60 +1086,30 @@ TEST(PlayerStoreTest, LoggingInAgainLeavesAPlayerNewToBeForgottenWhileARenameOrA
     EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM snapshots"), Bound + 3);
 }
 
-TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowOfItsTimeAndThePlayerLoadsAsItWasLeft) {
+TEST(PlayerStoreTest, EachLoginIsAVersionOfItsOwnSoThatOneVersionIsAlwaysOnePlayer) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
-    struct Case {
-        int ChangesBefore;
-        /// The locale that each login brings, if any.
-        std::vector<std::string> Locales;
-        /// The rows that the logins keep: past a snapshot a load would not read the first one again, and a login
-        /// that changes the locale changes the player.
-        int LoginRows;
-    };
-    const std::vector<Case> cases{
-        {0, {"", "", "", ""}, 1},
-        {1, {"", "", "", ""}, 1},
-        {PlayerStore::SnapshotInterval - 2, {"", "", "", ""}, 2},
-        {0, {"en", "en", "", "en"}, 1},
-        {0, {"", "en", "", "de"}, 3},
-    };
-    std::vector<Login> last(cases.size());
+    const PlayerId id("p");
+    std::vector<Login> logins;
     {
         GameService game(catalog, folder.Path(), false);
-        for (std::size_t p = 0; p < cases.size(); ++p) {
-            const PlayerId id("p" + std::to_string(p));
-            auto player = game.LogIn(id).Player;
-            for (int i = 0; i < cases[p].ChangesBefore; ++i) {
-                game.Execute(*player, TransactionId("c" + std::to_string(i)),
-                             GameModel::UpdateBattleProgressCommand("g", 1, i + 1));
-            }
-            player.reset();
-            Option<DateTime> time;
-            for (const auto& locale : cases[p].Locales) {
-                // Each login loads the player as it is stored, as after a restart.
-                last[p] = game.LogIn(id, {}, {.Locale = locale.empty() ? None : Some(Locale(locale))});
-                last[p].Player.reset();
-                EXPECT_NE(last[p].Result.Player.Profile.LastLogin, time) << p;
-                time = last[p].Result.Player.Profile.LastLogin;
-            }
-            EXPECT_EQ(last[p].Result.Transaction.VersionAfterExecution.Value(),
-                      1 + cases[p].ChangesBefore + cases[p].LoginRows)
-                << p;
+        for (int i = 0; i < 4; ++i) {
+            // Each login loads the player as it is stored, as after a restart.
+            logins.push_back(game.LogIn(id));
+            logins.back().Player.reset();
         }
     }
-    {
-        GameService game(catalog, folder.Path(), false);
-        for (std::size_t p = 0; p < cases.size(); ++p) {
-            PlayerState fresh(PlayerId("p" + std::to_string(p)));
-            const auto loaded = game.GetPlayer(fresh);
-            EXPECT_EQ(*loaded.Snapshot, last[p].Result.Player) << p;
-            EXPECT_EQ(loaded.Version, last[p].Result.Transaction.VersionAfterExecution) << p;
-        }
+    for (std::size_t i = 1; i < logins.size(); ++i) {
+        EXPECT_NE(logins[i].Result.Player.Profile.LastLogin, logins[i - 1].Result.Player.Profile.LastLogin) << i;
+        EXPECT_EQ(logins[i].Result.Transaction.VersionAfterExecution.Value(),
+                  logins[i - 1].Result.Transaction.VersionAfterExecution.Value() + 1)
+            << i;
     }
-    EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM transactions"),
-              std::accumulate(cases.begin(), cases.end(), 0,
-                              [](int sum, const Case& c) { return sum + 1 + c.ChangesBefore + c.LoginRows; }));
+    GameService game(catalog, folder.Path(), false);
+    PlayerState fresh(id);
+    const auto loaded = game.GetPlayer(fresh);
+    EXPECT_EQ(*loaded.Snapshot, logins.back().Result.Player);
+    EXPECT_EQ(loaded.Version, logins.back().Result.Transaction.VersionAfterExecution);
 }
 
 TEST(PlayerStoreTest, BesideManyConnectedNewPlayersALoginCostsTheSameForgetsNoneOfThemAndStillBoundsTheOthers) {

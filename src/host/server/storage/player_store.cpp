@@ -62,33 +62,6 @@ bool IsLoginAlone(const std::vector<EventEnvelope>& events) {
            });
 }
 
-template <typename Event>
-bool Is(const EventEnvelope& event) {
-    return std::holds_alternative<Event>(event.Event);
-}
-
-/// What a login writes of a player who has not changed since: its time, and the locale that it brings, if any.
-bool IsLoginTime(const std::vector<EventEnvelope>& events) {
-    return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
-           std::ranges::all_of(
-               events, [](const EventEnvelope& event) { return Is<NewLogin>(event) || Is<LocaleChanged>(event); });
-}
-
-/// Whether `events` are what one login wrote, and nothing else.
-bool IsOneLogin(const std::vector<EventEnvelope>& events) {
-    return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
-           std::ranges::all_of(events, [](const EventEnvelope& event) {
-               return Is<NewLogin>(event) || Is<LocaleChanged>(event) || Is<LastUsedCatalogUpdated>(event) ||
-                      Is<PushTokenAdded>(event);
-           });
-}
-
-/// The locale that the events leave, if they set one.
-const IEvent* LastLocale(const std::vector<EventEnvelope>& events) {
-    const auto last = std::ranges::find_if(events.rbegin(), events.rend(), Is<LocaleChanged>);
-    return last == events.rend() ? nullptr : &last->Event;
-}
-
 }  // namespace
 
 /// Whose a stored transaction is. A command's key is the id that its client chose, a game's the game's id, and the two
@@ -475,11 +448,6 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
         unit.Lifecycle().Notify(UnitOfWorkStep::OptimisticLockFailed);
         throw OptimisticLockException("The player was changed meanwhile (player_id=" + player.Value() + ")");
     }
-    // A login folded adds nothing but its time, so the player stays new or not as the login before left it.
-    if (kind == KeyKind::Command && IsLoginTime(data.TransactionEvents) &&
-        FoldLogin(player, before, data.TransactionEvents, unit.CreatedAt())) {
-        return PlayerDataSavedSuccessfully();
-    }
     const bool isFirst = before == PlayerDataVersion::Initial;
     const auto after = isFirst || !data.TransactionEvents.empty() ? before.Next() : before;
     const bool isChange = after != before;
@@ -517,35 +485,6 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
         return PlayerDataSavedSuccessfully();
     }
     return PlayerDataVersionIncreased{after};
-}
-
-bool PlayerStore::FoldLogin(const PlayerId& player, PlayerDataVersion version, const std::vector<EventEnvelope>& login,
-                            DateTime at) {
-    // Only a change that a load replays after the snapshot, so that the player loaded holds the new time.
-    std::optional<std::vector<EventEnvelope>> last;
-    _database.Run(
-        "SELECT created_at, events FROM transactions WHERE player = ?1 AND is_change = 1 AND version_after = ?2 AND "
-        "tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE player = ?1)",
-        {player.Value(), version.Value()},
-        [&](const Row& row) { last = Serializer::EventsFromBytes(row.Blob(1), DateTime{row.Long(0)}); });
-    // The login may bring again only the locale that the last one set.
-    const auto* locale = LastLocale(login);
-    if (!last || !IsOneLogin(*last) || (locale && (!LastLocale(*last) || *LastLocale(*last) != *locale))) {
-        return false;
-    }
-    // A login's time replaces the one before and nothing else reads it, so the last login's change with the new time
-    // in place of its own leads to the player as it is now.
-    const auto& time = *std::ranges::find_if(login, Is<NewLogin>);
-    for (auto& event : *last) {
-        if (Is<NewLogin>(event)) {
-            event = time;
-        }
-    }
-    _database.Run(
-        "UPDATE transactions SET created_at = ?, events = ? WHERE player = ? AND is_change = 1 AND version_after = ? "
-        "AND tie_kind = 0 AND tie = ''",
-        {at.Ticks, Serializer::EventsToBytes(*last), player.Value(), version.Value()});
-    return true;
 }
 
 PlayerStore::Remembered PlayerStore::Stored(const PlayerId& player) {

@@ -86,10 +86,6 @@ private:
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
                                              const Backend::PlayerCommandResultTransaction& data, KeyKind kind,
                                              std::string_view id);
-    /// Writes a login that changes nothing but the player's time of login into the player's last change, when that
-    /// was a login too, so that logging in again and again keeps one row. The version stays.
-    [[nodiscard]] bool FoldLogin(const Backend::PlayerId& player, Backend::PlayerDataVersion version,
-                                 const std::vector<Backend::EventEnvelope>& login, DateTime at);
     /// Forgets the oldest new players who are not in play, while there are too many, looking at only a few.
     void MakeRoom(const Backend::PlayerId& player, const std::function<bool(const Backend::PlayerId&)>& isConnected);
     /// Deletes all that is kept of a player taken out of the new ones.
