@@ -1,5 +1,7 @@
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -142,6 +144,45 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsTheConnectionWhoseAnswerIsBeingM
     release.set_value();
     EXPECT_EQ(working.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
     EXPECT_EQ(working.Read(1), Bytes{2});
+}
+
+TEST(FrameServerTest, PastTheBoundOnHeldAnswersThoseLeftUnreadLongestGoWhileAReaderGetsItsWhole) {
+    // Each answer is a megabyte of the request's byte, far more than the system takes of it for a peer that reads none.
+    constexpr std::size_t Size = 1'000'000;
+    std::mutex lock;
+    std::condition_variable answered;
+    int made = 0;
+    const FrameServer server(0,
+                             [&] {
+                                 return FrameHandler{[&](ByteView request) {
+                                     const std::lock_guard guard(lock);
+                                     ++made;
+                                     answered.notify_all();
+                                     return Bytes(Size, request[0]);
+                                 }};
+                             },
+                             {.MaxHeldAnswerBytes = 2 * Size + Size / 2});
+    const auto ask = [&](std::uint8_t payload) {
+        auto client = std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, payload});
+        std::unique_lock guard(lock);
+        answered.wait(guard, [&] { return made == payload; });
+        return client;
+    };
+    const auto readsWhole = [](RawClient& client, std::uint8_t payload) {
+        const Bytes header{0x00, 0x0F, 0x42, 0x40};
+        return client.ReadPastKeepAlives() == header && client.Read(Size) == Bytes(Size, payload);
+    };
+    // None of the three reads: the third's answer takes the answers held past the bound, and the oldest goes.
+    auto first = ask(1);
+    auto second = ask(2);
+    auto third = ask(3);
+    // One that reads comes last, and its answer too takes them past the bound: the oldest left goes, not the reader.
+    RawClient reader(server.Port(), {0, 0, 0, 1, 4});
+    EXPECT_TRUE(readsWhole(reader, 4));
+
+    EXPECT_FALSE(readsWhole(*first, 1));
+    EXPECT_FALSE(readsWhole(*second, 2));
+    EXPECT_TRUE(readsWhole(*third, 3));
 }
 
 TEST(FrameServerTest, AnAnswerBeingMadeWhenTheServerStopsIsSentAndNothingElseIsBegun) {

@@ -31,6 +31,9 @@ namespace {
 
 /// Descriptors kept for the database and the files that a request may open.
 constexpr int SpareDescriptors = 64;
+/// What the system may hold of a connection's answers. Left to grow, it took most of an answer that its peer never
+/// read; the rest of one stays with the connection, where the bound on answers held counts it.
+constexpr int SendBufferSize = 64 * 1024;
 
 int AllowedConnections(int wanted) {
     rlimit descriptors{};
@@ -63,6 +66,10 @@ struct Connections {
     List Players;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
+    /// Those that hold an answer not yet handed whole to the system, the one that has held it longest first.
+    List Unsent;
+    /// By those answers.
+    std::size_t UnsentBytes = 0;
     /// Each player's connections, the oldest first: those logged in as it, and those whose login names it.
     std::unordered_map<std::string, List> ByPlayer;
     /// The players that hold more than one connection, by how many.
@@ -188,6 +195,7 @@ public:
         _position = _place->insert(_place->end(), weak_from_this());
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
+        _socket.set_option(asio::socket_base::send_buffer_size(SendBufferSize), ignored);
         _socket.non_blocking(true, ignored);
         ScheduleKeepAlive();
         ServeNext();
@@ -207,6 +215,7 @@ public:
         }
         _answer.PutOut();
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
+        LetGoOfAnswer();
         _place->erase(_position);
         CountAs({});
         asio::error_code ignored;
@@ -282,6 +291,7 @@ public:
                            self->Trust(isTrusted, wasServed);
                            self->_answer.End();
                            Gateway::AppendFrame(self->_queued, answer);
+                           self->HoldAnswer(self->_queued.size());
                            self->Flush();
                        });
         } catch (const std::exception&) {
@@ -372,6 +382,33 @@ private:
         }
     }
 
+    /// Counts the answer that waits to be written towards what all answers may hold together. Past the bound, those
+    /// that have held theirs longest go: a peer that reads takes its answer at once, so only one that reads none of it
+    /// loses it, and its repeat gets what the server stored.
+    void HoldAnswer(std::size_t size) {
+        if (_isClosed || _unsentBytes > 0) {
+            return;
+        }
+        _unsentPosition = _shared.Unsent.insert(_shared.Unsent.end(), weak_from_this());
+        _unsentBytes = size;
+        _shared.UnsentBytes += size;
+        while (_shared.UnsentBytes > _limits.MaxHeldAnswerBytes) {
+            const auto oldest = _shared.Unsent.front().lock();
+            if (!oldest || oldest.get() == this || !oldest->CloseUnlessBeingAnswered()) {
+                return;
+            }
+        }
+    }
+
+    /// Once the answer is handed whole to the system, or the connection is closed.
+    void LetGoOfAnswer() {
+        if (_unsentBytes == 0) {
+            return;
+        }
+        _shared.UnsentBytes -= std::exchange(_unsentBytes, 0);
+        _shared.Unsent.erase(_unsentPosition);
+    }
+
     void MoveTo(Connections::List& to, bool first) {
         if (_isClosed) {
             return;
@@ -444,6 +481,7 @@ private:
         _writing = {};
         _isWritingAnswer = false;
         if (wasAnswer) {
+            LetGoOfAnswer();
             ServeNext();
         } else if (!_queued.empty()) {
             Flush();
@@ -497,6 +535,9 @@ private:
     std::string _sortedPlayer;
     std::size_t _heldBytes = 0;
     std::size_t _unansweredBytes = 0;
+    /// What its answer waiting to be written counts towards all, and where it lies among them.
+    std::size_t _unsentBytes = 0;
+    Connections::List::iterator _unsentPosition;
     bool _isClosed = false;
     /// Whether it is out, for the worker too, and whether an answer is being made: from the worker's beginning the
     /// request to its answer's reaching the sockets' thread.

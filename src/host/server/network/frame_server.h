@@ -63,6 +63,10 @@ struct ConnectionLimits {
     /// What the requests that are being read or wait for an answer may hold together. Past it, the connection that
     /// holds the most is closed, of those whose answer the worker is not making.
     std::size_t MaxHeldFrameBytes = 64 * 1024 * 1024;
+    /// What the answers that are not yet handed whole to the system may hold together, a connection holding one at
+    /// most. Past it, the connection whose answer has waited longest is closed: a peer that reads takes its answer at
+    /// once, so only one that reads none of its answer loses it, and its repeat gets what the server stored.
+    std::size_t MaxHeldAnswerBytes = 64 * 1024 * 1024;
 };
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
