@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <utf8proc.h>
 
@@ -18,8 +20,20 @@ bool IsWhiteSpace(char32_t codePoint) {
 }
 
 /// Most texts are identifiers and keys, and the plain form of the common cases takes them at a fraction of the cost.
+/// Eight bytes at a time, since a player's texts run to a megabyte.
 bool IsAscii(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    constexpr std::uint64_t HighBits = 0x8080808080808080;
+    std::uint64_t seen = 0;
+    std::size_t at = 0;
+    for (; at + sizeof(seen) <= text.size(); at += sizeof(seen)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        seen |= word;
+    }
+    for (; at < text.size(); ++at) {
+        seen |= static_cast<unsigned char>(text[at]);
+    }
+    return (seen & HighBits) == 0;
 }
 
 bool IsAsciiWhiteSpace(char c) {

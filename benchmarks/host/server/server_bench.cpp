@@ -3,6 +3,7 @@
 
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
+#include "game_model/catalog/catalog_cache.h"
 #include "game_model/commands/commands.h"
 #include "gateway/protocol/envelopes.h"
 #include "host/server/catalog/catalog_files.h"
@@ -87,6 +88,152 @@ void Request(benchmark::State& state) {
     }
 }
 BENCHMARK(Request)->Name("server/request")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// The typed catalog made once for the run, as the server program makes it, while it lives.
+class CatalogMadeOnce {
+public:
+    CatalogMadeOnce() { GameModel::CatalogCache::Enabled = true; }
+    ~CatalogMadeOnce() { GameModel::CatalogCache::Enabled = false; }
+    CatalogMadeOnce(const CatalogMadeOnce&) = delete;
+    CatalogMadeOnce& operator=(const CatalogMadeOnce&) = delete;
+};
+
+Gateway::Dto::Request LoginRequest(const std::string& token, const std::string& deviceToken = {}) {
+    Gateway::Dto::Request request;
+    auto& login = *request.mutable_auth();
+    login.mutable_factors()->mutable_install_token()->set_value(token);
+    if (!deviceToken.empty()) {
+        ProfileAttributes attributes{.PushToken = PushTokenId{PushTokenType::Firebase, deviceToken}};
+        login.mutable_profile_attributes()->set_data(
+            std::string(AsText(Serializer::ProfileAttributesToBytes(attributes))));
+    }
+    return request;
+}
+
+bool IsAuthenticated(const Bytes& answer) {
+    Gateway::Dto::ServerToClient message;
+    Serializer::ParseInto(message, answer);
+    return message.response_uncompressed().response().success().auth().has_authenticated();
+}
+
+/// A player that logged in once and renamed itself, logging in again on a connection of its own with its token, from
+/// the request's bytes to the answer's.
+void KnownLogin(benchmark::State& state) {
+    const CatalogMadeOnce catalogs;
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const auto token = PlayerStore::NewInstallToken();
+    const auto id = PlayerStore::NewPlayerOf(token);
+    {
+        const auto player = game.LogIn(id).Player;
+        game.KeepInstallToken(id, token);
+        game.Execute(*player, TransactionId::Generate(), GameModel::ChangeNameCommand("Known"));
+    }
+    const auto login = Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false);
+    // Another connection of the player stays logged in, as a player's do while it plays.
+    const auto other = OpenClientSession(game);
+    if (!IsAuthenticated(other.Answer(login))) {
+        state.SkipWithError("The login was refused.");
+    }
+    for (auto _ : state) {
+        const auto session = OpenClientSession(game);
+        benchmark::DoNotOptimize(session.Answer(login));
+    }
+}
+BENCHMARK(KnownLogin)->Name("server/known_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// A player grown by device tokens, one a login, to the size past which a login no longer keeps a new one, as a client
+/// that logs in again and again with a new token makes it: its snapshot is written straight into the store, which is
+/// where a load begins.
+struct BigPlayer {
+    BigPlayer() {
+        {
+            GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), Folder.Path(), false);
+            const auto player = game.LogIn(Id).Player;
+            game.KeepInstallToken(Id, Token);
+            Snapshot = *game.GetPlayer(*player).Snapshot;
+        }
+        // Each token weighs the same, so that the player is weighed only twice.
+        auto& tokens = Snapshot.PushTokenStorage.Tokens;
+        const auto bare = Serializer::PlayerSize(Snapshot);
+        tokens.push_back({{PushTokenType::Firebase, DeviceToken(0)}});
+        const auto each = Serializer::PlayerSize(Snapshot) - bare;
+        while (bare + (tokens.size() + 1) * each <= GameService::MaxKeptSize) {
+            tokens.push_back({{PushTokenType::Firebase, DeviceToken(static_cast<int>(tokens.size()))}});
+        }
+        {
+            Database database(Folder / "players.sqlite", "SELECT 1");
+            database.Run("UPDATE snapshots SET data = ? WHERE player = ?",
+                         {Serializer::PlayerToBytes(Snapshot), Id.Value()});
+        }
+        Game.emplace(CatalogFiles::Load(CatalogFiles::StarterFolder()), Folder.Path(), false);
+        // Another connection of the player stays logged in, as a client that logs in on many keeps one.
+        for (auto* session : {&Other, &Session}) {
+            session->emplace(OpenClientSession(*Game));
+            (void)(*session)->Answer(Gateway::EncodeRequest(RequestId("login"), LoginRequest(Token), false));
+        }
+    }
+
+    /// As long as a device token may be.
+    static std::string DeviceToken(int number) {
+        auto text = std::to_string(number);
+        return text + std::string(RequestLimits::MaxTextSize - text.size(), 't');
+    }
+
+    Testing::TempFolder Folder;
+    std::string Token = PlayerStore::NewInstallToken();
+    PlayerId Id = PlayerStore::NewPlayerOf(Token);
+    PlayerSnapshot Snapshot;
+    /// Opened once the player is grown.
+    std::optional<GameService> Game;
+    std::optional<FrameHandler> Other;
+    std::optional<FrameHandler> Session;
+};
+
+/// The big player's login with a new device token, which it can no longer keep: the login is answered without it.
+void BigPlayerLogin(benchmark::State& state) {
+    const CatalogMadeOnce catalogs;
+    BigPlayer big;
+    int logins = 0;
+    const auto login = [&] {
+        return Gateway::EncodeRequest(RequestId("login"), LoginRequest(big.Token, BigPlayer::DeviceToken(-++logins)),
+                                      false);
+    };
+    if (!IsAuthenticated(big.Session->Answer(login()))) {
+        state.SkipWithError("The login was refused.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(big.Session->Answer(login()));
+    }
+}
+BENCHMARK(BigPlayerLogin)->Name("server/big_player_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// The big player renaming itself, from the request's bytes to the answer's: each change is weighed.
+void BigPlayerRename(benchmark::State& state) {
+    const CatalogMadeOnce catalogs;
+    BigPlayer big;
+    Gateway::Dto::Request request;
+    auto& command = *request.mutable_execute_command();
+    command.mutable_command()->mutable_custom()->set_type_full_name(
+        std::string(GameModel::ChangeNameCommand::TypeName));
+    int renames = 0;
+    const auto send = [&] {
+        ++renames;
+        command.set_transactionid(OnePlayer::IdText(renames));
+        command.mutable_command()->mutable_custom()->set_json(
+            GameModel::ChangeNameCommand("Big" + std::to_string(renames % 2)).ToJson());
+        return big.Session->Answer(Gateway::EncodeRequest(RequestId(OnePlayer::IdText(-renames)), request, false));
+    };
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, send());
+    if (!answer.response_uncompressed().response().success().has_execute_command()) {
+        state.SkipWithError("The rename was refused.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send());
+    }
+}
+BENCHMARK(BigPlayerRename)->Name("server/big_player_rename")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// A request whose few bytes would unpack to far more, beside `Request`: a catalog request packed
 /// to a few kilobytes that would unpack to nearly two megabytes of 990,000 parts, with its id outside the block, from a

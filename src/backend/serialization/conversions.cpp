@@ -170,9 +170,13 @@ ReadonlyBundle ToModelConversions::ToModel(const Dto::Bundle& dto, const TextDir
 
 Dto::PushTokenId ToDtoConversions::ToDto(const PushTokenId& id) {
     Dto::PushTokenId dto;
+    ToDto(id, dto);
+    return dto;
+}
+
+void ToDtoConversions::ToDto(const PushTokenId& id, Dto::PushTokenId& dto) {
     dto.set_service_type(static_cast<Dto::PushServiceType>(id.PushServiceType));
     dto.set_device_registration_token(WireText(id.DeviceRegistrationToken));
-    return dto;
 }
 
 PushTokenId ToModelConversions::ToModel(const Dto::PushTokenId& dto) {

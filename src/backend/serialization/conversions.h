@@ -49,6 +49,7 @@ namespace ToDtoConversions {
 void ToDto(const ReadonlyBundle& bundle, TextPool* stringsPool, Dto::Bundle& dto);
 void ToDto(const BundleValue& value, TextPool* stringsPool, Dto::BundleValue& dto);
 [[nodiscard]] Dto::PushTokenId ToDto(const PushTokenId& id);
+void ToDto(const PushTokenId& id, Dto::PushTokenId& dto);
 [[nodiscard]] Dto::ProfileAttributes ToDto(const ProfileAttributes& attributes);
 // Enumerations cross by number, also numbers that one side has no name for.
 inline Dto::ExperimentGroup ToDto(ExperimentGroup group) {

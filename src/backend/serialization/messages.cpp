@@ -1,10 +1,13 @@
 #include "backend/serialization/messages.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
 #include <fmt/core.h>
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/message.h>
 
 #include "platform/errors.h"
@@ -17,11 +20,48 @@ static constexpr int NanosPerTick = 100;
 static constexpr int NanosPerSecond = 1'000'000'000;
 static constexpr std::int64_t UnixEpochSeconds = DateTime::UnixEpochTicks / TimeSpan::TicksPerSecond;
 
-Bytes Write(const google::protobuf::MessageLite& message) {
-    Bytes bytes(message.ByteSizeLong());
-    if (!bytes.empty()) {
-        message.SerializeWithCachedSizesToArray(bytes.data());
+namespace {
+
+/// Hands the writer a block on the stack and appends what it wrote, so that the output is written once rather than
+/// zero-filled first; a player's runs to a megabyte.
+class AppendingStream final : public google::protobuf::io::ZeroCopyOutputStream {
+public:
+    explicit AppendingStream(Bytes& output) : _output(output) {}
+
+    bool Next(void** data, int* size) override {
+        Flush();
+        *data = _block.data();
+        *size = static_cast<int>(_block.size());
+        _handed = *size;
+        return true;
     }
+    void BackUp(int count) override { _handed -= count; }
+    [[nodiscard]] std::int64_t ByteCount() const override {
+        return static_cast<std::int64_t>(_output.size()) + _handed;
+    }
+    void Flush() {
+        _output.insert(_output.end(), _block.begin(), _block.begin() + _handed);
+        _handed = 0;
+    }
+
+private:
+    Bytes& _output;
+    std::array<std::uint8_t, 16 * 1024> _block{};
+    int _handed = 0;
+};
+
+}  // namespace
+
+Bytes Write(const google::protobuf::MessageLite& message) {
+    const auto size = message.ByteSizeLong();
+    Bytes bytes;
+    bytes.reserve(size);
+    AppendingStream stream(bytes);
+    {
+        google::protobuf::io::CodedOutputStream output(&stream);
+        message.SerializeWithCachedSizes(&output);
+    }
+    stream.Flush();
     return bytes;
 }
 

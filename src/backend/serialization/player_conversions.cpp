@@ -1,3 +1,6 @@
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include "backend/serialization/conversions.h"
 #include "proto/domain/player.pb.h"
 
@@ -66,7 +69,7 @@ static void ToDto(const ScheduleSnapshot& schedule, Dto::Schedule& dto) {
 
 static void ToDto(const PushTokenStorageSnapshot& storage, Dto::PushTokenStorage& dto) {
     for (const auto& token : storage.Tokens) {
-        *dto.add_tokens()->mutable_id() = ToDto(token.Id);
+        ToDto(token.Id, *dto.add_tokens()->mutable_id());
     }
 }
 
@@ -205,8 +208,48 @@ Bytes PlayerToBytes(const PlayerSnapshot& player) {
     return WithMessage(player, [](const Dto::Player& dto) { return Write(dto); });
 }
 
+void PlayerToBytes(const PlayerSnapshot& player, std::string& output) {
+    WithMessage(player, [&](const Dto::Player& dto) {
+        output.clear();
+        dto.AppendToString(&output);
+    });
+}
+
 std::size_t PlayerSize(const PlayerSnapshot& player) {
     return WithMessage(player, [](const Dto::Player& dto) { return dto.ByteSizeLong(); });
+}
+
+std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token) {
+    using google::protobuf::internal::WireFormatLite;
+    using google::protobuf::io::CodedOutputStream;
+    Dto::PushTokenStorage alone;
+    ToDto(token, *alone.add_tokens()->mutable_id());
+    const auto entry = alone.ByteSizeLong();
+    // A message's size is the sum of its fields', and the token goes last among the tokens, so only the length of the
+    // tokens' field changes beside the entry itself.
+    const auto fail = [] { return FormatException("The bytes are not a valid Player message."); };
+    google::protobuf::io::CodedInputStream input(player.data(), static_cast<int>(player.size()));
+    for (auto tag = input.ReadTag(); tag != 0; tag = input.ReadTag()) {
+        if (tag == WireFormatLite::MakeTag(Dto::Player::kPushTokenStorageFieldNumber,
+                                           WireFormatLite::WIRETYPE_LENGTH_DELIMITED)) {
+            std::uint32_t length = 0;
+            if (!input.ReadVarint32(&length) || length > player.size() - input.CurrentPosition()) {
+                throw fail();
+            }
+            return player.size() + entry + CodedOutputStream::VarintSize64(length + entry) -
+                   CodedOutputStream::VarintSize64(length);
+        }
+        if (!WireFormatLite::SkipField(&input, tag)) {
+            throw fail();
+        }
+    }
+    if (input.CurrentPosition() != static_cast<int>(player.size())) {
+        throw fail();
+    }
+    return player.size() +
+           CodedOutputStream::VarintSize32(WireFormatLite::MakeTag(Dto::Player::kPushTokenStorageFieldNumber,
+                                                                   WireFormatLite::WIRETYPE_LENGTH_DELIMITED)) +
+           CodedOutputStream::VarintSize64(entry) + entry;
 }
 
 PlayerSnapshot PlayerFromBytes(ByteView bytes) {

@@ -23,8 +23,13 @@ namespace Korvath::Backend::Serializer {
 [[nodiscard]] std::vector<EventEnvelope> EventsFromBytes(ByteView bytes, DateTime transactionTime);
 
 [[nodiscard]] Bytes PlayerToBytes(const PlayerSnapshot& player);
+/// The same bytes, in place of what `output` held, where a message's field can take them without a copy.
+void PlayerToBytes(const PlayerSnapshot& player, std::string& output);
 /// The size of `PlayerToBytes`, without writing them.
 [[nodiscard]] std::size_t PlayerSize(const PlayerSnapshot& player);
+/// The size of `PlayerToBytes` of the player that `player` holds, were `token`, which it does not hold, registered
+/// besides its tokens: without reading the player.
+[[nodiscard]] std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token);
 [[nodiscard]] PlayerSnapshot PlayerFromBytes(ByteView bytes);
 
 /// Writes exactly the progressions that the catalog holds; each needs a base, and its blueprints in the same catalog.

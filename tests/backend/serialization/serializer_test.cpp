@@ -1,5 +1,6 @@
 #include "backend/serialization/serializer.h"
 
+#include <random>
 #include <set>
 
 #include <fmt/core.h>
@@ -347,6 +348,37 @@ TEST(Serializer, AWholePlayerSurvivesTheWire) {
     EXPECT_TRUE(PlayerFromBytes(PlayerToBytes({})) == PlayerSnapshot());
     // What the server weighs before it lets a player grow.
     EXPECT_EQ(PlayerSize(player), PlayerToBytes(player).size());
+}
+
+TEST(Serializer, APlayersSizeWithANewDeviceTokenIsKnownFromItsBytesAlone) {
+    // Enough tokens that the tokens' length crosses from one byte to two and from two to three; new tokens of every
+    // length a login may bring, one of them not UTF-8.
+    std::mt19937 random(7);
+    PlayerSnapshot player{.Profile = {.Name = "Ada"}};
+    for (int held = 0; held <= 520; ++held) {
+        std::string text(random() % 300, 'a');
+        if (held % 7 == 0 && !text.empty()) {
+            text[random() % text.size()] = '\xC3';
+        }
+        const PushTokenId token{PushTokenType::Firebase, text};
+        std::string bytes;
+        PlayerToBytes(player, bytes);
+        // Written a block at a time, and by the runtime into a text: the same bytes.
+        ASSERT_EQ(bytes, AsText(PlayerToBytes(player)));
+        auto withToken = player;
+        withToken.PushTokenStorage.Tokens.push_back({token});
+        ASSERT_EQ(PlayerSizeWithPushToken(AsBytes(bytes), token), PlayerSize(withToken)) << held;
+        player.PushTokenStorage.Tokens.push_back({{PushTokenType::Firebase, std::string(30, 'h')}});
+    }
+
+    // A player written without the field of tokens at all.
+    Dto::Player dto;
+    Serializer::ParseInto(dto, PlayerToBytes(player));
+    dto.clear_push_token_storage();
+    const auto bare = Serializer::Write(dto);
+    ToDto(Token, *dto.mutable_push_token_storage()->add_tokens()->mutable_id());
+    EXPECT_EQ(PlayerSizeWithPushToken(bare, Token), dto.ByteSizeLong());
+    EXPECT_THROW(std::ignore = PlayerSizeWithPushToken(AsBytes(std::string_view("\x3A\x05")), Token), FormatException);
 }
 
 TEST(Serializer, APlayerNeedsItsFourMainEntities) {

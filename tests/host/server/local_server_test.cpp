@@ -594,12 +594,15 @@ TEST_F(LocalServerTest, DeviceTokensNeitherOutgrowTheLimitsNorLockThePlayerOut) 
     Settings.IsDeveloper = true;
     Restart();
     // Each on a connection of its own, which has not waited out its time to log in.
-    const auto logIn = [&](const std::string& pushToken) {
+    const auto logIn = [&](const std::string& pushToken, const std::string& locale = {}) {
         Testing::RawClient raw(Server->Port());
         Gateway::Dto::Request login;
         auto& auth = *login.mutable_auth();
         auth.mutable_factors()->mutable_install_token()->set_value(Token);
-        const ProfileAttributes attributes{.PushToken = PushTokenId{PushTokenType::Firebase, pushToken}};
+        ProfileAttributes attributes{.PushToken = PushTokenId{PushTokenType::Firebase, pushToken}};
+        if (!locale.empty()) {
+            attributes.Locale = Locale(locale);
+        }
         auth.mutable_profile_attributes()->set_data(
             std::string(AsText(Serializer::ProfileAttributesToBytes(attributes))));
         raw.SendRequest("login", login);
@@ -624,6 +627,29 @@ TEST_F(LocalServerTest, DeviceTokensNeitherOutgrowTheLimitsNorLockThePlayerOut) 
     Client.emplace(Server->Port());
     Client->LogIn(Token);
     EXPECT_LE(size(), GameService::MaxPlayerSize);
+
+    // Past that, a new token is kept exactly when it still fits, however short, and whatever the last was. The login's
+    // own time may weigh a few bytes more or less than the last one's.
+    const auto holds = [&](const std::string& pushToken) {
+        return std::ranges::count(Client->OnServer().Snapshot->PushTokenStorage.Tokens,
+                                  PushToken{{PushTokenType::Firebase, pushToken}}) == 1;
+    };
+    for (int length = RequestLimits::MaxTextSize; length > 0; length /= 2) {
+        const auto pushToken = std::string(static_cast<std::size_t>(length), 's');
+        auto grown = *Client->OnServer().Snapshot;
+        grown.PushTokenStorage.Tokens.push_back({{PushTokenType::Firebase, pushToken}});
+        const auto room = static_cast<std::int64_t>(GameService::MaxKeptSize) -
+                          static_cast<std::int64_t>(Serializer::PlayerSize(grown));
+        EXPECT_EQ(logIn(pushToken), 0) << length;
+        if (std::abs(room) > 16) {
+            EXPECT_EQ(holds(pushToken), room > 0) << length;
+        }
+    }
+    // Nor does what a login keeps of its own take the player past the bound: its time, and the longest locale.
+    for (int again = 0; again < 4; ++again) {
+        EXPECT_EQ(logIn("s", std::string(RequestLimits::MaxTextSize, again % 2 == 0 ? 'l' : 'm')), 0);
+        EXPECT_LE(size(), GameService::MaxPlayerSize) << again;
+    }
     Restart();
     EXPECT_LE(size(), GameService::MaxPlayerSize);
     EXPECT_TRUE(IsInStep(*Client));

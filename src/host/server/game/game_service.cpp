@@ -48,26 +48,60 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
     if (!player) {
         _online[id] = player = std::make_shared<PlayerState>(id);
     }
-    const auto logIn = [&](const ProfileAttributes& applied) {
-        return _engine.GetOrCreatePlayer(*player, Source, RequestId::Generate(), TransactionId::Generate(), parameters,
-                                         applied, /*trackSession=*/true, /*isAuthServiceRequest=*/true);
-    };
-    if (!attributes.PushToken) {
-        return {player, logIn(attributes)};
-    }
+    return attributes.PushToken ? LogInKeepingTokenIfLoadable(player, parameters, attributes)
+                                : LogInAs(player, parameters, attributes);
+}
+
+Login GameService::LogInAs(const PlayerHandle& player, const ReadonlyBundle& parameters,
+                           const ProfileAttributes& attributes) {
+    // The login's request goes by its transaction's id, as a command's does: one secret number is enough.
+    const auto transaction = TransactionId::Generate();
+    Login login{player,
+                _engine.GetOrCreatePlayer(*player, Source, RequestId(transaction.Value()), transaction, parameters,
+                                          attributes, /*trackSession=*/true, /*isAuthServiceRequest=*/true),
+                {}};
+    Serializer::PlayerToBytes(login.Result.Player, login.PlayerBytes);
+    return login;
+}
+
+Login GameService::LogInKeepingTokenIfLoadable(const PlayerHandle& player, const ReadonlyBundle& parameters,
+                                               const ProfileAttributes& attributes) {
     // Each new device token stays with the player, so enough of them would make it too large to load. One past that
-    // is not kept; the login is. The player is weighed as the login's answer carries it.
+    // is not kept; the login is. A player too large for its last new token most likely still is, and the login
+    // without the token tells by its own answer whether this one would fit; a token that the player holds already
+    // changes nothing either way. Otherwise the player is weighed as the login with the token answers it.
+    const ProfileAttributes withoutToken{.Locale = attributes.Locale};
+    const auto& id = player->PlayerId();
+    if (_full.contains(id)) {
+        struct TokenFits {};
+        try {
+            std::optional<Login> login;
+            Atomically(
+                [&] {
+                    login = LogInAs(player, parameters, withoutToken);
+                    if (Serializer::PlayerSizeWithPushToken(AsBytes(login->PlayerBytes), *attributes.PushToken) <=
+                        MaxKeptSize) {
+                        throw TokenFits();
+                    }
+                },
+                player);
+            return std::move(*login);
+        } catch (const TokenFits&) {
+            _full.erase(id);
+        }
+    }
     try {
-        std::optional<GetPlayerResult> result;
+        std::optional<Login> login;
         Atomically(
             [&] {
-                result = logIn(attributes);
-                RequireLoadable(Serializer::PlayerSize(result->Player));
+                login = LogInAs(player, parameters, attributes);
+                RequireLoadable(login->PlayerBytes.size());
             },
             player);
-        return {player, std::move(*result)};
+        return std::move(*login);
     } catch (const Gateway::ServerException&) {
-        return {player, logIn({.Locale = attributes.Locale})};
+        _full.insert(id);
+        return LogInAs(player, parameters, withoutToken);
     }
 }
 
@@ -107,7 +141,7 @@ void GameService::RequireLoadable(PlayerState& player) const {
 }
 
 void GameService::RequireLoadable(std::size_t playerSize) {
-    if (playerSize > MaxPlayerSize) {
+    if (playerSize > MaxKeptSize) {
         throw Gateway::ServerException(Gateway::ErrorCodes::InvalidRequest,
                                        "The player would grow too large to load; nothing was changed.");
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "backend/engine/engine.h"
 #include "game_model/catalog/kvt_catalog.h"
 #include "host/server/storage/player_store.h"
@@ -12,6 +14,8 @@ using PlayerHandle = std::shared_ptr<Backend::PlayerState>;
 struct Login {
     PlayerHandle Player;
     Backend::GetPlayerResult Result;
+    /// The result's player, serialized as the answer carries it.
+    std::string PlayerBytes;
 };
 
 struct FoundGame {
@@ -25,6 +29,12 @@ class GameService {
 public:
     /// The largest player, serialized, that a login still carries beside its transaction within one frame.
     static constexpr std::size_t MaxPlayerSize = 1'000'000;
+    /// What a login may add of its own, which it keeps whatever the player's size: its time, and a device's locale as
+    /// long as any text that a request may carry.
+    static constexpr std::size_t LoginAllowance = 512;
+    /// The largest player that a change which a client asks for may leave, a new device token's included, so that no
+    /// login after it takes the player past `MaxPlayerSize`.
+    static constexpr std::size_t MaxKeptSize = MaxPlayerSize - LoginAllowance;
 
     GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
                 int maxNewPlayers = PlayerStore::MaxNewPlayers);
@@ -61,6 +71,12 @@ private:
 
     static void RequireLoadable(std::size_t playerSize);
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
+    [[nodiscard]] Login LogInAs(const PlayerHandle& player, const Backend::ReadonlyBundle& parameters,
+                                const Backend::ProfileAttributes& attributes);
+    /// A login with a device token, which stays with the player unless that would make it too large to load.
+    [[nodiscard]] Login LogInKeepingTokenIfLoadable(const PlayerHandle& player,
+                                                    const Backend::ReadonlyBundle& parameters,
+                                                    const Backend::ProfileAttributes& attributes);
 
     struct FixedCatalog final : Backend::ICatalogRepository {
         explicit FixedCatalog(Backend::CatalogPtr catalog) : Catalog(std::move(catalog)) {}
@@ -83,6 +99,8 @@ private:
     Backend::CompositeNotificationService _notifications;
     Backend::Engine _engine{{_units, _store, _store, _purchases, _catalogs, _analytics, _notifications}};
     std::unordered_map<Backend::PlayerId, PlayerHandle::weak_type> _online;
+    /// Players whose last new device token was not kept, as they were too large for it.
+    std::unordered_set<Backend::PlayerId> _full;
     /// The size of `_online` at which those who have left are dropped from it.
     std::size_t _sweepAt = MinSweep;
 };

@@ -9,6 +9,7 @@
 #include "gateway/protocol/frames.h"
 #include "host/server/game/game_service.h"
 #include "host/server/network/request_outline.h"
+#include "platform/disposable.h"
 #include "platform/guid.h"
 #include "platform/text.h"
 
@@ -175,15 +176,21 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
     return decoded;
 }
 
-/// Compresses what would not fit a frame, and throws if it still does not.
-Bytes Encode(const Dto::ResponseEnvelope& envelope) {
+/// Compresses what would not fit a frame, and throws if it still does not. The envelope is lent to the message while
+/// it is written, rather than copied, and is as it was afterwards.
+Bytes Encode(Dto::ResponseEnvelope& envelope) {
     Dto::ServerToClient message;
     const auto fits = [&] { return message.ByteSizeLong() <= Gateway::MaxFrameSize; };
-    *message.mutable_response_uncompressed() = envelope;
-    if (!fits()) {
-        *message.mutable_response_compressed() = Gateway::Compress(envelope);
-        Ensure::That(fits(), "The answer is too large for a frame.");
+    {
+        auto& lent = *message.mutable_response_uncompressed();
+        lent.Swap(&envelope);
+        const ScopeExit giveBack([&] { lent.Swap(&envelope); });
+        if (fits()) {
+            return Serializer::Write(message);
+        }
     }
+    *message.mutable_response_compressed() = Gateway::Compress(envelope);
+    Ensure::That(fits(), "The answer is too large for a frame.");
     return Serializer::Write(message);
 }
 
@@ -335,11 +342,12 @@ private:
             } while (store.IsStored(PlayerStore::NewPlayerOf(issued)));
         }
         const auto id = known.GetOr([&] { return PlayerStore::NewPlayerOf(isNew ? token : issued); });
-        const auto [player, result] = _game.LogIn(
+        auto login = _game.LogIn(
             id, FromClient([&] { return Gateway::ToModelConversions::ToModel(request.parameters()); }), attributes);
+        const auto& result = login.Result;
         // Held from here, so that a failure anywhere before the commit lets go of what the login made of the player,
         // which its other connections share; the refusal then logs this one out again.
-        _player = player;
+        _player = login.Player;
         auto& dto = *answer.mutable_authenticated();
         auto& used = *dto.mutable_used();
         auto& unused = *dto.mutable_unused();
@@ -353,7 +361,7 @@ private:
             unused.mutable_install_token()->set_value(issued);
         }
         SetId(dto.mutable_id(), id);
-        SetData(dto.mutable_snapshot(), Serializer::PlayerToBytes(result.Player));
+        dto.mutable_snapshot()->set_data(std::move(login.PlayerBytes));
         SetId(dto.mutable_snapshot_version(), result.Transaction.VersionAfterExecution);
         auto& transaction = *dto.mutable_transaction();
         transaction.set_version_before_execution(result.Transaction.VersionBeforeExecution.Value());
