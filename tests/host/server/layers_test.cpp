@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -1151,6 +1152,82 @@ TEST(PlayerStoreTest, EachLoginIsAVersionOfItsOwnSoThatOneVersionIsAlwaysOnePlay
     const auto loaded = game.GetPlayer(fresh);
     EXPECT_EQ(*loaded.Snapshot, logins.back().Result.Player);
     EXPECT_EQ(loaded.Version, logins.back().Result.Transaction.VersionAfterExecution);
+}
+
+TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePlayerLoadsAsItWasLeft) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    struct Case {
+        int ChangesBefore;
+        /// The locale that each login brings, if any.
+        std::vector<std::string> Locales;
+        /// The rows that the logins keep: a load reads none under a snapshot again, and a login that changes the
+        /// locale changes the player.
+        int LoginRows;
+        /// The device token that the first login brings, if any.
+        std::string Token = {};
+    };
+    const std::vector<Case> cases{
+        {0, {"", "", "", ""}, 1},
+        {1, {"", "", "", ""}, 1},
+        // The first login comes right after a snapshot, or the second reaches one.
+        {PlayerStore::SnapshotInterval - 2, {"", "", "", ""}, 2},
+        {PlayerStore::SnapshotInterval - 3, {"", "", "", ""}, 2},
+        {PlayerStore::SnapshotInterval - 2, {"", "", "", ""}, 2, "device"},
+        {0, {"en", "en", "", "en"}, 1},
+        {0, {"", "en", "", "de"}, 3},
+    };
+    std::vector<Login> last(cases.size());
+    {
+        GameService game(catalog, folder.Path(), false);
+        for (std::size_t p = 0; p < cases.size(); ++p) {
+            const PlayerId id("p" + std::to_string(p));
+            auto player = game.LogIn(id).Player;
+            for (int i = 0; i < cases[p].ChangesBefore; ++i) {
+                game.Execute(*player, TransactionId("c" + std::to_string(i)),
+                             GameModel::UpdateBattleProgressCommand("g", 1, i + 1));
+            }
+            // The player stays held, as by another connection, so that the player loaded at the end is compared with
+            // the one that the logins made.
+            for (const auto& locale : cases[p].Locales) {
+                const bool isFirst = &locale == &cases[p].Locales.front();
+                last[p] = game.LogIn(id, {},
+                                     {.PushToken = isFirst && !cases[p].Token.empty()
+                                                       ? Some(PushTokenId{.DeviceRegistrationToken = cases[p].Token})
+                                                       : None,
+                                      .Locale = locale.empty() ? None : Some(Locale(locale))});
+            }
+            last[p].Player.reset();
+            EXPECT_EQ(last[p].Result.Transaction.VersionAfterExecution.Value(),
+                      1 + cases[p].ChangesBefore + std::ssize(cases[p].Locales))
+                << p;
+        }
+    }
+    {
+        GameService game(catalog, folder.Path(), false);
+        for (std::size_t p = 0; p < cases.size(); ++p) {
+            PlayerState fresh(PlayerId("p" + std::to_string(p)));
+            const auto loaded = game.GetPlayer(fresh);
+            // As a client reads it.
+            EXPECT_EQ(Serializer::PlayerToBytes(*loaded.Snapshot), Serializer::PlayerToBytes(last[p].Result.Player))
+                << p;
+            EXPECT_EQ(loaded.Version, last[p].Result.Transaction.VersionAfterExecution) << p;
+        }
+    }
+    {
+        // A snapshot lies at every so many versions, those of logins that kept no row of their own too.
+        Database database(folder.Path() / "players.sqlite", "SELECT 1");
+        for (std::size_t p = 0; p < cases.size(); ++p) {
+            const int version = last[p].Result.Transaction.VersionAfterExecution.Value();
+            int snapshot = 0;
+            database.Run("SELECT version FROM snapshots WHERE player = ?", {"p" + std::to_string(p)},
+                         [&](const Row& row) { snapshot = row.Int(0); });
+            EXPECT_EQ(snapshot, std::max(1, version - version % PlayerStore::SnapshotInterval)) << p;
+        }
+    }
+    EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM transactions"),
+              std::accumulate(cases.begin(), cases.end(), 0,
+                              [](int sum, const Case& c) { return sum + 1 + c.ChangesBefore + c.LoginRows; }));
 }
 
 TEST(PlayerStoreTest, BesideManyConnectedNewPlayersALoginCostsTheSameForgetsNoneOfThemAndStillBoundsTheOthers) {

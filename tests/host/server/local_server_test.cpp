@@ -195,6 +195,19 @@ TEST_F(LocalServerTest, BotsSuitTheSquadAndTheWave) {
                 UnorderedElementsAre("X", "Y", StartsWith("P")));
 }
 
+TEST_F(LocalServerTest, LoginsOnOtherConnectionsLeaveEveryConnectionThePlayerOfItsVersion) {
+    // Logged in again, so that the player's last change is a login, whose place the next logins take.
+    Restart();
+    Restart();
+    const auto version = Client->Replica().Version;
+    for (int i = 0; i < 3; ++i) {
+        TestClient(Server->Port()).LogIn(Token);
+    }
+    EXPECT_EQ(Client->OnServer().Version.Value(), version.Value() + 3);
+    Client->Execute<ChangeNameCommand>("Later");
+    EXPECT_TRUE(IsInStep(*Client));
+}
+
 TEST_F(LocalServerTest, RepeatedTransactionOrResultChangesNothingEvenAfterARestart) {
     UsePlainCatalog();
     const auto id = TransactionId::Generate();

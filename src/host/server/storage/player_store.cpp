@@ -62,6 +62,33 @@ bool IsLoginAlone(const std::vector<EventEnvelope>& events) {
            });
 }
 
+template <typename Event>
+bool Is(const EventEnvelope& event) {
+    return std::holds_alternative<Event>(event.Event);
+}
+
+/// What a login writes of a player who has not changed since: its time, and the locale that it brings, if any.
+bool IsLoginTime(const std::vector<EventEnvelope>& events) {
+    return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
+           std::ranges::all_of(
+               events, [](const EventEnvelope& event) { return Is<NewLogin>(event) || Is<LocaleChanged>(event); });
+}
+
+/// Whether `events` are what one login wrote, and nothing else.
+bool IsOneLogin(const std::vector<EventEnvelope>& events) {
+    return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
+           std::ranges::all_of(events, [](const EventEnvelope& event) {
+               return Is<NewLogin>(event) || Is<LocaleChanged>(event) || Is<LastUsedCatalogUpdated>(event) ||
+                      Is<PushTokenAdded>(event);
+           });
+}
+
+/// The locale that the events leave, if they set one.
+const IEvent* LastLocale(const std::vector<EventEnvelope>& events) {
+    const auto last = std::ranges::find_if(events.rbegin(), events.rend(), Is<LocaleChanged>);
+    return last == events.rend() ? nullptr : &last->Event;
+}
+
 }  // namespace
 
 /// Whose a stored transaction is. A command's key is the id that its client chose, a game's the game's id, and the two
@@ -455,13 +482,27 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     // stored, even what changed nothing, is kept to answer its repeat.
     const bool isNewNoLonger = stored.IsNew && !IsLoginAlone(data.TransactionEvents);
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
+    // A login that changes nothing but the time of login takes the place of the last login's change, so that logging in
+    // again and again keeps one row; the version rises all the same.
+    const auto folded = kind == KeyKind::Command && IsLoginTime(data.TransactionEvents)
+                            ? FoldedLogin(player, before, data.TransactionEvents)
+                            : std::nullopt;
     const auto write = [&] {
         // The database refuses a second row under the key, and a second change under the version.
         const auto kindNumber = static_cast<std::int64_t>(kind);
-        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? 0 : kindNumber,
-                       isChange ? std::string_view() : id, kindNumber, id, before.Value(), unit.CreatedAt().Ticks,
-                       Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+        if (folded) {
+            _database.Run(
+                "UPDATE transactions SET version_after = ?, created_at = ?, events = ? WHERE player = ? AND "
+                "is_change = 1 AND version_after = ? AND tie_kind = 0 AND tie = ''",
+                {after.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(*folded), player.Value(),
+                 before.Value()});
+        } else {
+            _database.Run(
+                "INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? 0 : kindNumber,
+                 isChange ? std::string_view() : id, kindNumber, id, before.Value(), unit.CreatedAt().Ticks,
+                 Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+        }
         if (isNewNoLonger) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
             CountNewPlayers(-1);
@@ -485,6 +526,31 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
         return PlayerDataSavedSuccessfully();
     }
     return PlayerDataVersionIncreased{after};
+}
+
+std::optional<std::vector<EventEnvelope>> PlayerStore::FoldedLogin(const PlayerId& player, PlayerDataVersion version,
+                                                                   const std::vector<EventEnvelope>& login) {
+    // Only a change that a load replays after the snapshot: one under it would be replayed on the snapshot once more.
+    std::optional<std::vector<EventEnvelope>> last;
+    _database.Run(
+        "SELECT created_at, events FROM transactions WHERE player = ?1 AND is_change = 1 AND version_after = ?2 AND "
+        "tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE player = ?1)",
+        {player.Value(), version.Value()},
+        [&](const Row& row) { last = Serializer::EventsFromBytes(row.Blob(1), DateTime{row.Long(0)}); });
+    // The login may bring again only the locale that the last one set.
+    const auto* locale = LastLocale(login);
+    if (!last || !IsOneLogin(*last) || (locale && (!LastLocale(*last) || *LastLocale(*last) != *locale))) {
+        return std::nullopt;
+    }
+    // A login's time replaces the one before and nothing else reads it, so the last login's change with the new time
+    // in place of its own leads from the version before it to the player as it is now.
+    const auto& time = *std::ranges::find_if(login, Is<NewLogin>);
+    for (auto& event : *last) {
+        if (Is<NewLogin>(event)) {
+            event = time;
+        }
+    }
+    return last;
 }
 
 PlayerStore::Remembered PlayerStore::Stored(const PlayerId& player) {

@@ -86,6 +86,11 @@ private:
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
                                              const Backend::PlayerCommandResultTransaction& data, KeyKind kind,
                                              std::string_view id);
+    /// What the player's last change becomes when a login that changes nothing but the player's time of login takes
+    /// its place, if that change was a login too; the change then leads from its own version before to the login's.
+    [[nodiscard]] std::optional<std::vector<Backend::EventEnvelope>> FoldedLogin(
+        const Backend::PlayerId& player, Backend::PlayerDataVersion version,
+        const std::vector<Backend::EventEnvelope>& login);
     /// Forgets the oldest new players who are not in play, while there are too many, looking at only a few.
     void MakeRoom(const Backend::PlayerId& player, const std::function<bool(const Backend::PlayerId&)>& isConnected);
     /// Deletes all that is kept of a player taken out of the new ones.
