@@ -605,65 +605,143 @@ TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
     EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 2, 7, 3, 6));
 }
 
-TEST(FrameServerTest, RequestsOfNobodyHoldTheSocketsThreadToOneAnswerAtATimeWhilePlayersAreStillServed) {
-    // A request's byte names its player; none, a request of nobody's. The player 'W' holds the worker until released,
-    // and the last connection holds the sockets' thread while it is let in.
-    constexpr std::uint8_t Nobody = 0;
-    const std::vector<std::uint8_t> payloads = {'W', Nobody, Nobody, Nobody, Nobody, 'A', 'B'};
-    std::promise<void> working;
-    std::promise<void> releaseWorker;
-    std::promise<void> socketsHeld;
-    std::promise<void> releaseSockets;
-    std::promise<void> lastPlayerAnswered;
-    std::atomic<int> nobodysAnswered = 0;
-    int made = 0;
-    const FrameServer server(0, [&, worker = releaseWorker.get_future().share(),
-                                 sockets = releaseSockets.get_future().share()] {
-        if (made++ == static_cast<int>(payloads.size())) {
-            socketsHeld.set_value();
-            sockets.wait();
+/// A server whose connections each send one request of a byte, and whose worker and sockets' thread a test holds: the
+/// request 'W' holds the worker until released, and one connection more, let in once every request has arrived, holds
+/// the sockets' thread. Each answer is its request.
+class HeldServer {
+public:
+    HeldServer(std::vector<std::uint8_t> payloads, std::function<void(ByteView)> answer,
+               std::function<RequestSort(ByteView)> sort)
+        : _payloads(std::move(payloads)), _server(0, [this, answer = std::move(answer), sort = std::move(sort)] {
+              if (_made++ == static_cast<int>(_payloads.size())) {
+                  _socketsHeld.set_value();
+                  _sockets.wait();
+              }
+              return FrameHandler{.Answer =
+                                      [this, answer](ByteView request) {
+                                          if (request[0] == 'W') {
+                                              _working.set_value();
+                                              _worker.wait();
+                                          } else {
+                                              answer(request);
+                                          }
+                                          return Bytes(request.begin(), request.end());
+                                      },
+                                  .Sort = sort};
+          }) {}
+    // Neither thread is left held, even by a test that failed, since the server waits for both as it stops.
+    ~HeldServer() {
+        if (!std::exchange(_isWorkerReleased, true)) {
+            _releaseWorker.set_value();
         }
-        return FrameHandler{.Answer =
-                                [&, worker](ByteView request) {
-                                    if (request[0] == 'W') {
-                                        working.set_value();
-                                        worker.wait();
-                                    } else if (request[0] == Nobody) {
-                                        ++nobodysAnswered;
-                                    } else if (request[0] == 'B') {
-                                        lastPlayerAnswered.set_value();
-                                    }
-                                    return Bytes(request.begin(), request.end());
-                                },
-                            .Sort =
-                                [](ByteView request) {
-                                    return RequestSort{.Player = request[0] == Nobody
-                                                                     ? ""
-                                                                     : std::string(1, static_cast<char>(request[0]))};
-                                }};
-    });
-    std::vector<std::unique_ptr<RawClient>> clients;
-    for (const auto payload : payloads) {
-        clients.push_back(std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, payload}));
-        if (payload == 'W') {
-            working.get_future().wait();
+        if (!std::exchange(_areSocketsReleased, true)) {
+            _releaseSockets.set_value();
         }
     }
-    // By its first keep-alive every request before it has long arrived.
-    ASSERT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
-    RawClient holdsTheSockets(server.Port());
-    socketsHeld.get_future().wait();
+    HeldServer(const HeldServer&) = delete;
+    HeldServer& operator=(const HeldServer&) = delete;
 
-    releaseWorker.set_value();
+    /// Sends every request, 'W' first, and holds the sockets' thread once all have long arrived.
+    void SendAndHoldTheSockets() {
+        for (const auto payload : _payloads) {
+            _clients.push_back(std::make_unique<RawClient>(_server.Port(), Bytes{0, 0, 0, 1, payload}));
+            if (payload == 'W') {
+                _working.get_future().wait();
+            }
+        }
+        // By its first keep-alive every request before it has long arrived.
+        ASSERT_TRUE(Gateway::KeepAlive::Is(_clients.back()->Read(4)));
+        _holdsTheSockets.emplace(_server.Port());
+        _socketsHeld.get_future().wait();
+    }
+
+    void ReleaseWorker() {
+        _isWorkerReleased = true;
+        _releaseWorker.set_value();
+    }
+
+    /// Lets the sockets go, and checks that every request has its answer.
+    void ReleaseSocketsAndExpectEveryAnswer() {
+        _areSocketsReleased = true;
+        _releaseSockets.set_value();
+        for (std::size_t i = 0; i < _clients.size(); ++i) {
+            EXPECT_EQ(_clients[i]->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << i;
+            EXPECT_EQ(_clients[i]->Read(1), Bytes{_payloads[i]}) << i;
+        }
+    }
+
+private:
+    const std::vector<std::uint8_t> _payloads;
+    std::promise<void> _working;
+    std::promise<void> _releaseWorker;
+    std::shared_future<void> _worker = _releaseWorker.get_future().share();
+    std::promise<void> _socketsHeld;
+    std::promise<void> _releaseSockets;
+    std::shared_future<void> _sockets = _releaseSockets.get_future().share();
+    bool _isWorkerReleased = false;
+    bool _areSocketsReleased = false;
+    int _made = 0;
+    FrameServer _server;
+    std::vector<std::unique_ptr<RawClient>> _clients;
+    std::optional<RawClient> _holdsTheSockets;
+};
+
+TEST(FrameServerTest, RequestsOfNobodyHoldTheSocketsThreadToOneAnswerAtATimeWhilePlayersAreStillServed) {
+    // A request's byte names its player; none, a request of nobody's.
+    constexpr std::uint8_t Nobody = 0;
+    std::promise<void> lastPlayerAnswered;
+    std::atomic<int> nobodysAnswered = 0;
+    HeldServer server(
+        {'W', Nobody, Nobody, Nobody, Nobody, 'A', 'B'},
+        [&](ByteView request) {
+            if (request[0] == Nobody) {
+                ++nobodysAnswered;
+            } else if (request[0] == 'B') {
+                lastPlayerAnswered.set_value();
+            }
+        },
+        [](ByteView request) {
+            return RequestSort{.Player = request[0] == Nobody ? "" : std::string(1, static_cast<char>(request[0]))};
+        });
+    server.SendAndHoldTheSockets();
+
+    server.ReleaseWorker();
     lastPlayerAnswered.get_future().wait();
     // The first answer of nobody's has not reached the sockets' thread, so no other was begun; the players were served.
     EXPECT_EQ(nobodysAnswered, 1);
-    releaseSockets.set_value();
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        EXPECT_EQ(clients[i]->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << i;
-        EXPECT_EQ(clients[i]->Read(1), Bytes{payloads[i]}) << i;
-    }
+    server.ReleaseSocketsAndExpectEveryAnswer();
     EXPECT_EQ(nobodysAnswered, 4);
+}
+
+TEST(FrameServerTest, WhileARefusalsAnswerIsOnItsWayTheLoginsThatMakeNewPlayersTakeTheWorker) {
+    // A request's byte tells it: none, a request of nobody's; 'N', a login that makes a new player, which costs the
+    // worker 20 ms.
+    constexpr std::uint8_t Nobody = 0;
+    constexpr std::uint8_t NewPlayer = 'N';
+    std::atomic<int> newPlayersBegun = 0;
+    std::promise<void> secondNewPlayerBegun;
+    HeldServer server(
+        {'W', Nobody, NewPlayer, Nobody, NewPlayer},
+        [&](ByteView request) {
+            if (request[0] == NewPlayer) {
+                if (++newPlayersBegun == 2) {
+                    secondNewPlayerBegun.set_value();
+                }
+                std::this_thread::sleep_for(20ms);
+            }
+        },
+        [](ByteView request) {
+            return RequestSort{.MakesNewPlayer = request[0] == NewPlayer, .Player = request[0] == 'W' ? "W" : ""};
+        });
+    server.SendAndHoldTheSockets();
+
+    // The first new player spends what the others' time earned, a refusal is answered, and its answer cannot reach
+    // the sockets' thread: the other refusal waits for it, and the worker, which has nothing else, makes the second
+    // new player meanwhile rather than wait.
+    server.ReleaseWorker();
+    auto second = secondNewPlayerBegun.get_future();
+    EXPECT_EQ(second.wait_for(10s), std::future_status::ready);
+    server.ReleaseSocketsAndExpectEveryAnswer();
 }
 
 /// Opens connections from threads of its own, each up to a thousand a second, sends each an opening, a few bytes at a

@@ -95,9 +95,9 @@ struct Job {
 /// connection's still go in order), and the next of them is begun only once the last one's answer has reached the
 /// sockets' thread, so that they never keep that thread busier than one answer at a time, however fast the worker
 /// refuses them. Making a new player costs far more than telling that a login would, so such logins wait behind the
-/// lines, and take their turn when none holds a request or while they have had less than a third of the time that the
-/// others had, a quarter of the worker's: a flood of them slows a player by one new player at most, and the others
-/// cannot keep newcomers out.
+/// lines, and take their turn when none holds a request (the line of nobody's holds none while the last one's answer
+/// is on its way) or while they have had less than a third of the time that the others had, a quarter of the worker's:
+/// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out.
 class Worker {
 public:
     explicit Worker(int maxConnections) : _compactAt(2 * static_cast<std::size_t>(maxConnections)) {}
@@ -594,7 +594,9 @@ void Worker::Run() {
         if (_held > _compactAt) {
             Compact();
         }
-        const bool haveOthersWaited = !_turns.empty();
+        // Nobody's line cannot be served while the last one's answer is on its way: the worker would only wait.
+        const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
+        const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
         auto job =
             !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero()) ? TakeNewPlayer() : std::nullopt;
         const bool isNewPlayer = job.has_value();
