@@ -117,7 +117,8 @@ bool IsAuthenticated(const Bytes& answer) {
 }
 
 /// A player that logged in once and renamed itself, logging in again on a connection of its own with its token, from
-/// the request's bytes to the answer's.
+/// the request's bytes to the answer's, told first as the server tells each request: after its last connection has
+/// gone (0), and beside another that stays (1).
 void KnownLogin(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     const Testing::TempFolder folder;
@@ -130,17 +131,20 @@ void KnownLogin(benchmark::State& state) {
         game.Execute(*player, TransactionId::Generate(), GameModel::ChangeNameCommand("Known"));
     }
     const auto login = Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false);
-    // Another connection of the player stays logged in, as a player's do while it plays.
-    const auto other = OpenClientSession(game);
-    if (!IsAuthenticated(other.Answer(login))) {
+    auto other = std::make_optional(OpenClientSession(game));
+    if (!IsAuthenticated(other->Answer(login))) {
         state.SkipWithError("The login was refused.");
+    }
+    if (state.range(0) == 0) {
+        other.reset();
     }
     for (auto _ : state) {
         const auto session = OpenClientSession(game);
+        benchmark::DoNotOptimize(session.Sort(login));
         benchmark::DoNotOptimize(session.Answer(login));
     }
 }
-BENCHMARK(KnownLogin)->Name("server/known_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(KnownLogin)->Name("server/known_login")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// A player grown by device tokens, one a login, to the size past which a login no longer keeps a new one, as a client
 /// that logs in again and again with a new token makes it: its snapshot is written straight into the store, which is
