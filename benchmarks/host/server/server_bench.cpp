@@ -212,7 +212,8 @@ void BigPlayerLogin(benchmark::State& state) {
 }
 BENCHMARK(BigPlayerLogin)->Name("server/big_player_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-/// The big player renaming itself, from the request's bytes to the answer's: each change is weighed.
+/// The big player renaming itself, from the request's bytes to the answer's: each change is weighed, by the parts that
+/// it touched (0), or whole, as the first change after a login is (1), the login untimed.
 void BigPlayerRename(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     BigPlayer big;
@@ -234,10 +235,20 @@ void BigPlayerRename(benchmark::State& state) {
         state.SkipWithError("The rename was refused.");
     }
     for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            (void)big.Game->LogIn(big.Id);
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(send());
     }
 }
-BENCHMARK(BigPlayerRename)->Name("server/big_player_rename")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BigPlayerRename)
+    ->Name("server/big_player_rename")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 /// A request whose few bytes would unpack to far more, beside `Request`: a catalog request packed
 /// to a few kilobytes that would unpack to nearly two megabytes of 990,000 parts, with its id outside the block, from a

@@ -219,6 +219,27 @@ std::size_t PlayerSize(const PlayerSnapshot& player) {
     return WithMessage(player, [](const Dto::Player& dto) { return dto.ByteSizeLong(); });
 }
 
+std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part) {
+    alignas(std::max_align_t) char firstBlock[8192];
+    google::protobuf::Arena arena(FirstBlock(firstBlock));
+    auto& dto = *google::protobuf::Arena::CreateMessage<Dto::Player>(&arena);
+    switch (part) {
+        case PlayerPart::Experiments: ToDto(player.Experiments, *dto.mutable_experiments()); break;
+        case PlayerPart::Profile: ToDto(player.Profile, *dto.mutable_profile()); break;
+        case PlayerPart::Inventory: ToDto(player.Inventory, *dto.mutable_inventory()); break;
+        case PlayerPart::Wallet: ToDto(player.Wallet, *dto.mutable_wallet()); break;
+        case PlayerPart::Schedule: ToDto(player.Schedule, *dto.mutable_schedule()); break;
+        case PlayerPart::PushTokens: ToDto(player.PushTokenStorage, *dto.mutable_push_token_storage()); break;
+        case PlayerPart::Migrations: ToDto(player.Migrations, *dto.mutable_migrations()); break;
+        case PlayerPart::ProtectedData:
+            if (player.ProtectedPersonalDataInfo) {
+                ToDto(*player.ProtectedPersonalDataInfo, *dto.mutable_protectedpersonaldatainfo());
+            }
+            break;
+    }
+    return dto.ByteSizeLong();
+}
+
 std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token) {
     using google::protobuf::internal::WireFormatLite;
     using google::protobuf::io::CodedOutputStream;

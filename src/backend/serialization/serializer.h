@@ -27,6 +27,11 @@ namespace Korvath::Backend::Serializer {
 void PlayerToBytes(const PlayerSnapshot& player, std::string& output);
 /// The size of `PlayerToBytes`, without writing them.
 [[nodiscard]] std::size_t PlayerSize(const PlayerSnapshot& player);
+/// The parts of a player, which `PlayerToBytes` writes one after another.
+enum class PlayerPart { Experiments, Profile, Inventory, Wallet, Schedule, PushTokens, Migrations, ProtectedData };
+inline constexpr int PlayerParts = 8;
+/// The bytes that `PlayerToBytes` writes of one part: those of all parts add up to `PlayerSize`.
+[[nodiscard]] std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part);
 /// The size of `PlayerToBytes` of the player that `player` holds, were `token`, which it does not hold, registered
 /// besides its tokens: without reading the player.
 [[nodiscard]] std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token);

@@ -3,6 +3,7 @@
 #include <future>
 #include <mutex>
 #include <numeric>
+#include <random>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/commands/commands.h"
+#include "game_model/commands/developer_commands.h"
 #include "game_model/player/kvt_profile.h"
 #include "gateway/errors.h"
 #include "gateway/protocol/envelopes.h"
@@ -1159,6 +1161,46 @@ TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     int transactions = 0;
     database.Run("SELECT count(*) FROM transactions", {}, [&](const Row& row) { transactions = row.Int(0); });
     EXPECT_EQ(transactions, Players - 2 + 1);
+}
+
+TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWrittenWholeWeighs) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), /*isDeveloper=*/true);
+    const PlayerId id("p");
+    auto player = game.LogIn(id).Player;
+    using namespace GameModel;
+    // Changes of one part and of several, in a random order, with logins and a repeat between them, and the player
+    // read again from the store now and then.
+    const std::vector<std::function<std::unique_ptr<ICommand>(int)>> commands{
+        [](int n) { return std::make_unique<ChangeNameCommand>("Name" + std::to_string(n % 3)); },
+        [](int n) { return std::make_unique<CheatAddCurrencyCommand>(n % 2 == 0 ? "gold" : "silver", 1000 + n); },
+        [](int n) { return std::make_unique<CheatAddAllModulesCommand>(1 + n % 4); },
+        [](int n) { return std::make_unique<CheatAddExperienceCommand>(50 * n); },
+        [](int) { return std::make_unique<CheatMaxUpgradeAllRobotsCommand>(); },
+        [](int n) { return std::make_unique<UpdateBattleProgressCommand>("game", 1, n); },
+    };
+    std::mt19937 random(11);
+    int weighed = 0;
+    for (int n = 0; n < 80; ++n) {
+        const auto pick = random() % (commands.size() + 3);
+        if (pick == commands.size()) {
+            (void)game.LogIn(id);
+            continue;
+        }
+        if (pick == commands.size() + 1) {
+            player->DetachPlayer();
+            continue;
+        }
+        const bool isRepeat = pick == commands.size() + 2 && n > 0;
+        const auto command = commands[isRepeat ? 0 : pick](n);
+        const auto done = game.Execute(*player, TransactionId(isRepeat ? "t0" : "t" + std::to_string(n)), *command);
+        if (done.Events.empty()) {
+            continue;
+        }
+        ++weighed;
+        EXPECT_EQ(game.Weigh(*player, done), Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot)) << n;
+    }
+    EXPECT_GT(weighed, 40);
 }
 
 TEST(PlayerStoreTest, LoggingInAgainLeavesAPlayerNewToBeForgottenWhileARenameOrAGameKeepsItAlsoAfterARestart) {

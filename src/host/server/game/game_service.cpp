@@ -1,10 +1,15 @@
 #include "host/server/game/game_service.h"
 
+#include <array>
+#include <optional>
+
 #include "backend/serialization/serializer.h"
 #include "game_model/handlers/meta.h"
 #include "gateway/errors.h"
 #include "host/server/game/host_handlers.h"
 #include "host/server/game/matchmaking.h"
+#include "platform/immortal.h"
+#include "platform/type_name.h"
 
 namespace Korvath::Server {
 
@@ -12,6 +17,34 @@ using namespace Backend;
 using namespace GameModel;
 
 namespace {
+
+using Serializer::PlayerPart;
+using Serializer::PlayerParts;
+
+/// What a player weighs, part by part, at a version of it.
+struct Weights {
+    Option<PlayerDataVersion> Version;
+    std::array<std::size_t, PlayerParts> Parts{};
+};
+
+/// The part that the events under `path` change, if it is one of those that a player is written in.
+std::optional<PlayerPart> PartOf(const EventPath& path) {
+    static const Immortal<std::array<std::pair<EventPath, PlayerPart>, 7>> roots(std::array{
+        std::pair{EventPath(Experiments::ExperimentsPath), PlayerPart::Experiments},
+        std::pair{EventPath(Profile::ProfilePath), PlayerPart::Profile},
+        std::pair{EventPath(Inventory::InventoryPath), PlayerPart::Inventory},
+        std::pair{EventPath(Wallet::WalletPath), PlayerPart::Wallet},
+        std::pair{EventPath(Schedule::SchedulePath), PlayerPart::Schedule},
+        std::pair{EventPath(PushTokenStorage::StoragePath), PlayerPart::PushTokens},
+        std::pair{EventPath(ProfileMigrations::MigrationsPath), PlayerPart::Migrations},
+    });
+    for (const auto& [root, part] : *roots) {
+        if (path.StartsWith(root)) {
+            return part;
+        }
+    }
+    return std::nullopt;
+}
 
 // Nothing that arrives here may pass for the administration panel.
 constexpr auto Source = OperationSource::ClientApi;
@@ -134,10 +167,54 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
     }
 }
 
-void GameService::RequireLoadable(PlayerState& player) const {
-    // Each change that a client asks for is weighed, so the player is read where the engine keeps it when it can be.
+void GameService::RequireLoadable(PlayerState& player, const Transaction& change) const {
+    RequireLoadable(Weigh(player, change));
+}
+
+std::size_t GameService::Weigh(PlayerState& player, const Transaction& change) const {
+    // Each change that a client asks for is weighed, so the player is read where the engine keeps it when it can be,
+    // and its weights are kept beside it, which lets them go with it when it is read again.
     const auto* cached = player.Player();
-    RequireLoadable(Serializer::PlayerSize(cached ? cached->CreateSnapshot() : *GetPlayer(player).Snapshot));
+    if (!cached || !player.Version()) {
+        return Serializer::PlayerSize(*GetPlayer(player).Snapshot);
+    }
+    auto& kept = player.DomainModels[KeyOf<Weights>()];
+    if (!kept) {
+        kept = std::make_shared<Weights>();
+    }
+    auto& weights = *static_cast<Weights*>(kept.get());
+    // Every change of a player is an event addressed to the part that it changes.
+    std::array<bool, PlayerParts> isTouched{};
+    bool isKnown = weights.Version == Some(change.VersionBeforeExecution);
+    for (const auto& event : change.Events) {
+        const auto part = PartOf(event.Path);
+        isKnown = isKnown && part.has_value();
+        if (part) {
+            isTouched[static_cast<std::size_t>(*part)] = true;
+        }
+    }
+    if (!isKnown) {
+        isTouched.fill(true);
+    }
+    const PlayerSnapshot touched{
+        .Experiments = isTouched[0] ? cached->Experiments.CreateSnapshot() : ExperimentsSnapshot(),
+        .Profile = isTouched[1] ? cached->Profile.CreateSnapshot() : ProfileSnapshot(),
+        .Inventory = isTouched[2] ? cached->Inventory.CreateSnapshot() : InventorySnapshot(),
+        .Wallet = isTouched[3] ? cached->Wallet.CreateSnapshot() : WalletSnapshot(),
+        .Schedule = isTouched[4] ? cached->Schedule.CreateSnapshot() : ScheduleSnapshot(),
+        .PushTokenStorage = isTouched[5] ? cached->PushTokenStorage.CreateSnapshot() : PushTokenStorageSnapshot(),
+        .Migrations = isTouched[6] ? cached->Migrations.CreateSnapshot() : ProfileMigrationsSnapshot(),
+        .ProtectedPersonalDataInfo = isTouched[7] ? cached->ProtectedPersonalDataInfo : None,
+    };
+    std::size_t size = 0;
+    for (int part = 0; part < PlayerParts; ++part) {
+        if (isTouched[part]) {
+            weights.Parts[part] = Serializer::PlayerPartSize(touched, static_cast<PlayerPart>(part));
+        }
+        size += weights.Parts[part];
+    }
+    weights.Version = player.Version();
+    return size;
 }
 
 void GameService::RequireLoadable(std::size_t playerSize) {

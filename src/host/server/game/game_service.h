@@ -55,8 +55,11 @@ public:
     /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
     /// by then is read again, since its cache may have changed.
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
-    /// Throws if the player has grown too large to be sent whole, as a login must.
-    void RequireLoadable(Backend::PlayerState& player) const;
+    /// Throws if the player has grown too large by `change`, its last, to be sent whole as a login must.
+    void RequireLoadable(Backend::PlayerState& player, const Backend::Transaction& change) const;
+    /// What the player weighs after `change`, its last, as the answer to a login writes it: only the parts that the
+    /// change touched are weighed again, where the player was weighed after the change before.
+    [[nodiscard]] std::size_t Weigh(Backend::PlayerState& player, const Backend::Transaction& change) const;
 
     [[nodiscard]] bool Accepts(std::string_view commandType) const;
     Backend::Transaction Execute(Backend::PlayerState& player, const Backend::TransactionId& id,

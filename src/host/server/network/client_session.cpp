@@ -433,7 +433,7 @@ private:
         Require(command && _game.Accepts(type), "Unknown command: " + type);
         const auto done = _game.Execute(*_player, id, *command);
         if (!done.Events.empty()) {
-            _game.RequireLoadable(*_player);
+            _game.RequireLoadable(*_player, done);
         }
         WriteTransaction(answer, done);
     }
@@ -472,7 +472,7 @@ private:
 
         const auto result = _game.FinishGame(*_player, id, std::move(statistics));
         if (!result.Transaction.Events.empty()) {
-            _game.RequireLoadable(*_player);
+            _game.RequireLoadable(*_player, result.Transaction);
         }
         WriteTransaction(answer, result.Transaction);
         auto& dto = *answer.mutable_results()->add_participants();
