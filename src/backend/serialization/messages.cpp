@@ -46,7 +46,8 @@ public:
 
 private:
     Bytes& _output;
-    std::array<std::uint8_t, 16 * 1024> _block{};
+    // Not initialized: only what the writer wrote into it is ever read.
+    std::array<std::uint8_t, 16 * 1024> _block;
     int _handed = 0;
 };
 
