@@ -1203,6 +1203,28 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
     EXPECT_GT(weighed, 40);
 }
 
+TEST(PlayerStoreTest, ACommandSentAgainChangesNothingWhetherOrNotThePlayerWasReadAgainFromTheStore) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const PlayerId id("p");
+    const auto player = game.LogIn(id).Player;
+    // A squad is a list of whole numbers, which the store gives back at its own width.
+    const auto sendSquad = [&](const std::string& transaction) {
+        return game.Execute(*player, TransactionId(transaction),
+                            GameModel::UpdateBattleFormationCommand(1, {-1, 1, -1}, {0, 4, 5}));
+    };
+    ASSERT_FALSE(sendSquad("first").Events.empty());
+    PlayerState fresh(id);
+    EXPECT_TRUE(*game.GetPlayer(*player).Snapshot == *game.GetPlayer(fresh).Snapshot);
+
+    const auto held = sendSquad("again");
+    player->DetachPlayer();
+    const auto readAgain = sendSquad("once more");
+    EXPECT_TRUE(held.Events.empty());
+    EXPECT_TRUE(readAgain.Events.empty());
+    EXPECT_EQ(readAgain.VersionAfterExecution, held.VersionAfterExecution);
+}
+
 TEST(PlayerStoreTest, LoggingInAgainLeavesAPlayerNewToBeForgottenWhileARenameOrAGameKeepsItAlsoAfterARestart) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());

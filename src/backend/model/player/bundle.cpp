@@ -2,11 +2,25 @@
 
 namespace Korvath::Backend {
 
+namespace {
+
+/// The value in the form that it has once written and read back, where whole numbers in an array are 64 bits wide
+/// whatever width they were given in, so that a player read again compares, changes and repeats as the one held.
+BundleValue AsWritten(const BundleValue& value) {
+    if (const auto* numbers = std::get_if<std::vector<int>>(&value.AsObject())) {
+        return std::vector<std::int64_t>(numbers->begin(), numbers->end());
+    }
+    return value;
+}
+
+}  // namespace
+
 Option<BundleValue> Bundle::GetOptional(const BundlePath& path) const {
     return Backend::GetOptional(_data, path);
 }
 
-Bundle& Bundle::Set(const BundlePath& path, const BundleValue& newValue) {
+Bundle& Bundle::Set(const BundlePath& path, const BundleValue& value) {
+    const auto newValue = AsWritten(value);
     const auto old = GetOptional(path);
     if (old) {
         EnsureCompatible(*old, newValue);
