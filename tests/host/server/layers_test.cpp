@@ -1181,10 +1181,12 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
     };
     std::mt19937 random(11);
     int weighed = 0;
+    // What the player weighed before each change: as the last login answered it, or after the last change.
+    auto size = game.LogIn(id).PlayerBytes.size();
     for (int n = 0; n < 80; ++n) {
         const auto pick = random() % (commands.size() + 3);
         if (pick == commands.size()) {
-            (void)game.LogIn(id);
+            size = game.LogIn(id).PlayerBytes.size();
             continue;
         }
         if (pick == commands.size() + 1) {
@@ -1198,7 +1200,10 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
             continue;
         }
         ++weighed;
-        EXPECT_EQ(game.Weigh(*player, done), Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot)) << n;
+        const auto sizes = game.Weigh(*player, done);
+        EXPECT_EQ(sizes.Before, std::optional(size)) << n;
+        size = Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot);
+        EXPECT_EQ(sizes.After, size) << n;
     }
     EXPECT_GT(weighed, 40);
 }

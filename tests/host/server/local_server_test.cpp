@@ -109,6 +109,39 @@ protected:
         return count;
     }
 
+    /// Grows the player by device tokens to nearly `size` bytes, as an earlier server let thousands of logins with new
+    /// ones do, writing it straight into the store where a load begins, and logs it in again.
+    void GrowAsAnEarlierServerCould(std::size_t size) {
+        auto grown = *Client->OnServer().Snapshot;
+        const auto version = Client->OnServer().Version;
+        auto& tokens = grown.PushTokenStorage.Tokens;
+        const auto device = [&](std::size_t number, std::size_t length = RequestLimits::MaxTextSize) {
+            auto text = std::to_string(number);
+            return PushToken{{PushTokenType::Firebase, text + std::string(length - text.size(), 't')}};
+        };
+        // Past the first, each token weighs the same, so that the player is weighed only thrice.
+        tokens.push_back(device(0));
+        const auto first = Serializer::PlayerSize(grown);
+        tokens.push_back(device(1));
+        const auto each = Serializer::PlayerSize(grown) - first;
+        while (first + tokens.size() * each <= size) {
+            tokens.push_back(device(tokens.size()));
+        }
+        const auto room = size - (first + (tokens.size() - 1) * each);
+        if (const auto overhead = each - RequestLimits::MaxTextSize; room > overhead + 8) {
+            tokens.push_back(device(tokens.size(), room - overhead - 1));
+        }
+        EXPECT_LE(Serializer::PlayerSize(grown), size);
+        Client.reset();
+        Server.reset();
+        {
+            Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+            database.Run("UPDATE snapshots SET version = ?, data = ?",
+                         {std::int64_t{version.Value()}, Serializer::PlayerToBytes(grown)});
+        }
+        Restart();
+    }
+
     Testing::TempFolder Folder;
     LocalServerSettings Settings{.DataFolder = Folder / "data"};
     std::optional<LocalServer> Server;
@@ -662,6 +695,77 @@ TEST_F(LocalServerTest, DeviceTokensNeitherOutgrowTheLimitsNorLockThePlayerOut) 
     for (int again = 0; again < 4; ++again) {
         EXPECT_EQ(logIn("s", std::string(RequestLimits::MaxTextSize, again % 2 == 0 ? 'l' : 'm')), 0);
         EXPECT_LE(size(), GameService::MaxPlayerSize) << again;
+    }
+    Restart();
+    EXPECT_LE(size(), GameService::MaxPlayerSize);
+    EXPECT_TRUE(IsInStep(*Client));
+}
+
+TEST_F(LocalServerTest, APlayerAnEarlierServerLetGrowPastTheKeptSizeStillDoesAllThatDoesNotGrowIt) {
+    UsePlainCatalog();
+    Client->Execute<ChangeNameCommand>("Grown1");
+    GrowAsAnEarlierServerCould(GameService::MaxKeptSize + 300);
+    const auto size = [&] { return Serializer::PlayerSize(*Client->OnServer().Snapshot); };
+    ASSERT_GT(size(), GameService::MaxKeptSize + 100);
+
+    // Each step from the player as the one before left it, the refused ones included.
+    const struct {
+        std::string Name;
+        bool IsAnswered;
+    } renames[] = {
+        {"Grown2", true}, {"Grown", true}, {"Grown", true}, {"Grown12", false},
+        {"Grew1", true},  {"Gr", true},    {"Grew", false},
+    };
+    // Nothing is read between a refusal and the next rename, which finds the player as the refusal left it.
+    auto before = size();
+    for (int n = 0; const auto& [name, isAnswered] : renames) {
+        const auto id = TransactionId("r" + std::to_string(n++));
+        const auto rename = [&] { return Client->Await(Client->Api().ExecuteF(ChangeNameCommand(name), id)); };
+        if (!isAnswered) {
+            EXPECT_EQ(ErrorCodeOf([&] { (void)rename(); }), ErrorCodes::InvalidRequest) << name;
+            continue;
+        }
+        const auto answer = rename();
+        EXPECT_EQ(Client->OnServer().Snapshot->Profile.Name, name);
+        EXPECT_LE(size(), before) << name;
+        before = size();
+        // Its repeat is answered as it was the first time, also once a refusal has made the server read it again.
+        EXPECT_EQ(Client->Await(Client->Api().ExecuteF(ChangeNameCommand(name), id)), answer) << name;
+    }
+    // A game's result adds to what the player holds, which nothing may do past the kept size.
+    EXPECT_EQ(ErrorCodeOf([&] { Skirmish(true); }), ErrorCodes::InvalidRequest);
+    Restart();
+    EXPECT_EQ(Client->Profile().Name(), "Gr");
+    EXPECT_GT(size(), GameService::MaxKeptSize);
+    EXPECT_TRUE(IsInStep(*Client));
+}
+
+TEST_F(LocalServerTest, ALoginKeepsItsLocaleOnlyWhereItLeavesThePlayerWithinTheBound) {
+    UsePlainCatalog();
+    GrowAsAnEarlierServerCould(GameService::MaxPlayerSize - 100);
+    const auto size = [&] { return Serializer::PlayerSize(*Client->OnServer().Snapshot); };
+    ASSERT_GT(size(), GameService::MaxPlayerSize - 200);
+    Client.reset();
+    const auto logIn = [&](const std::string& locale) {
+        Testing::RawClient raw(Server->Port());
+        Gateway::Dto::Request login;
+        auto& auth = *login.mutable_auth();
+        auth.mutable_factors()->mutable_install_token()->set_value(Token);
+        auth.mutable_profile_attributes()->set_data(
+            std::string(AsText(Serializer::ProfileAttributesToBytes({.Locale = Locale(locale)}))));
+        raw.SendRequest("login", login);
+        const auto answer = raw.ReadAnswer();
+        return answer && !answer->response().has_error() ? 0 : answer ? answer->response().error().code() : -1;
+    };
+    // On a connection of its own each, the first as the player's first login since the server started.
+    const std::string longest(RequestLimits::MaxTextSize, 'l');
+    for (const auto& [locale, isKept] : {std::pair{longest, false}, {"fr", true}, {longest, false}, {"de", true}}) {
+        EXPECT_EQ(logIn(locale), 0) << locale;
+        Client.emplace(Server->Port());
+        Client->LogIn(Token);
+        EXPECT_LE(size(), GameService::MaxPlayerSize) << locale;
+        EXPECT_EQ(Client->OnServer().Snapshot->Profile.Locale == Some(Locale(locale)), isKept) << locale;
+        Client.reset();
     }
     Restart();
     EXPECT_LE(size(), GameService::MaxPlayerSize);

@@ -25,7 +25,53 @@ using Serializer::PlayerParts;
 struct Weights {
     Option<PlayerDataVersion> Version;
     std::array<std::size_t, PlayerParts> Parts{};
+    /// False where only the whole is known, as the answer to a login tells it.
+    bool HasParts = false;
+    std::size_t Whole = 0;
 };
+
+/// Kept beside the cached player, so that they go with it when it is read again.
+Weights& WeightsOf(PlayerState& player) {
+    auto& kept = player.DomainModels[KeyOf<Weights>()];
+    if (!kept) {
+        kept = std::make_shared<Weights>();
+    }
+    return *static_cast<Weights*>(kept.get());
+}
+
+/// The parts of the cached player that are touched, the others left empty.
+PlayerSnapshot PartsOf(const Player& cached, const std::array<bool, PlayerParts>& isTouched) {
+    return {
+        .Experiments = isTouched[0] ? cached.Experiments.CreateSnapshot() : ExperimentsSnapshot(),
+        .Profile = isTouched[1] ? cached.Profile.CreateSnapshot() : ProfileSnapshot(),
+        .Inventory = isTouched[2] ? cached.Inventory.CreateSnapshot() : InventorySnapshot(),
+        .Wallet = isTouched[3] ? cached.Wallet.CreateSnapshot() : WalletSnapshot(),
+        .Schedule = isTouched[4] ? cached.Schedule.CreateSnapshot() : ScheduleSnapshot(),
+        .PushTokenStorage = isTouched[5] ? cached.PushTokenStorage.CreateSnapshot() : PushTokenStorageSnapshot(),
+        .Migrations = isTouched[6] ? cached.Migrations.CreateSnapshot() : ProfileMigrationsSnapshot(),
+        .ProtectedPersonalDataInfo = isTouched[7] ? cached.ProtectedPersonalDataInfo : None,
+    };
+}
+
+/// Weighs again the parts of `player` that are touched, and keeps its weights at `version`.
+void Reweigh(Weights& weights, const PlayerSnapshot& player, const std::array<bool, PlayerParts>& isTouched,
+             PlayerDataVersion version) {
+    weights.Whole = 0;
+    for (int part = 0; part < PlayerParts; ++part) {
+        if (isTouched[part]) {
+            weights.Parts[part] = Serializer::PlayerPartSize(player, static_cast<PlayerPart>(part));
+        }
+        weights.Whole += weights.Parts[part];
+    }
+    weights.HasParts = true;
+    weights.Version = version;
+}
+
+constexpr std::array<bool, PlayerParts> EveryPart = [] {
+    std::array<bool, PlayerParts> every{};
+    every.fill(true);
+    return every;
+}();
 
 /// The part that the events under `path` change, if it is one of those that a player is written in.
 std::optional<PlayerPart> PartOf(const EventPath& path) {
@@ -82,7 +128,33 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
         _online[id] = player = std::make_shared<PlayerState>(id);
     }
     return attributes.PushToken ? LogInKeepingTokenIfLoadable(player, parameters, attributes)
-                                : LogInAs(player, parameters, attributes);
+                                : LogInWithinBound(player, parameters, attributes);
+}
+
+Login GameService::LogInWithinBound(const PlayerHandle& player, const ReadonlyBundle& parameters,
+                                    const ProfileAttributes& attributes) {
+    // Below the kept size a locale always fits. A player that an earlier server let grow past it may not have the
+    // room, and then logs in without the new locale, as it would without a new device token.
+    if (const auto& version = player->Version();
+        !attributes.Locale ||
+        (version && WeightsOf(*player).Version == version && WeightsOf(*player).Whole <= MaxKeptSize)) {
+        return LogInAs(player, parameters, attributes);
+    }
+    struct TooLarge {};
+    try {
+        std::optional<Login> login;
+        Atomically(
+            [&] {
+                login = LogInAs(player, parameters, attributes);
+                if (login->PlayerBytes.size() > MaxPlayerSize) {
+                    throw TooLarge();
+                }
+            },
+            player);
+        return std::move(*login);
+    } catch (const TooLarge&) {
+        return LogInAs(player, parameters, {});
+    }
 }
 
 Login GameService::LogInAs(const PlayerHandle& player, const ReadonlyBundle& parameters,
@@ -94,6 +166,13 @@ Login GameService::LogInAs(const PlayerHandle& player, const ReadonlyBundle& par
                                           attributes, /*trackSession=*/true, /*isAuthServiceRequest=*/true),
                 {}};
     Serializer::PlayerToBytes(login.Result.Player, login.PlayerBytes);
+    // The change after the login knows from this what the player weighed before it.
+    if (const auto& version = player->Version()) {
+        auto& weights = WeightsOf(*player);
+        weights.Version = version;
+        weights.HasParts = false;
+        weights.Whole = login.PlayerBytes.size();
+    }
     return login;
 }
 
@@ -111,7 +190,7 @@ Login GameService::LogInKeepingTokenIfLoadable(const PlayerHandle& player, const
             std::optional<Login> login;
             Atomically(
                 [&] {
-                    login = LogInAs(player, parameters, withoutToken);
+                    login = LogInWithinBound(player, parameters, withoutToken);
                     if (Serializer::PlayerSizeWithPushToken(AsBytes(login->PlayerBytes), *attributes.PushToken) <=
                         MaxKeptSize) {
                         throw TokenFits();
@@ -134,7 +213,7 @@ Login GameService::LogInKeepingTokenIfLoadable(const PlayerHandle& player, const
         return std::move(*login);
     } catch (const Gateway::ServerException&) {
         _full.insert(id);
-        return LogInAs(player, parameters, withoutToken);
+        return LogInWithinBound(player, parameters, withoutToken);
     }
 }
 
@@ -168,24 +247,30 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
 }
 
 void GameService::RequireLoadable(PlayerState& player, const Transaction& change) const {
-    RequireLoadable(Weigh(player, change));
+    // A player that an earlier server let grow past the kept size may still do all that does not make it larger.
+    const auto sizes = Weigh(player, change);
+    if (!sizes.Before || sizes.After > *sizes.Before) {
+        RequireLoadable(sizes.After);
+    }
 }
 
-std::size_t GameService::Weigh(PlayerState& player, const Transaction& change) const {
-    // Each change that a client asks for is weighed, so the player is read where the engine keeps it when it can be,
-    // and its weights are kept beside it, which lets them go with it when it is read again.
+GameService::PlayerSizes GameService::Weigh(PlayerState& player, const Transaction& change) const {
+    // Each change that a client asks for is weighed, so the player is read where the engine keeps it when it can be.
     const auto* cached = player.Player();
     if (!cached || !player.Version()) {
-        return Serializer::PlayerSize(*GetPlayer(player).Snapshot);
+        return {std::nullopt, Serializer::PlayerSize(*GetPlayer(player).Snapshot)};
     }
-    auto& kept = player.DomainModels[KeyOf<Weights>()];
-    if (!kept) {
-        kept = std::make_shared<Weights>();
+    auto& weights = WeightsOf(player);
+    if (weights.Version == player.Version()) {
+        return {weights.Whole, weights.Whole};
     }
-    auto& weights = *static_cast<Weights*>(kept.get());
+    std::optional<std::size_t> before;
+    if (weights.Version == Some(change.VersionBeforeExecution)) {
+        before = weights.Whole;
+    }
     // Every change of a player is an event addressed to the part that it changes.
     std::array<bool, PlayerParts> isTouched{};
-    bool isKnown = weights.Version == Some(change.VersionBeforeExecution);
+    bool isKnown = before && weights.HasParts;
     for (const auto& event : change.Events) {
         const auto part = PartOf(event.Path);
         isKnown = isKnown && part.has_value();
@@ -194,27 +279,23 @@ std::size_t GameService::Weigh(PlayerState& player, const Transaction& change) c
         }
     }
     if (!isKnown) {
-        isTouched.fill(true);
+        isTouched = EveryPart;
     }
-    const PlayerSnapshot touched{
-        .Experiments = isTouched[0] ? cached->Experiments.CreateSnapshot() : ExperimentsSnapshot(),
-        .Profile = isTouched[1] ? cached->Profile.CreateSnapshot() : ProfileSnapshot(),
-        .Inventory = isTouched[2] ? cached->Inventory.CreateSnapshot() : InventorySnapshot(),
-        .Wallet = isTouched[3] ? cached->Wallet.CreateSnapshot() : WalletSnapshot(),
-        .Schedule = isTouched[4] ? cached->Schedule.CreateSnapshot() : ScheduleSnapshot(),
-        .PushTokenStorage = isTouched[5] ? cached->PushTokenStorage.CreateSnapshot() : PushTokenStorageSnapshot(),
-        .Migrations = isTouched[6] ? cached->Migrations.CreateSnapshot() : ProfileMigrationsSnapshot(),
-        .ProtectedPersonalDataInfo = isTouched[7] ? cached->ProtectedPersonalDataInfo : None,
-    };
-    std::size_t size = 0;
-    for (int part = 0; part < PlayerParts; ++part) {
-        if (isTouched[part]) {
-            weights.Parts[part] = Serializer::PlayerPartSize(touched, static_cast<PlayerPart>(part));
+    Reweigh(weights, PartsOf(*cached, isTouched), isTouched, *player.Version());
+    return {before, weights.Whole};
+}
+
+void GameService::WeighBeforeChange(PlayerState& player) const {
+    if (const auto* cached = player.Player(); cached && player.Version()) {
+        auto& weights = WeightsOf(player);
+        if (weights.Version != player.Version()) {
+            Reweigh(weights, PartsOf(*cached, EveryPart), EveryPart, *player.Version());
         }
-        size += weights.Parts[part];
+        return;
     }
-    weights.Version = player.Version();
-    return size;
+    // Read as the change would read it, which then finds it cached.
+    const auto snapshot = GetPlayer(player).Snapshot;
+    Reweigh(WeightsOf(player), *snapshot, EveryPart, *player.Version());
 }
 
 void GameService::RequireLoadable(std::size_t playerSize) {
@@ -229,6 +310,7 @@ bool GameService::Accepts(std::string_view commandType) const {
 }
 
 Transaction GameService::Execute(PlayerState& player, const TransactionId& id, const ICommand& command) const {
+    WeighBeforeChange(player);
     return _engine.Handle(player, Source, RequestId(id.Value()), id, command);
 }
 
@@ -241,7 +323,11 @@ FoundGame GameService::FindGame(PlayerState& player, GameMode mode) {
 
 PlayerGameResult GameService::FinishGame(PlayerState& player, const GameId& id,
                                          std::shared_ptr<const IGameStatistics> statistics) const {
-    const IFinishedGame game{id, {{player.PlayerId(), *GetPlayer(player).Snapshot}}, std::move(statistics)};
+    const auto snapshot = GetPlayer(player).Snapshot;
+    if (auto& weights = WeightsOf(player); weights.Version != player.Version()) {
+        Reweigh(weights, *snapshot, EveryPart, *player.Version());
+    }
+    const IFinishedGame game{id, {{player.PlayerId(), *snapshot}}, std::move(statistics)};
     return _engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <unordered_set>
 
 #include "backend/engine/engine.h"
@@ -32,9 +33,17 @@ public:
     /// What a login may add of its own, which it keeps whatever the player's size: its time, and a device's locale as
     /// long as any text that a request may carry.
     static constexpr std::size_t LoginAllowance = 512;
-    /// The largest player that a change which a client asks for may leave, a new device token's included, so that no
-    /// login after it takes the player past `MaxPlayerSize`.
+    /// The largest player that a change which a client asks for may grow to, a new device token's included, so that
+    /// no login after it takes the player past `MaxPlayerSize`. A player that an earlier server let grow past it may
+    /// still change in any way that does not make it larger.
     static constexpr std::size_t MaxKeptSize = MaxPlayerSize - LoginAllowance;
+
+    /// What a player weighs, as the answer to a login writes it, before a change and after it.
+    struct PlayerSizes {
+        /// Unknown only where the player was not weighed before the change.
+        std::optional<std::size_t> Before;
+        std::size_t After = 0;
+    };
 
     GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
                 int maxNewPlayers = PlayerStore::MaxNewPlayers);
@@ -55,11 +64,13 @@ public:
     /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
     /// by then is read again, since its cache may have changed.
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
-    /// Throws if the player has grown too large by `change`, its last, to be sent whole as a login must.
+    /// Throws if `change`, its last, has grown the player past `MaxKeptSize`, beyond which it could soon no longer be
+    /// sent whole as a login must.
     void RequireLoadable(Backend::PlayerState& player, const Backend::Transaction& change) const;
-    /// What the player weighs after `change`, its last, as the answer to a login writes it: only the parts that the
-    /// change touched are weighed again, where the player was weighed after the change before.
-    [[nodiscard]] std::size_t Weigh(Backend::PlayerState& player, const Backend::Transaction& change) const;
+    /// What the player weighed before `change`, its last, and weighs after it: only the parts that the change touched
+    /// are weighed again, where the player was weighed at the version before. A change that stored nothing new, as a
+    /// repeat, leaves the two equal.
+    [[nodiscard]] PlayerSizes Weigh(Backend::PlayerState& player, const Backend::Transaction& change) const;
 
     [[nodiscard]] bool Accepts(std::string_view commandType) const;
     Backend::Transaction Execute(Backend::PlayerState& player, const Backend::TransactionId& id,
@@ -73,9 +84,16 @@ private:
     static constexpr std::size_t MinSweep = 64;
 
     static void RequireLoadable(std::size_t playerSize);
+    /// Weighs the player as it is now, unless it was weighed at its version, so that the change after it knows what
+    /// the player weighed before.
+    void WeighBeforeChange(Backend::PlayerState& player) const;
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
     [[nodiscard]] Login LogInAs(const PlayerHandle& player, const Backend::ReadonlyBundle& parameters,
                                 const Backend::ProfileAttributes& attributes);
+    /// A login without a device token, whose locale stays with the player unless that would take it past
+    /// `MaxPlayerSize`.
+    [[nodiscard]] Login LogInWithinBound(const PlayerHandle& player, const Backend::ReadonlyBundle& parameters,
+                                         const Backend::ProfileAttributes& attributes);
     /// A login with a device token, which stays with the player unless that would make it too large to load.
     [[nodiscard]] Login LogInKeepingTokenIfLoadable(const PlayerHandle& player,
                                                     const Backend::ReadonlyBundle& parameters,
