@@ -213,7 +213,8 @@ void BigPlayerLogin(benchmark::State& state) {
 BENCHMARK(BigPlayerLogin)->Name("server/big_player_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// The big player renaming itself, from the request's bytes to the answer's: each change is weighed, by the parts that
-/// it touched (0), or whole, as the first change after a login is (1), the login untimed.
+/// it touched (0), or whole, as the first change after a login is (1), the login untimed, or after the player was let
+/// go, as a refused request lets it go, so that it is read again and weighed whole before the change (2).
 void BigPlayerRename(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     BigPlayer big;
@@ -234,10 +235,15 @@ void BigPlayerRename(benchmark::State& state) {
     if (!answer.response_uncompressed().response().success().has_execute_command()) {
         state.SkipWithError("The rename was refused.");
     }
+    const auto held = big.Game->LogIn(big.Id).Player;
     for (auto _ : state) {
         if (state.range(0) == 1) {
             state.PauseTiming();
             (void)big.Game->LogIn(big.Id);
+            state.ResumeTiming();
+        } else if (state.range(0) == 2) {
+            state.PauseTiming();
+            held->DetachPlayer();
             state.ResumeTiming();
         }
         benchmark::DoNotOptimize(send());
@@ -247,6 +253,7 @@ BENCHMARK(BigPlayerRename)
     ->Name("server/big_player_rename")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
