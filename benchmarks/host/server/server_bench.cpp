@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include "host/server/game/game_service.h"
 #include "host/server/local_server.h"
 #include "host/server/network/client_session.h"
+#include "host/server/support/raw_client.h"
 #include "support/temp_folder.h"
 
 namespace Korvath::Benchmarks {
@@ -415,6 +419,64 @@ BENCHMARK(NewPlayerBesideConnected)
     ->Arg(25)
     ->Arg(4'000)
     ->Iterations(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+Gateway::Dto::Request RenameRequest(const std::string& transaction) {
+    Gateway::Dto::Request request;
+    auto& command = *request.mutable_execute_command()->mutable_command()->mutable_custom();
+    command.set_type_full_name(std::string(GameModel::ChangeNameCommand::TypeName));
+    command.set_json(GameModel::ChangeNameCommand("N" + transaction.substr(0, 8)).ToJson());
+    request.mutable_execute_command()->set_transactionid(transaction);
+    return request;
+}
+
+/// A new player's connection over TCP.
+std::unique_ptr<Testing::RawClient> LoggedIn(int port) {
+    auto client = std::make_unique<Testing::RawClient>(port);
+    Gateway::Dto::Request login;
+    login.mutable_auth();
+    client->SendRequest("login", login);
+    (void)client->ReadAnswer();
+    return client;
+}
+
+/// A player's rename over TCP, from its request's bytes to its answer's, beside `busy` other players who each keep a
+/// rename in flight: every other player's work takes its turn, and the commits are what the worker can share.
+void CommandBesideBusy(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path()});
+    std::vector<std::unique_ptr<Testing::RawClient>> busy;
+    for (int i = 0; i < state.range(0); ++i) {
+        busy.push_back(LoggedIn(server.Port()));
+    }
+    std::atomic<bool> isDone = false;
+    std::atomic<std::int64_t> served = 0;
+    std::jthread others([&] {
+        for (std::int64_t round = 0; !isDone; ++round) {
+            for (std::size_t i = 0; i < busy.size(); ++i) {
+                busy[i]->SendRequest("r", RenameRequest(OnePlayer::IdText(static_cast<int>(round * 100'000 + i))));
+            }
+            for (auto& client : busy) {
+                (void)client->ReadAnswer();
+                ++served;
+            }
+        }
+    });
+    auto player = LoggedIn(server.Port());
+    int renamed = 0;
+    const auto begun = served.load();
+    for (auto _ : state) {
+        player->SendRequest("r", RenameRequest(OnePlayer::IdText(++renamed)));
+        benchmark::DoNotOptimize(player->ReadAnswer());
+    }
+    state.counters["others_served"] = static_cast<double>(served - begun);
+    isDone = true;
+}
+BENCHMARK(CommandBesideBusy)
+    ->Name("server/command_beside_busy")
+    ->Arg(0)
+    ->Arg(50)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -23,7 +23,8 @@ struct LocalServer::Layers {
         : Game(CatalogFiles::Load(settings.CatalogFolder.empty() ? CatalogFiles::StarterFolder()
                                                                  : settings.CatalogFolder),
                settings.DataFolder, settings.IsDeveloper, settings.MaxNewPlayers),
-          Network(settings.Port, [this] { return OpenClientSession(Game); }, settings.Limits) {}
+          Network(settings.Port, [this] { return OpenClientSession(Game); }, settings.Limits,
+                  {.Transact = [this](const std::function<void()>& serve) { Game.Store().Transact(serve); }}) {}
 
     GameService Game;
     FrameServer Network;

@@ -65,6 +65,51 @@ TEST(ServerProgram, KilledDuringCommandsItLosesNoneThatItAnswered) {
                 testing::AnyOf(answered.load(), answered + 1));
 }
 
+TEST(ServerProgram, KilledWhilePlayersCommandsShareCommitsItLosesNoneThatItAnsweredAndDoublesNone) {
+    constexpr int Players = 6;
+    constexpr int Kills = 4;
+    const Testing::TempFolder folder;
+    struct Player {
+        std::string Token;
+        /// The version of its last answer, and the commands answered.
+        int Version = 0;
+        int Answered = 0;
+    };
+    std::vector<Player> players(Players);
+    for (int kill = 0; kill <= Kills; ++kill) {
+        ServerProcess server(folder.Path());
+        std::atomic<int> answered = 0;
+        std::vector<std::jthread> threads;
+        for (auto& player : players) {
+            threads.emplace_back([&] {
+                TestClient client(server.Port());
+                const int before = player.Version;
+                player.Token = client.LogIn(player.Token);
+                const int version = client.Replica().Version.Value();
+                // The command that the kill left unanswered may have been kept, once, and the login is a change too.
+                EXPECT_THAT(version - before, testing::AnyOf(1, 2)) << kill;
+                const auto item = BattleUtils::GetBattleProgressItem(client.Profile(), client.Inventory());
+                const int progress = item ? item->Progress() : 0;
+                EXPECT_EQ(progress, player.Answered + (version - before - 1)) << kill;
+                player.Answered = progress;
+                player.Version = version;
+                try {
+                    for (;;) {
+                        const auto done = client.Execute<UpdateBattleProgressCommand>("game", 1, player.Answered + 1);
+                        player.Version = done.VersionAfterExecution.Value();
+                        ++player.Answered;
+                        ++answered;
+                    }
+                } catch (const Exception&) {
+                    // Killed.
+                }
+            });
+        }
+        EXPECT_TRUE(Testing::Eventually([&] { return answered > 20 * Players; })) << answered << " answered";
+        server.Stop(kill < Kills ? SIGKILL : SIGTERM);
+    }
+}
+
 TEST(ServerProgram, RequestsThatItCannotReadFillNoOutputThatNobodyReads) {
     const Testing::TempFolder folder;
     // Its output is read to the first line only, as by a parent that has no more use for it.

@@ -243,6 +243,8 @@ public:
             _sorted && _sorted->first.data() == payload.data() && _sorted->first.size() == payload.size();
         const auto [request, refusal] = isSorted ? std::move(_sorted->second) : Decode(payload, !_player);
         _sorted.reset();
+        _lastRequestId = request.request_id();
+        _wasLogin = request.request().has_auth();
         Dto::ResponseEnvelope answer;
         answer.set_request_id(request.request_id());
         auto* response = answer.mutable_response();
@@ -267,6 +269,22 @@ public:
             WriteError(*response, std::current_exception());
             return Encode(answer);
         }
+    }
+
+    /// The last request's answer once its commit has failed, as if its work had: what the player's connections hold of
+    /// the player is read again, and a login logs the connection out.
+    Bytes Fail() {
+        if (_player) {
+            _player->DetachPlayer();
+        }
+        if (_wasLogin) {
+            _player = nullptr;
+        }
+        _wasServed = false;
+        Dto::ResponseEnvelope answer;
+        answer.set_request_id(_lastRequestId);
+        WriteError(*answer.mutable_response(), std::make_exception_ptr(IOException("The commit failed.")));
+        return Encode(answer);
     }
 
     [[nodiscard]] bool IsLoggedIn() const { return _player != nullptr; }
@@ -485,6 +503,8 @@ private:
     GameService& _game;
     PlayerHandle _player;
     bool _wasServed = false;
+    std::string _lastRequestId;
+    bool _wasLogin = false;
     /// The last request that `Sort` read, by where its payload lies, so that its answer need not read it
     /// again.
     std::optional<std::pair<ByteView, DecodedRequest>> _sorted;
@@ -496,7 +516,7 @@ FrameHandler OpenClientSession(GameService& game) {
     const auto session = std::make_shared<ClientSession>(game);
     return {[session](ByteView payload) { return session->Answer(payload); },
             [session] { return session->IsLoggedIn(); }, [session] { return session->WasServed(); },
-            [session](ByteView payload) { return session->Sort(payload); }};
+            [session](ByteView payload) { return session->Sort(payload); }, [session] { return session->Fail(); }};
 }
 
 }  // namespace Korvath::Server

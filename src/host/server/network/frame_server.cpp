@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
@@ -85,6 +86,19 @@ struct Job {
     std::size_t Held = 0;
     /// Of no player: refused whatever it holds.
     bool IsNobodys = false;
+    /// Whose line it waits in.
+    std::string Player;
+};
+
+/// What the worker made of a request, held until what the request stored is kept.
+struct Made {
+    std::shared_ptr<Connection> Asker;
+    /// None when the request closes its connection.
+    std::optional<Bytes> Answer;
+    bool IsTrusted = false;
+    bool WasServed = false;
+    std::size_t Held = 0;
+    bool IsNobodys = false;
 };
 
 /// Runs the requests of all connections, one at a time, on a thread of its own. A player's requests, on however many
@@ -98,9 +112,14 @@ struct Job {
 /// lines, and take their turn when none holds a request (the line of nobody's holds none while the last one's answer
 /// is on its way) or while they have had less than a third of the time that the others had, a quarter of the worker's:
 /// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out.
+/// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player once
+/// at most, and hands their answers out only once the commit is made, refusals too, since what a refusal saw might not
+/// have been kept; a failed commit fails every request of its group. A group ends when nothing more may be served at
+/// once, or at its bounds, so a lone request is committed as soon as it is served.
 class Worker {
 public:
-    explicit Worker(int maxConnections) : _compactAt(2 * static_cast<std::size_t>(maxConnections)) {}
+    Worker(int maxConnections, CommitGroup group)
+        : _compactAt(2 * static_cast<std::size_t>(maxConnections)), _group(std::move(group)) {}
     ~Worker() { Stop(); }
 
     /// Any thread. Requests of one connection come one at a time, so each connection's are answered in order.
@@ -121,7 +140,8 @@ public:
         _wake.notify_one();
     }
 
-    /// Lets the running request finish. Those that wait are dropped with the worker.
+    /// Lets the running request, or group, finish and hands its answers out. Those that wait are dropped with the
+    /// worker.
     void Stop() {
         {
             const std::lock_guard lock(_lock);
@@ -144,18 +164,29 @@ private:
     static constexpr Duration MostBanked = 10ms;
 
     void Run();
+    /// False once stopped.
+    bool WaitForWork();
+    [[nodiscard]] bool IsStopped();
     /// Whether a request waits that may be served now.
     [[nodiscard]] bool HasServable() const;
+    /// Sorts the requests that have arrived into their lines.
+    void TakeInArrived();
+    /// Serves the requests that wait, one after another while one may be served at once, within the group's bounds.
+    void ServeGroup(std::vector<Made>& made);
+    /// Makes the answer to the next request by the turns, unless that is of one of `players`. False when there is none
+    /// to serve.
+    bool ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players);
     /// Tells whose turn the request takes, and puts it in that line.
     void Sort(Job job);
     /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
-    /// back.
-    std::optional<Job> TakeTurn();
+    /// back. None when that line is of one of `players`, which stays first.
+    std::optional<Job> TakeTurn(const std::unordered_set<std::string>& players);
     std::optional<Job> TakeNewPlayer();
     /// Clears the requests of connections that are gone, once they could pile up.
     void Compact();
 
     const std::size_t _compactAt;
+    const CommitGroup _group;
     std::mutex _lock;
     std::condition_variable _wake;
     std::deque<Job> _arrived;
@@ -269,40 +300,67 @@ public:
         return sort;
     }
 
-    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it: false then.
-    /// Otherwise, for a request of nobody's, the worker hears when the answer, or the close, has reached the sockets'
-    /// thread.
-    bool Work(ByteView request, std::size_t held, bool isNobodys) {
+    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it: none then.
+    /// Otherwise its answer is being made until `Hand` has brought it to the sockets' thread.
+    std::optional<Made> Work(ByteView request, std::size_t held, bool isNobodys) {
         if (!_answer.TryBegin()) {
-            return false;
+            return std::nullopt;
+        }
+        Made made{.Asker = shared_from_this(), .Held = held, .IsNobodys = isNobodys};
+        try {
+            made.Answer = _handler.Answer(request);
+            made.IsTrusted = _handler.IsTrusted();
+            made.WasServed = _handler.WasServed();
+        } catch (const std::exception&) {
+            // The connection closes.
+        }
+        return made;
+    }
+
+    /// On the worker, once the commit under which `made` was served has failed: what it stored is gone.
+    void Unmake(Made& made) {
+        if (!made.Answer) {
+            return;
+        }
+        made.Answer.reset();
+        if (!_handler.Fail) {
+            return;
         }
         try {
-            auto answer = _handler.Answer(request);
-            asio::post(_executor,
-                       [self = shared_from_this(), answer = std::move(answer), isTrusted = _handler.IsTrusted(),
-                        wasServed = _handler.WasServed(), held, isNobodys] {
-                           if (isNobodys) {
-                               self->_worker.OnNobodysAnswerHanded();
-                           }
-                           if (!self->_isClosed) {
-                               self->_unansweredBytes -= held;
-                               self->Hold();
-                           }
-                           self->Trust(isTrusted, wasServed);
-                           self->_answer.End();
-                           Gateway::AppendFrame(self->_queued, answer);
-                           self->HoldAnswer(self->_queued.size());
-                           self->Flush();
-                       });
+            made.Answer = _handler.Fail();
+            made.IsTrusted = _handler.IsTrusted();
+            made.WasServed = _handler.WasServed();
         } catch (const std::exception&) {
-            asio::post(_executor, [self = shared_from_this(), isNobodys] {
+            // The connection closes.
+        }
+    }
+
+    /// On the worker, once what the request stored is kept. For a request of nobody's, the worker hears when the
+    /// answer, or the close, has reached the sockets' thread.
+    void Hand(Made made) {
+        if (!made.Answer) {
+            asio::post(_executor, [self = shared_from_this(), isNobodys = made.IsNobodys] {
                 if (isNobodys) {
                     self->_worker.OnNobodysAnswerHanded();
                 }
                 self->Close();
             });
+            return;
         }
-        return true;
+        asio::post(_executor, [self = shared_from_this(), made = std::move(made)] {
+            if (made.IsNobodys) {
+                self->_worker.OnNobodysAnswerHanded();
+            }
+            if (!self->_isClosed) {
+                self->_unansweredBytes -= made.Held;
+                self->Hold();
+            }
+            self->Trust(made.IsTrusted, made.WasServed);
+            self->_answer.End();
+            Gateway::AppendFrame(self->_queued, *made.Answer);
+            self->HoldAnswer(self->_queued.size());
+            self->Flush();
+        });
     }
 
 private:
@@ -315,7 +373,7 @@ private:
         if (!_isTrusted) {
             MoveTo(_shared.Waiting, false);
         }
-        _worker.Post({shared_from_this(), std::move(_requests.front()), held});
+        _worker.Post({.Asker = shared_from_this(), .Request = std::move(_requests.front()), .Held = held});
         _requests.pop_front();
     }
 
@@ -575,51 +633,109 @@ void CloseTheGreediest(Connections& connections) {
 }
 
 void Worker::Run() {
-    for (;;) {
-        std::deque<Job> arrived;
-        {
-            std::unique_lock lock(_lock);
-            _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || HasServable(); });
-            if (_isStopped) {
-                return;
-            }
-            arrived.swap(_arrived);
-        }
-        // Telling costs next to nothing, so it earns the new players no time.
-        for (auto& job : arrived) {
-            if (!job.Asker->IsGone()) {
-                Sort(std::move(job));
-            }
-        }
-        if (_held > _compactAt) {
-            Compact();
-        }
-        // Nobody's line cannot be served while the last one's answer is on its way: the worker would only wait.
-        const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
-        const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
-        auto job =
-            !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero()) ? TakeNewPlayer() : std::nullopt;
-        const bool isNewPlayer = job.has_value();
-        if (!job) {
-            job = TakeTurn();
-        }
-        if (!job) {
+    std::vector<Made> made;
+    while (WaitForWork()) {
+        TakeInArrived();
+        if (!HasServable()) {
             continue;
         }
-        const auto begun = Clock::now();
-        if (job->IsNobodys) {
-            _isNobodysAnswerOnItsWay = true;
+        bool isGrouped = false;
+        bool isKept = true;
+        if (_group.Transact) {
+            try {
+                _group.Transact([&] {
+                    isGrouped = true;
+                    ServeGroup(made);
+                });
+            } catch (const std::exception&) {
+                isKept = false;
+            }
         }
-        if (!job->Asker->Work(job->Request, job->Held, job->IsNobodys) && job->IsNobodys) {
-            _isNobodysAnswerOnItsWay = false;
+        if (!isGrouped) {
+            // Each request commits alone, also when a group's transaction cannot even begin.
+            isKept = true;
+            std::unordered_set<std::string> players;
+            ServeNext(made, players);
         }
-        const auto spent = Clock::now() - begun;
-        if (!isNewPlayer) {
-            _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
-        } else if (haveOthersWaited) {
-            _banked -= spent;
+        for (auto& answer : made) {
+            if (!isKept) {
+                answer.Asker->Unmake(answer);
+            }
+            answer.Asker->Hand(std::move(answer));
+        }
+        made.clear();
+    }
+}
+
+bool Worker::WaitForWork() {
+    std::unique_lock lock(_lock);
+    _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || HasServable(); });
+    return !_isStopped;
+}
+
+bool Worker::IsStopped() {
+    const std::lock_guard lock(_lock);
+    return _isStopped;
+}
+
+void Worker::TakeInArrived() {
+    std::deque<Job> arrived;
+    {
+        const std::lock_guard lock(_lock);
+        arrived.swap(_arrived);
+    }
+    // Telling costs next to nothing, so it earns the new players no time.
+    for (auto& job : arrived) {
+        if (!job.Asker->IsGone()) {
+            Sort(std::move(job));
         }
     }
+    if (_held > _compactAt) {
+        Compact();
+    }
+}
+
+void Worker::ServeGroup(std::vector<Made>& made) {
+    std::unordered_set<std::string> players;
+    const auto begun = Clock::now();
+    for (int served = 0; ServeNext(made, players) && ++served < _group.MaxRequests &&
+                         Clock::now() - begun < _group.MaxTime && !IsStopped();) {
+        TakeInArrived();
+    }
+}
+
+bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players) {
+    // Nobody's line cannot be served while the last one's answer is on its way: the worker would only wait.
+    const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
+    const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
+    auto job =
+        !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero()) ? TakeNewPlayer() : std::nullopt;
+    const bool isNewPlayer = job.has_value();
+    if (!job) {
+        job = TakeTurn(players);
+    }
+    if (!job) {
+        return false;
+    }
+    if (!job->Player.empty()) {
+        players.insert(job->Player);
+    }
+    const auto begun = Clock::now();
+    if (job->IsNobodys) {
+        _isNobodysAnswerOnItsWay = true;
+    }
+    if (auto answer = job->Asker->Work(job->Request, job->Held, job->IsNobodys)) {
+        made.push_back(std::move(*answer));
+    } else if (job->IsNobodys) {
+        _isNobodysAnswerOnItsWay = false;
+    }
+    const auto spent = Clock::now() - begun;
+    if (!isNewPlayer) {
+        _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
+    } else if (haveOthersWaited) {
+        _banked -= spent;
+    }
+    return true;
 }
 
 bool Worker::HasServable() const {
@@ -636,6 +752,7 @@ void Worker::Sort(Job job) {
         return;
     }
     job.IsNobodys = sort.Player.empty();
+    job.Player = sort.Player;
     const auto [line, isNew] = _lines.try_emplace(std::move(sort.Player));
     if (isNew) {
         _turns.push_back(line);
@@ -643,10 +760,13 @@ void Worker::Sort(Job job) {
     line->second.push_back(std::move(job));
 }
 
-std::optional<Job> Worker::TakeTurn() {
+std::optional<Job> Worker::TakeTurn(const std::unordered_set<std::string>& players) {
     bool isNobodysPassedOver = false;
     while (!_turns.empty()) {
         const auto line = _turns.front();
+        if (players.contains(line->first)) {
+            return std::nullopt;
+        }
         _turns.pop_front();
         if (line->first.empty() && _isNobodysAnswerOnItsWay) {
             // Back in line: it waits for its last answer either way, and comes round again when none else holds one.
@@ -706,21 +826,21 @@ void Worker::Compact() {
 
 class FrameServer::Listener {
 public:
-    Listener(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits)
+    Listener(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits, CommitGroup group)
         : _newHandler(std::move(newHandler)),
           _limits(limits),
           _maxConnections(AllowedConnections(limits.MaxConnections)),
           _strangerRoom(std::max(1, _maxConnections / 4)),
-          _worker(_maxConnections),
+          _worker(_maxConnections, std::move(group)),
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
     }
 
-    /// Once every connection is out but the one whose answer is being made, the worker begins nothing more; that
-    /// answer is let finish and handed to its socket before the sockets stop.
+    /// Once every connection is out but those whose answers are being made, the worker begins nothing more; those
+    /// answers are let finish, and handed to their sockets once kept, before the sockets stop.
     ~Listener() {
-        OnSockets([this] { CloseAllButTheOneBeingAnswered(); });
+        OnSockets([this] { CloseAllButThoseBeingAnswered(); });
         _worker.Stop();
         OnSockets([] {});
         _sockets.stop();
@@ -826,9 +946,9 @@ private:
         return false;
     }
 
-    /// On the sockets' thread: no connection is let in any more, and every one is closed but the one whose answer the
+    /// On the sockets' thread: no connection is let in any more, and every one is closed but those whose answers the
     /// worker is making.
-    void CloseAllButTheOneBeingAnswered() {
+    void CloseAllButThoseBeingAnswered() {
         asio::error_code ignored;
         _acceptor.close(ignored);
         _retry.cancel();
@@ -871,9 +991,10 @@ private:
     const int _port;
 };
 
-FrameServer::FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits) {
+FrameServer::FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits,
+                         CommitGroup group) {
     try {
-        _listener = std::make_unique<Listener>(port, std::move(newHandler), limits);
+        _listener = std::make_unique<Listener>(port, std::move(newHandler), limits, std::move(group));
     } catch (const asio::system_error& error) {
         throw IOException("Can't listen on 127.0.0.1:" + std::to_string(port) + ": " + error.code().message());
     }

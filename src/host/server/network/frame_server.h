@@ -29,6 +29,24 @@ struct FrameHandler {
     std::function<bool()> WasServed = [] { return true; };
     /// Whose turn the request takes. Asked on the worker, before the answer to the same request.
     std::function<RequestSort(ByteView)> Sort = [](ByteView) { return RequestSort{}; };
+    /// The answer to the last request once what it stored could not be kept after all, as its commit failed: a failure
+    /// that changed nothing. Asked on the worker, after `Answer`, in place of that answer. Without it, the connection
+    /// is closed instead.
+    std::function<Bytes()> Fail = nullptr;
+};
+
+/// Lets the worker serve several requests under one commit, so that a turn costs less than a commit of its own. Each
+/// request still keeps or undoes its own work apart from the others', and no answer of a group leaves before the group
+/// is kept.
+struct CommitGroup {
+    /// Runs `serve` inside one transaction and keeps what it stored, or throws and keeps none of it. Empty: each
+    /// request is committed alone.
+    std::function<void(const std::function<void()>& serve)> Transact;
+    /// The requests of one group, each of another player. A group ends sooner when nothing more waits, so a request
+    /// that finds the worker idle is committed at once.
+    int MaxRequests = 32;
+    /// From the beginning of a group's first request to the beginning of its last.
+    std::chrono::microseconds MaxTime{1'000};
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
@@ -73,11 +91,14 @@ struct ConnectionLimits {
 /// runs the handlers of all connections, one after another: one request of each player in turn, however many
 /// connections it has, each connection's requests in their order, one of all that are nobody's in the same turns, and
 /// the logins that would make a new player behind the other requests, with a quarter of the time while those wait.
+/// Given a commit group, the turns that follow each other without a wait go under one commit, and their answers leave
+/// only once it is made.
 class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
-    FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits = {});
-    /// Lets the running handler finish and sends its answer, begins no other, and closes every connection.
+    FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits = {},
+                CommitGroup group = {});
+    /// Lets the running handlers finish and sends their answers, begins no other, and closes every connection.
     ~FrameServer();
 
     [[nodiscard]] int Port() const;

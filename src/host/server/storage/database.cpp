@@ -73,11 +73,18 @@ void Database::Run(Sql sql, Parameters parameters, const std::function<void(cons
 
 void Database::Transact(const std::function<void()>& change) {
     const bool isOuter = _depth == 0;
+    // Some failures roll back the whole transaction at once; what came after would then be kept on its own.
+    if (!isOuter && sqlite3_get_autocommit(_connection.get()) != 0) {
+        throw DatabaseException("Can't use " + _file.string() + ": the transaction was rolled back.");
+    }
     isOuter ? Run("BEGIN EXCLUSIVE") : Run("SAVEPOINT inner");
     ++_depth;
     const ScopeExit leave([&] { --_depth; });
     try {
         change();
+        if (!isOuter && sqlite3_get_autocommit(_connection.get()) != 0) {
+            throw DatabaseException("Can't use " + _file.string() + ": the transaction was rolled back.");
+        }
         isOuter ? Run("COMMIT") : Run("RELEASE inner");
     } catch (...) {
         // Some failures have rolled back already, and then this one fails harmlessly.

@@ -47,7 +47,8 @@ public:
     Database(const std::filesystem::path& file, Sql schema);
 
     void Run(Sql sql, Parameters parameters = {}, const std::function<void(const Row&)>& onRow = {});
-    /// Keeps all that `change` does, or nothing if it throws. Inside another, it is kept only if that one is.
+    /// Keeps all that `change` does, or nothing if it throws. Inside another, it is kept only if that one is, and it
+    /// throws if the database has rolled that one back already.
     void Transact(const std::function<void()>& change);
 
     /// The rows that the last insert, update or delete changed.

@@ -247,24 +247,32 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
 }
 
 void PlayerStore::Transact(const std::function<void()>& change) {
+    // What this transaction changes is told apart from what the one around it changed before, so that rolling it back
+    // forgets only its own; what it keeps becomes that one's, which may still roll back.
+    const auto changedBefore = _changedInTransaction.size();
+    const bool wereNewPlayersChanged = std::exchange(_areNewPlayersChanged, false);
     ++_depth;
     const ScopeExit leave([&] {
         if (--_depth == 0) {
             _changedInTransaction.clear();
             _areNewPlayersChanged = false;
+        } else {
+            _areNewPlayersChanged = _areNewPlayersChanged || wereNewPlayersChanged;
         }
     });
     try {
         _database.Transact(change);
     } catch (...) {
-        // Only what was rolled back may have been remembered wrongly; an inner rollback forgets a little more. The
-        // list stays until the outermost transaction ends, which may still roll back.
-        for (const auto& player : _changedInTransaction) {
-            _remembered.erase(player);
+        // Only what was rolled back may have been remembered wrongly.
+        const auto rolledBack = _changedInTransaction.begin() + static_cast<std::ptrdiff_t>(changedBefore);
+        for (auto player = rolledBack; player != _changedInTransaction.end(); ++player) {
+            _remembered.erase(*player);
         }
+        _changedInTransaction.erase(rolledBack, _changedInTransaction.end());
         if (_areNewPlayersChanged) {
             _newPlayers.reset();
             _line.reset();
+            _areNewPlayersChanged = false;
         }
         throw;
     }
