@@ -122,33 +122,38 @@ bool IsAuthenticated(const Bytes& answer) {
 
 /// A player that logged in once and renamed itself, logging in again on a connection of its own with its token, from
 /// the request's bytes to the answer's, told first as the server tells each request: after its last connection has
-/// gone (0), and beside another that stays (1).
+/// gone (0), beside another that stays (1), and one of more players than the server holds after their connections have
+/// gone, each in turn, so that each is read again (2).
 void KnownLogin(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
-    const auto token = PlayerStore::NewInstallToken();
-    const auto id = PlayerStore::NewPlayerOf(token);
-    {
+    const auto players = state.range(0) == 2 ? GameService::MaxHeldPlayers + 1 : 1;
+    std::vector<Bytes> logins;
+    for (std::size_t i = 0; i < players; ++i) {
+        const auto token = PlayerStore::NewInstallToken();
+        const auto id = PlayerStore::NewPlayerOf(token);
         const auto player = game.LogIn(id).Player;
         game.KeepInstallToken(id, token);
         game.Execute(*player, TransactionId::Generate(), GameModel::ChangeNameCommand("Known"));
+        logins.push_back(Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false));
     }
-    const auto login = Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false);
     auto other = std::make_optional(OpenClientSession(game));
-    if (!IsAuthenticated(other->Answer(login))) {
+    if (!IsAuthenticated(other->Answer(logins.front()))) {
         state.SkipWithError("The login was refused.");
     }
-    if (state.range(0) == 0) {
+    if (state.range(0) != 1) {
         other.reset();
     }
+    std::size_t next = 0;
     for (auto _ : state) {
+        const auto& login = logins[next++ % logins.size()];
         const auto session = OpenClientSession(game);
         benchmark::DoNotOptimize(session.Sort(login));
         benchmark::DoNotOptimize(session.Answer(login));
     }
 }
-BENCHMARK(KnownLogin)->Name("server/known_login")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(KnownLogin)->Name("server/known_login")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// A player grown by device tokens, one a login, to the size past which a login no longer keeps a new one, as a client
 /// that logs in again and again with a new token makes it: its snapshot is written straight into the store, which is
@@ -215,6 +220,49 @@ void BigPlayerLogin(benchmark::State& state) {
     }
 }
 BENCHMARK(BigPlayerLogin)->Name("server/big_player_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// Players grown as the big one, each logging in again with its token on a connection of its own after the last has
+/// gone, in turn: one (1), or more than the bytes that the server holds of players after their connections have gone
+/// (40), so that each is read again.
+void BigPlayersComingBack(benchmark::State& state) {
+    const CatalogMadeOnce catalogs;
+    BigPlayer big;
+    big.Other.reset();
+    big.Session.reset();
+    big.Game.reset();
+    std::vector<Bytes> logins{Gateway::EncodeRequest(RequestId("login"), LoginRequest(big.Token), false)};
+    {
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), big.Folder.Path(), false);
+        for (auto i = logins.size(); std::cmp_less(i, state.range(0)); ++i) {
+            const auto token = PlayerStore::NewInstallToken();
+            const auto id = PlayerStore::NewPlayerOf(token);
+            (void)game.LogIn(id);
+            game.KeepInstallToken(id, token);
+            logins.push_back(Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false));
+        }
+    }
+    {
+        Database database(big.Folder / "players.sqlite", "SELECT 1");
+        database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(big.Snapshot)});
+    }
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), big.Folder.Path(), false);
+    std::size_t next = 0;
+    if (!IsAuthenticated(OpenClientSession(game).Answer(logins.front()))) {
+        state.SkipWithError("The login was refused.");
+    }
+    for (auto _ : state) {
+        const auto& login = logins[next++ % logins.size()];
+        const auto session = OpenClientSession(game);
+        benchmark::DoNotOptimize(session.Sort(login));
+        benchmark::DoNotOptimize(session.Answer(login));
+    }
+}
+BENCHMARK(BigPlayersComingBack)
+    ->Name("server/big_players_coming_back")
+    ->Arg(1)
+    ->Arg(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 /// The big player renaming itself, from the request's bytes to the answer's: each change is weighed, by the parts that
 /// it touched (0), or whole, as the first change after a login is (1), the login untimed, or after the player was let

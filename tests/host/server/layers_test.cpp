@@ -1230,6 +1230,163 @@ TEST(PlayerStoreTest, ACommandSentAgainChangesNothingWhetherOrNotThePlayerWasRea
     EXPECT_EQ(readAgain.VersionAfterExecution, held.VersionAfterExecution);
 }
 
+TEST(PlayerStoreTest, APlayerWhoComesBackSoonIsNotReadAgainUnlessManyOthersLoggedInMeanwhile) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const PlayerId id("p");
+    {
+        const auto player = game.LogIn(id).Player;
+        for (int i = 0; i < 5; ++i) {
+            (void)game.Execute(*player, TransactionId("c" + std::to_string(i)),
+                               GameModel::UpdateBattleProgressCommand("g", 1, i + 1));
+        }
+    }
+    const auto stepsOfLogin = [&](const PlayerHandle& otherConnection = nullptr) {
+        const auto before = game.Store().Steps();
+        const auto login = game.LogIn(id);
+        EXPECT_TRUE(!otherConnection || login.Player == otherConnection);
+        return game.Store().Steps() - before;
+    };
+    (void)game.LogIn(id);
+    // Logins that change nothing but the time, each as the one before.
+    const auto back = stepsOfLogin();
+    auto connected = game.LogIn(id).Player;
+    EXPECT_EQ(stepsOfLogin(connected), back);
+    for (std::size_t i = 0; i < GameService::MaxHeldPlayers; ++i) {
+        (void)game.LogIn(PlayerId("other " + std::to_string(i)));
+    }
+    EXPECT_EQ(stepsOfLogin(connected), back);
+    connected.reset();
+    for (std::size_t i = 0; i < GameService::MaxHeldPlayers; ++i) {
+        (void)game.LogIn(PlayerId("other " + std::to_string(i)));
+    }
+    // Its snapshot and the changes since.
+    const auto read = stepsOfLogin();
+    EXPECT_GT(read, back + 10) << back;
+}
+
+TEST(PlayerStoreTest, APlayerHeldAfterItsConnectionsHaveGoneIsWhatTheStoreHoldsWhateverCameBefore) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    // Past two new players, those not connected are forgotten, held or not.
+    constexpr int Bound = 2;
+    auto game = std::make_unique<GameService>(catalog, folder.Path(), /*isDeveloper=*/true, Bound);
+    using namespace GameModel;
+    const std::vector<std::function<std::unique_ptr<ICommand>(int)>> commands{
+        [](int n) { return std::make_unique<ChangeNameCommand>("Name" + std::to_string(n % 3)); },
+        [](int n) { return std::make_unique<CheatAddCurrencyCommand>(n % 2 == 0 ? "gold" : "silver", 1000 + n); },
+        [](int n) { return std::make_unique<CheatAddAllModulesCommand>(1 + n % 4); },
+        [](int) { return std::make_unique<CheatMaxUpgradeAllRobotsCommand>(); },
+        [](int n) {
+            return std::make_unique<UpdateBattleFormationCommand>(1, std::vector{-1, 1 + n % 2, -1},
+                                                                  std::vector{0, 4, 5});
+        },
+        [](int n) { return std::make_unique<UpdateBattleProgressCommand>("game", 1, n); },
+        // Refused: no such robot.
+        [](int) { return std::make_unique<UpgradeRobotCommand>(9999); },
+    };
+    // Two players who stay, and two who only ever log in and so may be forgotten.
+    const std::vector<PlayerId> ids{PlayerId("a"), PlayerId("b"), PlayerId("new 1"), PlayerId("new 2")};
+    const auto isNew = [&](const PlayerId& id) { return id.Value().starts_with("new"); };
+    std::map<PlayerId, PlayerHandle> connected;
+    std::map<PlayerId, std::vector<int>> sent;
+    std::mt19937 random(7);
+    int logins = 0, held = 0, strangers = 0;
+    const auto logIn = [&](const PlayerId& id, const ProfileAttributes& attributes = {}) {
+        const bool wasConnected = connected.contains(id);
+        auto login = game->LogIn(id, {}, attributes);
+        // Whatever the login was made of, its player is the one the store now gives anyone who reads it.
+        PlayerState fresh(id);
+        const auto stored = game->GetPlayer(fresh);
+        EXPECT_TRUE(*stored.Snapshot == login.Result.Player) << logins;
+        EXPECT_EQ(stored.Version, login.Result.Transaction.VersionAfterExecution) << logins;
+        EXPECT_TRUE(std::ranges::equal(Serializer::PlayerToBytes(*stored.Snapshot), AsBytes(login.PlayerBytes)))
+            << logins;
+        ++logins;
+        held += wasConnected ? 0 : 1;
+        return login;
+    };
+    for (const auto& id : ids) {
+        const auto login = logIn(id);
+        isNew(id) ? (void)game->IssueInstallToken(id)
+                  : (void)game->Execute(*login.Player, TransactionId("stays"), ChangeNameCommand("Stays"));
+    }
+    for (int n = 0; n < 400; ++n) {
+        const auto& id = ids[random() % ids.size()];
+        switch (random() % 9) {
+            case 0:
+            case 1: {
+                // Logging in, now and then with a locale or a device token, and staying connected or not.
+                const auto kind = random() % 4;
+                const ProfileAttributes attributes{
+                    .PushToken = kind == 1
+                                     ? Some(PushTokenId{.DeviceRegistrationToken = "device" + std::to_string(n % 3)})
+                                     : None,
+                    .Locale = kind == 2 ? Some(Locale(n % 2 == 0 ? "en" : "de")) : None};
+                auto login = logIn(id, attributes);
+                if (random() % 2 == 0) {
+                    connected[id] = std::move(login.Player);
+                }
+                break;
+            }
+            case 2:
+            case 3: {
+                // A command, or one sent again, as a connection sends it: refused, it keeps nothing.
+                const auto player = connected.contains(id) ? connected[id] : logIn(id).Player;
+                auto& mine = sent[id];
+                const bool isRepeat = !mine.empty() && random() % 3 == 0;
+                const int number = isRepeat ? mine[random() % mine.size()] : n;
+                if (!isRepeat) {
+                    mine.push_back(n);
+                }
+                const auto command = commands[number % commands.size()](number);
+                try {
+                    game->Atomically(
+                        [&] {
+                            const auto done =
+                                game->Execute(*player, TransactionId("t" + std::to_string(number)), *command);
+                            if (!done.Events.empty()) {
+                                game->RequireLoadable(*player, done);
+                            }
+                        },
+                        player);
+                } catch (const std::exception&) {
+                }
+                break;
+            }
+            case 4: connected.erase(id); break;
+            case 5: {
+                // A login whose answer fails after it is undone, as a connection's is.
+                PlayerHandle player;
+                EXPECT_THROW(game->Atomically(
+                                 [&] {
+                                     player = game->LogIn(id).Player;
+                                     throw IOException("The answer did not fit.");
+                                 },
+                                 player),
+                             IOException);
+                break;
+            }
+            case 6: {
+                // Strangers, for whom the new players who are not connected make room.
+                const PlayerId stranger("stranger " + std::to_string(strangers++));
+                (void)game->LogIn(stranger);
+                (void)game->IssueInstallToken(stranger);
+                break;
+            }
+            case 7:
+                if (random() % 4 == 0) {
+                    connected.clear();
+                    game.reset();
+                    game = std::make_unique<GameService>(catalog, folder.Path(), true, Bound);
+                }
+                break;
+            default: (void)logIn(id); break;
+        }
+    }
+    EXPECT_GT(held, 100);
+}
+
 TEST(PlayerStoreTest, LoggingInAgainLeavesAPlayerNewToBeForgottenWhileARenameOrAGameKeepsItAlsoAfterARestart) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
@@ -1549,6 +1706,39 @@ TEST(PlayerStoreTest, APlayersWorkGrowsNeitherWithOtherPlayersHistoriesNorWithAS
     // An index a level deeper costs a few steps; a scan of the others' rows would cost thousands.
     EXPECT_LE(many.Load, few.Load + 20);
     EXPECT_LE(many.CommandAfterRefusal, few.CommandAfterRefusal + 20);
+}
+
+TEST(PlayerStoreTest, ALoginWhoseTokensPlayerIsForgottenBetweenItsSortingAndItsAnswerBringsThatPlayerBack) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false, /*maxNewPlayers=*/1);
+    const auto logIn = [](const FrameHandler& session, const std::string& token) {
+        Gateway::Dto::Request request;
+        auto& factors = *request.mutable_auth()->mutable_factors();
+        if (!token.empty()) {
+            factors.mutable_install_token()->set_value(token);
+        }
+        const auto payload = Gateway::EncodeRequest(RequestId("login"), request, false);
+        (void)session.Sort(payload);
+        Gateway::Dto::ServerToClient answer;
+        Serializer::ParseInto(answer, session.Answer(payload));
+        return answer.response_uncompressed().response().success().auth().authenticated();
+    };
+    const auto made = logIn(OpenClientSession(game), "");
+    const auto& token = made.unused().install_token().value();
+    const auto returning = OpenClientSession(game);
+    Gateway::Dto::Request request;
+    request.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(token);
+    const auto payload = Gateway::EncodeRequest(RequestId("login"), request, false);
+    EXPECT_EQ(returning.Sort(payload).Player, made.id().value());
+
+    // A newcomer meanwhile, for whom the player is forgotten, token and all.
+    (void)logIn(OpenClientSession(game), "");
+    ASSERT_FALSE(game.Store().FindPlayerByInstallToken(token));
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, returning.Answer(payload));
+    EXPECT_EQ(answer.response_uncompressed().response().success().auth().authenticated().id().value(),
+              made.id().value());
+    EXPECT_EQ(game.Store().FindPlayerByInstallToken(token), Some(PlayerId(made.id().value())));
 }
 
 TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {

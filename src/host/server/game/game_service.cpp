@@ -92,6 +92,11 @@ std::optional<PlayerPart> PartOf(const EventPath& path) {
     return std::nullopt;
 }
 
+/// What a player written in `bytes` is taken to hold in memory.
+std::size_t InMemory(std::size_t bytes) {
+    return 2 * bytes + GameService::HeldPlayerOverhead;
+}
+
 // Nothing that arrives here may pass for the administration panel.
 constexpr auto Source = OperationSource::ClientApi;
 constexpr const char* NoShopMessage = "The local server has no shop.";
@@ -109,6 +114,9 @@ TransactionId GameService::NoShop::LoadPurchaseTransaction(IUnitOfWork&, const P
 GameService::GameService(KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
                          int maxNewPlayers)
     : _catalog(std::move(catalog)), _store(dataFolder, maxNewPlayers) {
+    // A player forgotten, or whose save was undone, is read again at its next login: its state may hold what the
+    // store no longer does. One connected still is let go of by its connection's failure.
+    _store.WhenLost([this](const PlayerId& id) { LetGo(id); });
     Meta::Setup(_engine).AddHandlers(Meta::RegisterPlayerHandlers);
     AddHostHandlers(_engine, _store);
     if (isDeveloper) {
@@ -120,15 +128,72 @@ Login GameService::LogIn(const PlayerId& id, const ReadonlyBundle& parameters, c
     // Those who have left are dropped once the players online have doubled since, so that a login does not read
     // every player connected.
     if (_online.size() >= _sweepAt) {
-        std::erase_if(_online, [](const auto& entry) { return entry.second.expired(); });
+        std::erase_if(_online, [](const auto& entry) { return entry.second.Connection.expired(); });
         _sweepAt = std::max(MinSweep, 2 * _online.size());
     }
-    auto player = _online[id].lock();
-    if (!player) {
-        _online[id] = player = std::make_shared<PlayerState>(id);
+    const auto player = Connect(id);
+    auto login = attributes.PushToken ? LogInKeepingTokenIfLoadable(player, parameters, attributes)
+                                      : LogInWithinBound(player, parameters, attributes);
+    Hold(player, login.PlayerBytes.size());
+    return login;
+}
+
+PlayerHandle GameService::Connect(const PlayerId& id) {
+    auto& online = _online[id];
+    if (auto player = online.Connection.lock()) {
+        return player;
     }
-    return attributes.PushToken ? LogInKeepingTokenIfLoadable(player, parameters, attributes)
-                                : LogInWithinBound(player, parameters, attributes);
+    std::shared_ptr<PlayerState> state;
+    if (const auto held = _held.find(id); held != _held.end()) {
+        state = held->second.State;
+        // Only the store's own version of the player is used: any other is read again.
+        if (state->Version() && *state->Version() != _store.StoredVersion(id)) {
+            state->DetachPlayer();
+        }
+    } else {
+        state = std::make_shared<PlayerState>(id);
+    }
+    // The connections share one handle, which holds the state: it expires with the last of them, while the state may
+    // stay held.
+    PlayerHandle player(std::make_shared<std::shared_ptr<PlayerState>>(state), state.get());
+    online = {player, state};
+    return player;
+}
+
+void GameService::Hold(const PlayerHandle& player, std::size_t bytes) {
+    const auto& id = player->PlayerId();
+    auto [entry, isNew] = _held.try_emplace(id);
+    auto& held = entry->second;
+    held.State = _online.at(id).State.lock();
+    if (isNew) {
+        held.Place = _heldOrder.insert(_heldOrder.end(), id);
+    } else {
+        _heldOrder.splice(_heldOrder.end(), _heldOrder, held.Place);
+        _heldBytes -= held.Bytes;
+    }
+    held.Bytes = InMemory(bytes);
+    _heldBytes += held.Bytes;
+    while (_held.size() > MaxHeldPlayers || _heldBytes > MaxHeldBytes) {
+        LetGo(_heldOrder.front());
+    }
+}
+
+void GameService::WeighHeld(const PlayerId& id, std::size_t bytes) {
+    if (const auto held = _held.find(id); held != _held.end()) {
+        _heldBytes = _heldBytes - held->second.Bytes + InMemory(bytes);
+        held->second.Bytes = InMemory(bytes);
+    }
+}
+
+void GameService::LetGo(const PlayerId& id) {
+    const auto held = _held.find(id);
+    if (held == _held.end()) {
+        return;
+    }
+    _heldBytes -= held->second.Bytes;
+    _heldOrder.erase(held->second.Place);
+    // A state that no connection holds goes with it.
+    _held.erase(held);
 }
 
 Login GameService::LogInWithinBound(const PlayerHandle& player, const ReadonlyBundle& parameters,
@@ -227,7 +292,7 @@ void GameService::KeepInstallToken(const PlayerId& id, std::string_view token) {
 
 bool GameService::IsInPlay(const PlayerId& id) const {
     const auto online = _online.find(id);
-    return online != _online.end() && !online->second.expired();
+    return online != _online.end() && !online->second.Connection.expired();
 }
 
 PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {
@@ -246,9 +311,10 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
     }
 }
 
-void GameService::RequireLoadable(PlayerState& player, const Transaction& change) const {
+void GameService::RequireLoadable(PlayerState& player, const Transaction& change) {
     // A player that an earlier server let grow past the kept size may still do all that does not make it larger.
     const auto sizes = Weigh(player, change);
+    WeighHeld(player.PlayerId(), sizes.After);
     if (!sizes.Before || sizes.After > *sizes.Before) {
         RequireLoadable(sizes.After);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <optional>
 #include <unordered_set>
 
@@ -9,7 +10,8 @@
 
 namespace Korvath::Server {
 
-/// A player who has logged in. All connections of one player share it.
+/// A player who has logged in. All connections of one player share it, and the player counts as connected while any
+/// copy of it lives.
 using PlayerHandle = std::shared_ptr<Backend::PlayerState>;
 
 struct Login {
@@ -37,6 +39,13 @@ public:
     /// no login after it takes the player past `MaxPlayerSize`. A player that an earlier server let grow past it may
     /// still change in any way that does not make it larger.
     static constexpr std::size_t MaxKeptSize = MaxPlayerSize - LoginAllowance;
+    /// The players of the latest logins that are held after their connections have gone, so that a player who comes
+    /// back soon is not read again: at most so many, and at most so many bytes of memory, a player taken to hold twice
+    /// the bytes that it is written in and `HeldPlayerOverhead` (the starter player holds some 110 KiB for its 0.4 KiB,
+    /// and one of 1 MB some 1.25 MiB).
+    static constexpr std::size_t MaxHeldPlayers = 256;
+    static constexpr std::size_t MaxHeldBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t HeldPlayerOverhead = 128 * 1024;
 
     /// What a player weighs, as the answer to a login writes it, before a change and after it.
     struct PlayerSizes {
@@ -51,8 +60,9 @@ public:
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
 
-    /// Logs the player in, making it first if nothing of it is stored. Each login of a player that is held already
-    /// gives the one held.
+    /// Logs the player in, making it first if nothing of it is stored. Each login of a player that is connected
+    /// already gives the one connected, and one of the latest logins' players that is held still and is what the store
+    /// holds gives that one.
     [[nodiscard]] Login LogIn(const Backend::PlayerId& id, const Backend::ReadonlyBundle& parameters = {},
                               const Backend::ProfileAttributes& attributes = {});
     [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;
@@ -66,7 +76,7 @@ public:
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
     /// Throws if `change`, its last, has grown the player past `MaxKeptSize`, beyond which it could soon no longer be
     /// sent whole as a login must.
-    void RequireLoadable(Backend::PlayerState& player, const Backend::Transaction& change) const;
+    void RequireLoadable(Backend::PlayerState& player, const Backend::Transaction& change);
     /// What the player weighed before `change`, its last, and weighs after it: only the parts that the change touched
     /// are weighed again, where the player was weighed at the version before. A change that stored nothing new, as a
     /// repeat, leaves the two equal.
@@ -88,6 +98,15 @@ private:
     /// the player weighed before.
     void WeighBeforeChange(Backend::PlayerState& player) const;
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
+    /// The player's state, connected: the one connected, else the one held if the store holds it as it is, else a new
+    /// one that reads the player from the store.
+    [[nodiscard]] PlayerHandle Connect(const Backend::PlayerId& id);
+    /// Holds the player of a login, written in `bytes`, past its connections, and lets go of the oldest past the
+    /// bounds.
+    void Hold(const PlayerHandle& player, std::size_t bytes);
+    /// The bytes that a held player is now written in, if it is held.
+    void WeighHeld(const Backend::PlayerId& id, std::size_t bytes);
+    void LetGo(const Backend::PlayerId& id);
     [[nodiscard]] Login LogInAs(const PlayerHandle& player, const Backend::ReadonlyBundle& parameters,
                                 const Backend::ProfileAttributes& attributes);
     /// A login without a device token, whose locale stays with the player unless that would take it past
@@ -119,7 +138,22 @@ private:
     Backend::DummyAnalyticsService _analytics;
     Backend::CompositeNotificationService _notifications;
     Backend::Engine _engine{{_units, _store, _store, _purchases, _catalogs, _analytics, _notifications}};
-    std::unordered_map<Backend::PlayerId, PlayerHandle::weak_type> _online;
+    struct Online {
+        /// The handle that the player's connections share.
+        PlayerHandle::weak_type Connection;
+        std::weak_ptr<Backend::PlayerState> State;
+    };
+    std::unordered_map<Backend::PlayerId, Online> _online;
+    struct Held {
+        std::shared_ptr<Backend::PlayerState> State;
+        /// Of memory, as it is taken to hold.
+        std::size_t Bytes = 0;
+        std::list<Backend::PlayerId>::iterator Place;
+    };
+    std::unordered_map<Backend::PlayerId, Held> _held;
+    /// The held players, the latest login's last.
+    std::list<Backend::PlayerId> _heldOrder;
+    std::size_t _heldBytes = 0;
     /// Players whose last new device token was not kept, as they were too large for it.
     std::unordered_set<Backend::PlayerId> _full;
     /// The size of `_online` at which those who have left are dropped from it.

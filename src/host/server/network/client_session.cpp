@@ -204,6 +204,7 @@ public:
     RequestSort Sort(ByteView payload) {
         RequestSort sort{.Player = _player ? _player->PlayerId().Value() : std::string()};
         _sorted.reset();
+        _sortedOwner.reset();
         try {
             _sorted.emplace(payload, Decode(payload, !_player));
         } catch (const std::exception&) {
@@ -228,6 +229,7 @@ public:
         try {
             if (const auto known = _game.Store().FindPlayerByInstallToken(token)) {
                 sort.Player = known->Value();
+                _sortedOwner = {token, *known, _game.Store().Losses()};
             } else {
                 sort.MakesNewPlayer = PlayerStore::IsWellFormedInstallToken(token);
             }
@@ -245,6 +247,9 @@ public:
         _sorted.reset();
         _lastRequestId = request.request_id();
         _wasLogin = request.request().has_auth();
+        if (!isSorted) {
+            _sortedOwner.reset();
+        }
         Dto::ResponseEnvelope answer;
         answer.set_request_id(request.request_id());
         auto* response = answer.mutable_response();
@@ -322,7 +327,13 @@ private:
         }
         auto& store = _game.Store();
         const auto& token = SmallText(factors.install_token().value(), "The token");
-        auto known = store.FindPlayerByInstallToken(token);
+        const auto sorted = std::move(_sortedOwner);
+        _sortedOwner.reset();
+        // A token that named a player when the request was sorted names it still, unless a player was forgotten or a
+        // change undone since.
+        auto known = sorted && sorted->Token == token && sorted->Losses == store.Losses()
+                         ? Some(sorted->Player)
+                         : store.FindPlayerByInstallToken(token);
         // A token of the store's own form that it does not know is of a new player that was forgotten, or was never
         // issued: either way it makes the new player that it names, as a login without a token makes one, so that the
         // forgotten one comes back as itself. An id that is taken is never handed to another token.
@@ -508,6 +519,13 @@ private:
     /// The last request that `Sort` read, by where its payload lies, so that its answer need not read it
     /// again.
     std::optional<std::pair<ByteView, DecodedRequest>> _sorted;
+    /// The player that the token of that request named, and the store's losses by then.
+    struct SortedOwner {
+        std::string Token;
+        PlayerId Player;
+        std::uint64_t Losses = 0;
+    };
+    std::optional<SortedOwner> _sortedOwner;
 };
 
 }  // namespace

@@ -264,9 +264,13 @@ void PlayerStore::Transact(const std::function<void()>& change) {
         _database.Transact(change);
     } catch (...) {
         // Only what was rolled back may have been remembered wrongly.
+        ++_losses;
         const auto rolledBack = _changedInTransaction.begin() + static_cast<std::ptrdiff_t>(changedBefore);
         for (auto player = rolledBack; player != _changedInTransaction.end(); ++player) {
             _remembered.erase(*player);
+            if (_lost) {
+                _lost(*player);
+            }
         }
         _changedInTransaction.erase(rolledBack, _changedInTransaction.end());
         if (_areNewPlayersChanged) {
@@ -372,7 +376,11 @@ std::deque<PlayerStore::InLine>& PlayerStore::Line() {
 }
 
 void PlayerStore::Forget(std::string_view player) {
+    ++_losses;
     _remembered.erase(PlayerId(player));
+    if (_lost) {
+        _lost(PlayerId(player));
+    }
     _database.Run("DELETE FROM transactions WHERE player = ?", {player});
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});

@@ -52,6 +52,16 @@ public:
     [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& player,
                                                 const std::function<bool(const Backend::PlayerId&)>& isConnected = {});
     [[nodiscard]] Backend::Option<Backend::PlayerId> FindPlayerByInstallToken(std::string_view token);
+    /// The version that the player's next save must find, 0 for one of whom nothing is stored.
+    [[nodiscard]] Backend::PlayerDataVersion StoredVersion(const Backend::PlayerId& player) {
+        return Stored(player).Version;
+    }
+    /// Counts the players forgotten and the transactions rolled back: while it stays, a token that named a player
+    /// names it still.
+    [[nodiscard]] std::uint64_t Losses() const { return _losses; }
+    /// `lost` is told of each player that is forgotten, and of each whose save a rollback undid, so that what was
+    /// read of it is read again.
+    void WhenLost(std::function<void(const Backend::PlayerId&)> lost) { _lost = std::move(lost); }
 
     /// A new game, under an id that the player has no result of, which stays open until the player's result of it is
     /// saved.
@@ -131,6 +141,8 @@ private:
     /// Whether the outermost transaction that is open changed the new players.
     bool _areNewPlayersChanged = false;
     int _depth = 0;
+    std::uint64_t _losses = 0;
+    std::function<void(const Backend::PlayerId&)> _lost;
 };
 
 }  // namespace Korvath::Server
