@@ -544,6 +544,98 @@ TEST(FrameServerTest, ALoginThatArrivedWhileTheServerWasBusyIsNotPutOutAsAConnec
     EXPECT_EQ(silent.ReadPastKeepAlives(), Bytes());
 }
 
+constexpr std::uint8_t HeldRequest = 1;
+constexpr std::uint8_t LoginRequest = 2;
+constexpr std::uint8_t OtherRequest = 3;
+
+/// Holds the worker with the first request whose payload is `Hold` until `release` is set; a login logs its connection
+/// in; any other request is echoed.
+FrameServer HoldingServer(std::promise<void>& begun, std::promise<void>& release, const ConnectionLimits& limits = {}) {
+    return FrameServer(
+        0,
+        [&begun, released = release.get_future().share()] {
+            auto isTrusted = std::make_shared<bool>(false);
+            return FrameHandler{.Answer =
+                                    [&begun, released, isTrusted](ByteView request) {
+                                        if (request[0] == HeldRequest) {
+                                            begun.set_value();
+                                            released.wait();
+                                        }
+                                        *isTrusted = *isTrusted || request[0] == LoginRequest;
+                                        return Bytes(request.begin(), request.end());
+                                    },
+                                .IsTrusted = [isTrusted] { return *isTrusted; }};
+        },
+        limits);
+}
+
+TEST(FrameServerTest, ConnectionsWhoseClientsLeftWhileTheirRequestsWaitedMakeRoomBeforeALoginStillOnItsWay) {
+    const struct {
+        const char* Name;
+        bool Reset;
+    } cases[] = {{"closed", false}, {"reset", true}};
+    for (const auto& leaving : cases) {
+        std::promise<void> begun;
+        std::promise<void> release;
+        const auto server = HoldingServer(begun, release, {.MaxConnections = 16});
+        RawClient holding(server.Port(), {0, 0, 0, 1, HeldRequest});
+        begun.get_future().wait();
+        // Every other connection holds a request that waits for the worker; its client then leaves without reading.
+        std::vector<std::unique_ptr<RawClient>> flood;
+        for (int i = 0; i < 15; ++i) {
+            flood.push_back(std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, OtherRequest}));
+        }
+        // By its first keep-alive every request before it has long arrived. Those that read theirs close without a
+        // reset.
+        for (const auto& client : flood) {
+            ASSERT_TRUE(Gateway::KeepAlive::Is(client->Read(4))) << leaving.Name;
+        }
+        for (const auto& client : flood) {
+            client->HangUp(leaving.Reset);
+        }
+        // More keep coming that do the same, and logins arrive a little after their connections.
+        std::vector<std::unique_ptr<RawClient>> logins;
+        for (int i = 0; i < 3; ++i) {
+            logins.push_back(std::make_unique<RawClient>(server.Port()));
+            for (int j = 0; j < 3; ++j) {
+                RawClient(server.Port(), {0, 0, 0, 1, OtherRequest}).HangUp(leaving.Reset);
+            }
+            logins.back()->Send({0, 0, 0, 1, LoginRequest});
+        }
+        release.set_value();
+        EXPECT_EQ(holding.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << leaving.Name;
+        for (const auto& login : logins) {
+            EXPECT_EQ(login->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << leaving.Name;
+            EXPECT_EQ(login->Read(1), Bytes{LoginRequest}) << leaving.Name;
+        }
+    }
+}
+
+TEST(FrameServerTest, AClientStillThereIsAnsweredThoughItsNextRequestWaitsUnreadOrItHasStoppedSending) {
+    std::promise<void> begun;
+    std::promise<void> release;
+    const auto server = HoldingServer(begun, release);
+    RawClient holding(server.Port(), {0, 0, 0, 1, HeldRequest});
+    begun.get_future().wait();
+    RawClient pipelining(server.Port(), {0, 0, 0, 1, OtherRequest});
+    RawClient stopped(server.Port(), {0, 0, 0, 1, OtherRequest});
+    stopped.StopSending();
+    // By its first keep-alive its request waits for the worker, and the next one is left with the system.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(pipelining.Read(4)));
+    pipelining.Send({0, 0, 0, 1, LoginRequest});
+    release.set_value();
+
+    EXPECT_EQ(holding.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    for (const std::uint8_t payload : {OtherRequest, LoginRequest}) {
+        EXPECT_EQ(pipelining.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(pipelining.Read(1), Bytes{payload});
+    }
+    EXPECT_EQ(stopped.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(stopped.Read(1), Bytes{OtherRequest});
+    // And then, having nothing more to read from it, the server closes it.
+    EXPECT_EQ(stopped.ReadPastKeepAlives(), Bytes());
+}
+
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,

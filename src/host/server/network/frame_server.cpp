@@ -12,10 +12,12 @@
 #include <unordered_set>
 
 #include <asio/ip/tcp.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/write.hpp>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 
 #include "gateway/errors.h"
@@ -65,6 +67,9 @@ struct Connections {
     List Returning;
     /// Those that have, the one that has gone longest without a request served first.
     List Players;
+    /// Those whose peer stopped sending while a request of theirs waited for its answer: the game's client never does
+    /// that but to leave, so these go before any other to make room.
+    List Leaving;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
     /// Those that hold an answer not yet handed whole to the system, the one that has held it longest first.
@@ -207,15 +212,77 @@ private:
     std::thread _thread{[this] { Run(); }};
 };
 
+/// Tells of the connections whose request waits for its answer, when nothing is read from them, whether their peer
+/// leaves: a reset, or an end to what it sends. Bytes that arrive meanwhile are left with the system, so that a request
+/// sent behind the one that waits stays there, and neither wakes the watch nor is lost. On the sockets' thread.
+class PeerWatch {
+public:
+    explicit PeerWatch(const asio::any_io_executor& executor) : _ready(executor) {
+        const int watch = epoll_create1(EPOLL_CLOEXEC);
+        if (watch < 0) {
+            throw asio::system_error(asio::error_code(errno, asio::system_category()));
+        }
+        _ready.assign(watch);
+    }
+
+    /// Until `Forget`, tells `OnPeerLeaving` of the connection when its peer stops sending (unless `isStopped`, for one
+    /// that already has), resets the connection or leaves it both ways. Zero when it cannot: the connection is then as
+    /// one that is not watched.
+    std::uint64_t Watch(int socket, std::weak_ptr<Connection> connection, bool isStopped) {
+        epoll_event watched{.events = isStopped ? 0U : static_cast<std::uint32_t>(EPOLLRDHUP),
+                            .data = {.u64 = ++_last}};
+        if (epoll_ctl(_ready.native_handle(), EPOLL_CTL_ADD, socket, &watched) != 0) {
+            return 0;
+        }
+        _watched.emplace(_last, std::move(connection));
+        Wait();
+        return _last;
+    }
+
+    /// From the end of what its peer sends on, tells only of a reset or a close both ways.
+    void WatchForResetOnly(int socket, std::uint64_t id) {
+        epoll_event watched{.events = 0, .data = {.u64 = id}};
+        epoll_ctl(_ready.native_handle(), EPOLL_CTL_MOD, socket, &watched);
+    }
+
+    void Forget(int socket, std::uint64_t id) {
+        epoll_ctl(_ready.native_handle(), EPOLL_CTL_DEL, socket, nullptr);
+        _watched.erase(id);
+    }
+
+private:
+    void Wait() {
+        if (std::exchange(_isWaiting, true)) {
+            return;
+        }
+        _ready.async_wait(asio::posix::stream_descriptor::wait_read, [this](asio::error_code error) {
+            _isWaiting = false;
+            if (!error) {
+                TellWhatHappened();
+                Wait();
+            }
+        });
+    }
+
+    /// Every connection told of is forgotten or watched for less, so that none is told of twice for one change.
+    void TellWhatHappened();
+
+    asio::posix::stream_descriptor _ready;
+    std::unordered_map<std::uint64_t, std::weak_ptr<Connection>> _watched;
+    std::uint64_t _last = 0;
+    bool _isWaiting = false;
+};
+
 /// Takes the next request only when the last answer is on its way, so a client that floods or does not read holds up
 /// nobody but itself. It lives as long as one of its operations is pending. All but `Work` runs on the sockets' thread.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, Worker& worker, FrameHandler handler, const ConnectionLimits& limits,
-               Connections& open)
+    Connection(tcp::socket socket, Worker& worker, PeerWatch& watch, FrameHandler handler,
+               const ConnectionLimits& limits, Connections& open)
         : _socket(std::move(socket)),
           _executor(_socket.get_executor()),
           _worker(worker),
+          _watch(watch),
           _handler(std::move(handler)),
           _limits(limits),
           _frames(limits.MaxStrangerFrameSize),
@@ -245,6 +312,7 @@ public:
             return;
         }
         _answer.PutOut();
+        ForgetPeer();
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
         LetGoOfAnswer();
         _place->erase(_position);
@@ -266,6 +334,21 @@ public:
 
     /// Any thread.
     [[nodiscard]] bool IsGone() const { return _answer.IsOut(); }
+
+    /// Its peer left, or stopped sending, while its request waited. One that reset the connection goes at once, unless
+    /// its answer is being made, whose writing then fails. One that only stopped sending may still read, so it is sent
+    /// a keep-alive at once: a peer that has closed answers that with a reset. Until then it goes first to make room.
+    void OnPeerLeaving(std::uint32_t events) {
+        _isPeerStopped = true;
+        MoveTo(_shared.Leaving, false);
+        if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
+            ForgetPeer();
+            CloseUnlessBeingAnswered();
+            return;
+        }
+        _watch.WatchForResetOnly(_socket.native_handle(), _watchId);
+        Flush();
+    }
 
     /// Reads at once what has arrived and not been read yet, so that a connection about to be put out for holding no
     /// request is not put out for a request that is already here. True when it then holds one, or has closed.
@@ -375,11 +458,26 @@ private:
         }
         _worker.Post({.Asker = shared_from_this(), .Request = std::move(_requests.front()), .Held = held});
         _requests.pop_front();
+        WatchPeer();
+    }
+
+    /// While its request waits nothing is read from it, so its peer's leaving is watched for instead.
+    void WatchPeer() {
+        if (_watchId == 0) {
+            _watchId = _watch.Watch(_socket.native_handle(), weak_from_this(), _isPeerStopped);
+        }
+    }
+
+    void ForgetPeer() {
+        if (_watchId != 0) {
+            _watch.Forget(_socket.native_handle(), std::exchange(_watchId, 0));
+        }
     }
 
     /// Waits for bytes and reads them itself, rather than having them read into its buffer ahead of its turn, so that
     /// what has arrived and not been read stays where `TakeInWhatArrived` finds it.
     void Read() {
+        ForgetPeer();
         _isReading = true;
         _heardAt = Clock::now();
         if (std::exchange(_isWaitingToRead, true)) {
@@ -467,8 +565,9 @@ private:
         _shared.Unsent.erase(_unsentPosition);
     }
 
+    /// One whose peer has stopped sending stays among those leaving.
     void MoveTo(Connections::List& to, bool first) {
-        if (_isClosed) {
+        if (_isClosed || (_isPeerStopped && &to != &_shared.Leaving)) {
             return;
         }
         to.splice(first ? to.begin() : to.end(), *_place, _position);
@@ -574,6 +673,7 @@ private:
     tcp::socket _socket;
     const asio::any_io_executor _executor;
     Worker& _worker;
+    PeerWatch& _watch;
     FrameHandler _handler;
     const ConnectionLimits& _limits;
     asio::steady_timer _keepAlive{_executor};
@@ -605,6 +705,10 @@ private:
     /// A wait for bytes is pending, which may outlast the reading that it was for.
     bool _isWaitingToRead = false;
     bool _isWritingAnswer = false;
+    /// Where its peer's leaving is watched for, while it is.
+    std::uint64_t _watchId = 0;
+    /// Its peer has stopped sending: a peer of the game's has left, one of another kind may still read.
+    bool _isPeerStopped = false;
     const Clock::time_point _openedAt = Clock::now();
     Clock::time_point _heardAt = _openedAt;
     Clock::time_point _frameBegunAt = _openedAt;
@@ -617,7 +721,7 @@ void CloseTheGreediest(Connections& connections) {
     for (;;) {
         std::shared_ptr<Connection> greediest;
         for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.NewPlayers,
-                                 &connections.Returning, &connections.Players}) {
+                                 &connections.Returning, &connections.Players, &connections.Leaving}) {
             for (const auto& entry : *list) {
                 if (const auto connection = entry.lock();
                     connection && !connection->IsBeingAnswered() &&
@@ -630,6 +734,28 @@ void CloseTheGreediest(Connections& connections) {
             return;
         }
     }
+}
+
+void PeerWatch::TellWhatHappened() {
+    std::array<epoll_event, 64> happened{};
+    int count = 0;
+    do {
+        count = epoll_wait(_ready.native_handle(), happened.data(), static_cast<int>(happened.size()), 0);
+        for (int i = 0; i < count; ++i) {
+            // The system packs its events: their fields are copied out before use.
+            const std::uint64_t id = happened[i].data.u64;
+            const std::uint32_t events = happened[i].events;
+            const auto watched = _watched.find(id);
+            if (watched == _watched.end()) {
+                continue;
+            }
+            if (const auto connection = watched->second.lock()) {
+                connection->OnPeerLeaving(events);
+            } else {
+                _watched.erase(watched);
+            }
+        }
+    } while (count == static_cast<int>(happened.size()));
 }
 
 void Worker::Run() {
@@ -862,44 +988,52 @@ private:
                 return;
             }
             MakeRoom();
-            std::make_shared<Connection>(std::move(socket), _worker, _newHandler(), _limits, _connections)->Start();
+            std::make_shared<Connection>(std::move(socket), _worker, _watch, _newHandler(), _limits, _connections)
+                ->Start();
             Accept();
         });
     }
 
-    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. Strangers that hold
-    /// no request keep room of their own, so that a flood of connections that never log in puts out no more players
-    /// than that room. A stranger whose request has arrived whole takes what is free beside them and goes only when the
-    /// connections are full, strangers hold that room, and no stranger that holds no request is left; and of those, a
-    /// login that would make a new player goes first, since nothing tells a flood of them from a newcomer, whereas a
-    /// login that the worker has found to name a player the store knows goes last. A connection about to be put out for
-    /// holding no request first reads what has arrived, since it may be one. So a login that has
-    /// arrived is answered however many connections come after it that send nothing, a part of a frame, refused
-    /// requests or logins that make new players, unless more come while the worker serves one request than there are
-    /// connections. A player put out has had nothing served for longer than any other that awaits no answer, and its
-    /// client connects again when it next asks; but a player that holds many connections loses its own oldest first,
-    /// so that a client holding many under one player, logged in or logging in, puts nobody else out.
+    /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. A connection whose
+    /// peer has reset it while its request waited has left already, so only those still there hold room; one whose peer
+    /// stopped sending then has most likely closed, since the game never stops sending but to leave, and goes first,
+    /// before anyone who is surely still there, while the keep-alive it was sent tells whether it has. Strangers that
+    /// hold no request keep room of their own, so that a flood of connections that never log in puts out no more
+    /// players than that room. A stranger whose request has arrived whole takes what is free beside them and goes only
+    /// when the connections are full, strangers hold that room, and no stranger that holds no request is left; and of
+    /// those, a login that would make a new player goes first, since nothing tells a flood of them from a newcomer,
+    /// whereas a login that the worker has found to name a player the store knows goes last. A connection about to be
+    /// put out for holding no request first reads what has arrived, since it may be one. So a login that has arrived is
+    /// answered however many connections come after it that send nothing, a part of a frame, refused requests or logins
+    /// that make new players, unless more come while the worker serves one request than there are connections. A player
+    /// put out has had nothing served for longer than any other that awaits no answer, and its client connects again
+    /// when it next asks; but a player that holds many connections loses its own oldest first, so that a client holding
+    /// many under one player, logged in or logging in, puts nobody else out.
     void MakeRoom() {
         auto& bare = _connections.Strangers;
         auto& waiting = _connections.Waiting;
         auto& newPlayers = _connections.NewPlayers;
         auto& returning = _connections.Returning;
         auto& players = _connections.Players;
+        auto& leaving = _connections.Leaving;
         for (;;) {
             const auto strangers =
                 static_cast<int>(bare.size() + waiting.size() + newPlayers.size() + returning.size());
-            const bool isFull = strangers + static_cast<int>(players.size()) >= _maxConnections;
+            const bool isFull =
+                strangers + static_cast<int>(players.size()) + static_cast<int>(leaving.size()) >= _maxConnections;
             if (static_cast<int>(bare.size()) >= _strangerRoom) {
                 PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare);
             } else if (!isFull) {
                 return;
+            } else if (PutOut(leaving, &Connection::IsBeingAnswered)) {
+                continue;
             } else if (strangers >= _strangerRoom || players.empty()) {
                 // Strangers that wait all await an answer, so of them only one whose answer is being made is passed
                 // over.
                 PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare) ||
                     PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOutCrowded() ||
                     PutOut(waiting, &Connection::IsBeingAnswered) || PutOut(returning, &Connection::IsBeingAnswered) ||
-                    PutOut(newPlayers) || PutOut(waiting) || PutOut(returning);
+                    PutOut(newPlayers) || PutOut(waiting) || PutOut(returning) || PutOut(leaving);
             } else {
                 PutOutCrowded() || PutOut(players, &Connection::IsAwaitingAnswer) ||
                     PutOut(players, &Connection::IsBeingAnswered) || PutOut(players);
@@ -954,7 +1088,7 @@ private:
         _retry.cancel();
         std::vector<std::shared_ptr<Connection>> open;
         for (const auto* list : {&_connections.Strangers, &_connections.Waiting, &_connections.NewPlayers,
-                                 &_connections.Returning, &_connections.Players}) {
+                                 &_connections.Returning, &_connections.Players, &_connections.Leaving}) {
             for (const auto& entry : *list) {
                 if (auto connection = entry.lock()) {
                     open.push_back(std::move(connection));
@@ -986,6 +1120,7 @@ private:
     asio::thread_pool _sockets{1};
     // Destroyed before `_sockets`: its waiting jobs hold connections.
     Worker _worker;
+    PeerWatch _watch{_sockets.get_executor()};
     tcp::acceptor _acceptor;
     asio::steady_timer _retry{_sockets};
     const int _port;

@@ -51,8 +51,11 @@ struct CommitGroup {
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
 struct ConnectionLimits {
-    /// Strangers that hold no whole request may hold a quarter of it; past that, one is put out, those refused before
-    /// those not heard yet. Past the bound a new connection is still let in, and another makes room: while strangers
+    /// A connection whose peer resets it while its request waits for the worker leaves at once and its request is
+    /// dropped, unless its answer is being made; one whose peer only stops sending then is sent a keep-alive, which a
+    /// peer that has closed answers with a reset. Strangers that hold no whole request may hold a quarter of the bound;
+    /// past that, one is put out, those refused before those not heard yet. Past the bound a new connection is still
+    /// let in, and another makes room: first one whose peer stopped sending while its request waited; while strangers
     /// hold a quarter of the connections, one of those that hold no request; when none is left, of those whose login
     /// the worker found would make a new player, the one it found first; and only when none of those is left either,
     /// the stranger whose request arrived first, those whose login names a player that the store knows last. A request

@@ -31,6 +31,19 @@ void RawClient::SendMessage(const Gateway::Dto::ClientToServer& message) {
     Send(frame);
 }
 
+void RawClient::StopSending() {
+    asio::error_code ignored;
+    _socket.shutdown(asio::socket_base::shutdown_send, ignored);
+}
+
+void RawClient::HangUp(bool reset) {
+    asio::error_code ignored;
+    if (reset) {
+        _socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    }
+    _socket.close(ignored);
+}
+
 Bytes RawClient::Read(std::size_t size) {
     Bytes bytes(size);
     asio::error_code error;

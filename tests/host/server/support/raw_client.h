@@ -18,6 +18,10 @@ public:
     /// Frames a request with this id, as the game would.
     void SendRequest(const std::string& requestId, const Gateway::Dto::Request& request);
     void SendMessage(const Gateway::Dto::ClientToServer& message);
+    /// Says that nothing more will be sent, and still reads.
+    void StopSending();
+    /// Closes the connection, or resets it, as a client that has gone does.
+    void HangUp(bool reset = false);
 
     /// Empty once the server has hung up.
     Bytes Read(std::size_t size);
