@@ -1357,6 +1357,43 @@ TEST(PlayerStoreTest, APlayerWhoComesBackSoonIsNotReadAgainUnlessManyOthersLogge
     EXPECT_GT(read, back + 10) << back;
 }
 
+TEST(PlayerStoreTest, PlayersNearTheSizeBoundAreHeldOnlyWithinTheBytesThatHeldPlayersMayTake) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    // More players of nearly a megabyte, written as a client that brings device tokens grows them, than fit.
+    const int players = static_cast<int>(GameService::MaxHeldBytes / (2 * GameService::MaxPlayerSize)) + 2;
+    const auto idOf = [](int i) { return PlayerId("big " + std::to_string(i)); };
+    PlayerSnapshot big;
+    {
+        GameService game(catalog, folder.Path(), false);
+        for (int i = 0; i < players; ++i) {
+            const auto player = game.LogIn(idOf(i)).Player;
+            big = *game.GetPlayer(*player).Snapshot;
+        }
+    }
+    auto& tokens = big.PushTokenStorage.Tokens;
+    while (Serializer::PlayerSize(big) < GameService::MaxKeptSize - 1000) {
+        tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(200, 't')}});
+    }
+    {
+        Database database(folder.Path() / "players.sqlite", "SELECT 1");
+        database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(big)});
+    }
+    GameService game(catalog, folder.Path(), false);
+    const auto stepsOfLogin = [&](int i) {
+        const auto before = game.Store().Steps();
+        (void)game.LogIn(idOf(i));
+        return game.Store().Steps() - before;
+    };
+    for (int i = 0; i < players; ++i) {
+        (void)stepsOfLogin(i);
+    }
+    const auto held = stepsOfLogin(players - 1);
+    // The first are let go of, though far fewer than the players that may be held.
+    EXPECT_GT(stepsOfLogin(0), held + 10);
+    EXPECT_EQ(stepsOfLogin(players - 2), held);
+}
+
 TEST(PlayerStoreTest, APlayerHeldAfterItsConnectionsHaveGoneIsWhatTheStoreHoldsWhateverCameBefore) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
