@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& dataFolder) {
     const auto program = std::filesystem::canonical("/proc/self/exe").replace_filename("korvath-server");
     const char* arguments[] = {program.c_str(), "--port", "0", "--data-dir", dataFolder.c_str(), nullptr};
     int ends[2];
-    Backend::Ensure::That(pipe(ends) == 0, "No pipe.");
+    Backend::Ensure::That(pipe2(ends, O_CLOEXEC) == 0, "No pipe.");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
@@ -29,13 +31,30 @@ ServerProcess::ServerProcess(const std::filesystem::path& dataFolder) {
     for (char letter = 0; read(_output, &letter, 1) == 1 && letter != '\n';) {
         FirstLine += letter;
     }
+    _reader = std::thread([this] {
+        constexpr std::size_t Kept = 64 * 1024;
+        char block[4096];
+        for (ssize_t count; (count = read(_output, block, sizeof block)) > 0;) {
+            _rest.append(block, static_cast<std::size_t>(count));
+            if (_rest.size() > 2 * Kept) {
+                _rest.erase(0, _rest.size() - Kept);
+            }
+        }
+    });
 }
 
 ServerProcess::~ServerProcess() {
     if (_id != 0) {
         Stop(SIGKILL);
     }
+    // The reader ends once every end of the pipe that the program held is closed.
+    if (_reader.joinable()) {
+        _reader.join();
+    }
     close(_output);
+    if (!_rest.empty()) {
+        std::cerr << "korvath-server wrote:\n" << _rest << '\n';
+    }
 }
 
 int ServerProcess::Port() const {

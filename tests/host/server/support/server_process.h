@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <sys/types.h>
 
@@ -25,6 +26,11 @@ public:
 private:
     pid_t _id = 0;
     int _output = -1;
+    /// What the program wrote after its first line (a sanitizer's report, say), its last 64 KiB or more, told to
+    /// the test's own error output when the program is gone.
+    std::string _rest;
+    /// Reads the program's output for as long as it writes, so that it never waits on a full pipe.
+    std::thread _reader;
 };
 
 }  // namespace Korvath::Testing
