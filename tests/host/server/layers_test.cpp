@@ -637,29 +637,47 @@ TEST(FrameServerTest, AClientStillThereIsAnsweredThoughItsNextRequestWaitsUnread
 }
 
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
-/// arrived, and gives the connections in the order in which the worker answered them.
+/// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
+/// shares commits, and those are the connections served under each.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
-                             const std::function<RequestSort(ByteView)>& sort) {
+                             const std::function<RequestSort(ByteView)>& sort,
+                             std::vector<std::vector<int>>* groups = nullptr) {
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
     // By the order of the connections, which the sockets' thread makes one after another.
     std::vector<int> answered;
     int made = 0;
-    const FrameServer server(0, [&, released = release.get_future().share()] {
-        const int number = made++;
-        return FrameHandler{.Answer =
-                                [&, released, number](ByteView request) {
-                                    if (number == 0) {
-                                        begun.set_value();
-                                        released.wait();
-                                    }
-                                    const std::lock_guard guard(lock);
-                                    answered.push_back(number);
-                                    return Bytes(request.begin(), request.end());
-                                },
-                            .Sort = sort};
-    });
+    CommitGroup group;
+    if (groups) {
+        group.Transact = [&](const std::function<void()>& serve) {
+            {
+                const std::lock_guard guard(lock);
+                groups->emplace_back();
+            }
+            serve();
+        };
+    }
+    const FrameServer server(
+        0,
+        [&, released = release.get_future().share()] {
+            const int number = made++;
+            return FrameHandler{.Answer =
+                                    [&, released, number](ByteView request) {
+                                        if (number == 0) {
+                                            begun.set_value();
+                                            released.wait();
+                                        }
+                                        const std::lock_guard guard(lock);
+                                        answered.push_back(number);
+                                        if (groups) {
+                                            groups->back().push_back(number);
+                                        }
+                                        return Bytes(request.begin(), request.end());
+                                    },
+                                .Sort = sort};
+        },
+        {}, group);
     const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
     std::vector<std::unique_ptr<RawClient>> clients;
     clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[0])));
@@ -697,6 +715,24 @@ TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
             return RequestSort{.Player = request[0] == Nobody ? "" : std::string(1, static_cast<char>(request[0]))};
         });
     EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 2, 7, 3, 6));
+}
+
+TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachPlayerOnce) {
+    constexpr std::uint8_t Nobody = 0;
+    const auto sort = [](ByteView request) {
+        return RequestSort{
+            .MakesNewPlayer = request[0] == 'N',
+            .Player = request[0] == Nobody || request[0] == 'N' ? "" : std::string(1, static_cast<char>(request[0]))};
+    };
+    const std::vector<std::uint8_t> requests{'H', 'F', 'F', 'F', 'H', Nobody, 'F', 'H', 'N', 'N'};
+    std::vector<std::vector<int>> groups;
+    const auto grouped = AnswerOrder(requests, sort, &groups);
+    EXPECT_EQ(grouped, AnswerOrder(requests, sort));
+    // A group ends before a player's second request, and before a login that makes a new player, which may only begin
+    // one: the first request's long turn lets both new players go next.
+    EXPECT_THAT(groups,
+                testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(8), testing::ElementsAre(9, 1, 4, 5),
+                                     testing::ElementsAre(2, 7), testing::ElementsAre(3), testing::ElementsAre(6)));
 }
 
 /// A server whose connections each send one request of a byte, and whose worker and sockets' thread a test holds: the

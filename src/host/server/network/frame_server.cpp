@@ -120,7 +120,8 @@ struct Made {
 /// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player once
 /// at most, and hands their answers out only once the commit is made, refusals too, since what a refusal saw might not
 /// have been kept; a failed commit fails every request of its group. A group ends when nothing more may be served at
-/// once, or at its bounds, so a lone request is committed as soon as it is served.
+/// once, or at its bounds, so a lone request is committed as soon as it is served, and before a login that would make
+/// a new player, which only begins one.
 class Worker {
 public:
     Worker(int maxConnections, CommitGroup group)
@@ -178,9 +179,9 @@ private:
     void TakeInArrived();
     /// Serves the requests that wait, one after another while one may be served at once, within the group's bounds.
     void ServeGroup(std::vector<Made>& made);
-    /// Makes the answer to the next request by the turns, unless that is of one of `players`. False when there is none
-    /// to serve.
-    bool ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players);
+    /// Makes the answer to the next request by the turns, unless that is of one of `players`, or a login that would
+    /// make a new player and not `isFirst`. False when there is none to serve.
+    bool ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players, bool isFirst);
     /// Tells whose turn the request takes, and puts it in that line.
     void Sort(Job job);
     /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
@@ -202,6 +203,8 @@ private:
     std::deque<Lines::iterator> _turns;
     /// Logins that would make a new player, in the order they were found.
     std::deque<Job> _newPlayers;
+    /// One of them whose answer is begun, which the next group begins with.
+    std::optional<Job> _begunNewPlayer;
     /// The requests that the lines and the new players hold.
     std::size_t _held = 0;
     /// What the new players may still take while others wait.
@@ -383,10 +386,14 @@ public:
         return sort;
     }
 
+    /// On the worker: from here its answer is being made, until `Hand` has brought it to the sockets' thread. False for
+    /// a connection that is gone.
+    [[nodiscard]] bool Begin() { return _answer.TryBegin(); }
+
     /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it: none then.
     /// Otherwise its answer is being made until `Hand` has brought it to the sockets' thread.
-    std::optional<Made> Work(ByteView request, std::size_t held, bool isNobodys) {
-        if (!_answer.TryBegin()) {
+    std::optional<Made> Work(ByteView request, std::size_t held, bool isNobodys, bool isBegun) {
+        if (!isBegun && !Begin()) {
             return std::nullopt;
         }
         Made made{.Asker = shared_from_this(), .Held = held, .IsNobodys = isNobodys};
@@ -781,7 +788,7 @@ void Worker::Run() {
             // Each request commits alone, also when a group's transaction cannot even begin.
             isKept = true;
             std::unordered_set<std::string> players;
-            ServeNext(made, players);
+            ServeNext(made, players, true);
         }
         for (auto& answer : made) {
             if (!isKept) {
@@ -790,6 +797,10 @@ void Worker::Run() {
             answer.Asker->Hand(std::move(answer));
         }
         made.clear();
+    }
+    // Begun but never made: its connection closes, as every other does when the server stops.
+    if (_begunNewPlayer) {
+        _begunNewPlayer->Asker->Hand({.Asker = _begunNewPlayer->Asker});
     }
 }
 
@@ -824,18 +835,29 @@ void Worker::TakeInArrived() {
 void Worker::ServeGroup(std::vector<Made>& made) {
     std::unordered_set<std::string> players;
     const auto begun = Clock::now();
-    for (int served = 0; ServeNext(made, players) && ++served < _group.MaxRequests &&
+    for (int served = 0; ServeNext(made, players, served == 0) && ++served < _group.MaxRequests &&
                          Clock::now() - begun < _group.MaxTime && !IsStopped();) {
         TakeInArrived();
     }
 }
 
-bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players) {
+bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players, bool isFirst) {
     // Nobody's line cannot be served while the last one's answer is on its way: the worker would only wait.
     const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
     const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
-    auto job =
-        !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero()) ? TakeNewPlayer() : std::nullopt;
+    const bool isBegun = _begunNewPlayer.has_value();
+    auto job = std::exchange(_begunNewPlayer, std::nullopt);
+    if (!job && !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero())) {
+        job = TakeNewPlayer();
+        // Making a new player costs far more than most requests, whose answers would wait for it: it begins the next
+        // group instead, its answer begun meanwhile, so that its connection is not put out while it waits.
+        if (job && !isFirst) {
+            if (job->Asker->Begin()) {
+                _begunNewPlayer = std::move(job);
+            }
+            return false;
+        }
+    }
     const bool isNewPlayer = job.has_value();
     if (!job) {
         job = TakeTurn(players);
@@ -850,7 +872,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     if (job->IsNobodys) {
         _isNobodysAnswerOnItsWay = true;
     }
-    if (auto answer = job->Asker->Work(job->Request, job->Held, job->IsNobodys)) {
+    if (auto answer = job->Asker->Work(job->Request, job->Held, job->IsNobodys, isBegun)) {
         made.push_back(std::move(*answer));
     } else if (job->IsNobodys) {
         _isNobodysAnswerOnItsWay = false;
@@ -867,7 +889,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
 bool Worker::HasServable() const {
     const auto nobodys = _lines.find("");
     const std::size_t waitingNobodys = nobodys == _lines.end() ? 0 : nobodys->second.size();
-    return _held > waitingNobodys || (waitingNobodys > 0 && !_isNobodysAnswerOnItsWay);
+    return _begunNewPlayer || _held > waitingNobodys || (waitingNobodys > 0 && !_isNobodysAnswerOnItsWay);
 }
 
 void Worker::Sort(Job job) {

@@ -43,7 +43,8 @@ struct CommitGroup {
     /// request is committed alone.
     std::function<void(const std::function<void()>& serve)> Transact;
     /// The requests of one group, each of another player. A group ends sooner when nothing more waits, so a request
-    /// that finds the worker idle is committed at once.
+    /// that finds the worker idle is committed at once, and before a login that would make a new player, which costs
+    /// far more than most requests and only begins a group.
     int MaxRequests = 32;
     /// From the beginning of a group's first request to the beginning of its last.
     std::chrono::microseconds MaxTime{1'000};
