@@ -151,6 +151,11 @@ PlayerHandle GameService::Connect(const PlayerId& id) {
             state->DetachPlayer();
         }
     } else {
+        // The oldest held goes before this one is read rather than after, so that the memory it frees is what reading
+        // this one takes.
+        if (_held.size() >= MaxHeldPlayers) {
+            LetGo(_heldOrder.front());
+        }
         state = std::make_shared<PlayerState>(id);
     }
     // The connections share one handle, which holds the state: it expires with the last of them, while the state may

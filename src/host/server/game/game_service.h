@@ -99,7 +99,8 @@ private:
     void WeighBeforeChange(Backend::PlayerState& player) const;
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
     /// The player's state, connected: the one connected, else the one held if the store holds it as it is, else a new
-    /// one that reads the player from the store.
+    /// one that reads the player from the store, for which the oldest held is let go of first where as many are held
+    /// as may be.
     [[nodiscard]] PlayerHandle Connect(const Backend::PlayerId& id);
     /// Holds the player of a login, written in `bytes`, past its connections, and lets go of the oldest past the
     /// bounds.
