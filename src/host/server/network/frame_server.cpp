@@ -117,11 +117,13 @@ struct Made {
 /// lines, and take their turn when none holds a request (the line of nobody's holds none while the last one's answer
 /// is on its way) or while they have had less than a third of the time that the others had, a quarter of the worker's:
 /// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out.
-/// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player once
-/// at most, and hands their answers out only once the commit is made, refusals too, since what a refusal saw might not
-/// have been kept; a failed commit fails every request of its group. A group ends when nothing more may be served at
-/// once, or at its bounds, so a lone request is committed as soon as it is served, and before a login that would make
-/// a new player, which only begins one.
+/// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
+/// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
+/// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
+/// once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit fails
+/// every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
+/// request is committed as soon as it is served, and before a login that would make a new player, which only begins
+/// one.
 class Worker {
 public:
     Worker(int maxConnections, CommitGroup group)
