@@ -1309,9 +1309,12 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
     };
     std::mt19937 random(11);
     int weighed = 0;
+    // The first command sent, which a repeat sends again under its id.
+    std::optional<TransactionId> first;
     // What the player weighed before each change: as the last login answered it, or after the last change.
     auto size = game.LogIn(id).PlayerBytes.size();
-    for (int n = 0; n < 80; ++n) {
+    // At least as many steps as it takes to weigh enough changes, within a bound that only a fault reaches.
+    for (int n = 0; n < 400 && (n < 80 || weighed <= 40); ++n) {
         const auto pick = random() % (commands.size() + 3);
         if (pick == commands.size()) {
             size = game.LogIn(id).PlayerBytes.size();
@@ -1321,9 +1324,14 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
             player->DetachPlayer();
             continue;
         }
-        const bool isRepeat = pick == commands.size() + 2 && n > 0;
+        const bool isRepeat = pick == commands.size() + 2;
+        if (isRepeat && !first) {
+            continue;
+        }
         const auto command = commands[isRepeat ? 0 : pick](n);
-        const auto done = game.Execute(*player, TransactionId(isRepeat ? "t0" : "t" + std::to_string(n)), *command);
+        const auto transaction = isRepeat ? *first : TransactionId("t" + std::to_string(n));
+        first = first.value_or(transaction);
+        const auto done = game.Execute(*player, transaction, *command);
         if (done.Events.empty()) {
             continue;
         }

@@ -86,16 +86,19 @@ TEST(ServerProgram, KilledWhilePlayersCommandsShareCommitsItLosesNoneThatItAnswe
                 const int before = player.Version;
                 player.Token = client.LogIn(player.Token);
                 const int version = client.Replica().Version.Value();
-                // The command that the kill left unanswered may have been kept, once, and the login is a change too.
-                EXPECT_THAT(version - before, testing::AnyOf(1, 2)) << kill;
                 const auto item = BattleUtils::GetBattleProgressItem(client.Profile(), client.Inventory());
                 const int progress = item ? item->Progress() : 0;
-                EXPECT_EQ(progress, player.Answered + (version - before - 1)) << kill;
+                // The command that the kill left unanswered may have been kept, once, and the login is a change too:
+                // each change kept is one version, so one kept twice shows here even where its effect is the same.
+                const int kept = progress - player.Answered;
+                EXPECT_THAT(kept, testing::AnyOf(0, 1)) << kill;
+                EXPECT_EQ(version - before, 1 + kept) << kill;
                 player.Answered = progress;
                 player.Version = version;
                 try {
                     for (;;) {
                         const auto done = client.Execute<UpdateBattleProgressCommand>("game", 1, player.Answered + 1);
+                        EXPECT_EQ(done.VersionAfterExecution.Value(), player.Version + 1) << kill;
                         player.Version = done.VersionAfterExecution.Value();
                         ++player.Answered;
                         ++answered;
