@@ -18,26 +18,57 @@ public:
         return _state.compare_exchange_strong(expected, State::Answering);
     }
 
+    /// On the worker, for a request whose work is to begin a later group: from here the connection is passed over as
+    /// one whose answer is being made, but a peer that leaves still puts it out, since nothing is made for it yet.
+    /// False once the connection is out.
+    [[nodiscard]] bool TryReserve() {
+        auto expected = State::Open;
+        return _state.compare_exchange_strong(expected, State::Reserved);
+    }
+
+    /// On the worker, before the work of a reserved request. False once the connection is out: then the request is
+    /// given up and nothing is made for it.
+    [[nodiscard]] bool TryBeginReserved() {
+        auto expected = State::Reserved;
+        return _state.compare_exchange_strong(expected, State::Answering);
+    }
+
     /// On the sockets' thread, once the answer has reached it. A connection put out meanwhile stays out.
     void End() {
         auto expected = State::Answering;
         _state.compare_exchange_strong(expected, State::Open);
     }
 
-    /// Puts the connection out unless its answer is being made. True when it is out.
+    /// Puts the connection out unless its answer is being made, or reserved. True when it is out.
     [[nodiscard]] bool TryPutOut() {
         auto expected = State::Open;
         return _state.compare_exchange_strong(expected, State::Out) || expected == State::Out;
     }
 
+    /// Puts the connection out of a peer that has left unless the worker is making its answer, which is let finish.
+    /// A reserved request is given up. True when it is out.
+    [[nodiscard]] bool TryPutOutLeft() {
+        auto state = _state.load();
+        while (state == State::Open || state == State::Reserved) {
+            if (_state.compare_exchange_weak(state, State::Out)) {
+                return true;
+            }
+        }
+        return state == State::Out;
+    }
+
     /// Puts the connection out whatever is being made, for a peer that can no longer be answered.
     void PutOut() { _state.store(State::Out); }
 
-    [[nodiscard]] bool IsBeingAnswered() const { return _state.load() == State::Answering; }
+    /// Whether an answer is being made or reserved: rules that put connections out pass it over.
+    [[nodiscard]] bool IsBeingAnswered() const {
+        const auto state = _state.load();
+        return state == State::Answering || state == State::Reserved;
+    }
     [[nodiscard]] bool IsOut() const { return _state.load() == State::Out; }
 
 private:
-    enum class State : std::uint8_t { Open, Answering, Out };
+    enum class State : std::uint8_t { Open, Reserved, Answering, Out };
 
     std::atomic<State> _state = State::Open;
 };

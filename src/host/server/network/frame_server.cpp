@@ -205,8 +205,8 @@ private:
     std::deque<Lines::iterator> _turns;
     /// Logins that would make a new player, in the order they were found.
     std::deque<Job> _newPlayers;
-    /// One of them whose answer is begun, which the next group begins with.
-    std::optional<Job> _begunNewPlayer;
+    /// One of them whose answer is reserved, which the next group begins with unless its peer has left since.
+    std::optional<Job> _reservedNewPlayer;
     /// The requests that the lines and the new players hold.
     std::size_t _held = 0;
     /// What the new players may still take while others wait.
@@ -348,7 +348,9 @@ public:
         MoveTo(_shared.Leaving, false);
         if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
             ForgetPeer();
-            CloseUnlessBeingAnswered();
+            if (!_isClosed && _answer.TryPutOutLeft()) {
+                Close();
+            }
             return;
         }
         _watch.WatchForResetOnly(_socket.native_handle(), _watchId);
@@ -388,14 +390,16 @@ public:
         return sort;
     }
 
-    /// On the worker: from here its answer is being made, until `Hand` has brought it to the sockets' thread. False for
-    /// a connection that is gone.
-    [[nodiscard]] bool Begin() { return _answer.TryBegin(); }
+    /// On the worker, for a request whose work begins the next group: from here it is passed over by the rules that
+    /// put connections out as one whose answer is being made, though a peer that leaves meanwhile puts it out and has
+    /// nothing made. False for a connection that is gone.
+    [[nodiscard]] bool Reserve() { return _answer.TryReserve(); }
 
-    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it: none then.
-    /// Otherwise its answer is being made until `Hand` has brought it to the sockets' thread.
-    std::optional<Made> Work(ByteView request, std::size_t held, bool isNobodys, bool isBegun) {
-        if (!isBegun && !Begin()) {
+    /// On the worker. A request whose connection is gone is not worth its work, and nothing is made for it: none then,
+    /// also for one reserved whose peer has left since. Otherwise its answer is being made until `Hand` has brought it
+    /// to the sockets' thread.
+    std::optional<Made> Work(ByteView request, std::size_t held, bool isNobodys, bool isReserved) {
+        if (!(isReserved ? _answer.TryBeginReserved() : _answer.TryBegin())) {
             return std::nullopt;
         }
         Made made{.Asker = shared_from_this(), .Held = held, .IsNobodys = isNobodys};
@@ -800,9 +804,9 @@ void Worker::Run() {
         }
         made.clear();
     }
-    // Begun but never made: its connection closes, as every other does when the server stops.
-    if (_begunNewPlayer) {
-        _begunNewPlayer->Asker->Hand({.Asker = _begunNewPlayer->Asker});
+    // Reserved but never made: its connection closes, as every other does when the server stops.
+    if (_reservedNewPlayer) {
+        _reservedNewPlayer->Asker->Hand({.Asker = _reservedNewPlayer->Asker});
     }
 }
 
@@ -847,15 +851,16 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     // Nobody's line cannot be served while the last one's answer is on its way: the worker would only wait.
     const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
     const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
-    const bool isBegun = _begunNewPlayer.has_value();
-    auto job = std::exchange(_begunNewPlayer, std::nullopt);
+    const bool isReserved = _reservedNewPlayer.has_value();
+    auto job = std::exchange(_reservedNewPlayer, std::nullopt);
     if (!job && !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero())) {
         job = TakeNewPlayer();
         // Making a new player costs far more than most requests, whose answers would wait for it: it begins the next
-        // group instead, its answer begun meanwhile, so that its connection is not put out while it waits.
+        // group instead, its answer reserved meanwhile, so that room-making does not put its connection out while it
+        // waits; a peer that leaves meanwhile still does, and nothing is made for it.
         if (job && !isFirst) {
-            if (job->Asker->Begin()) {
-                _begunNewPlayer = std::move(job);
+            if (job->Asker->Reserve()) {
+                _reservedNewPlayer = std::move(job);
             }
             return false;
         }
@@ -874,7 +879,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     if (job->IsNobodys) {
         _isNobodysAnswerOnItsWay = true;
     }
-    if (auto answer = job->Asker->Work(job->Request, job->Held, job->IsNobodys, isBegun)) {
+    if (auto answer = job->Asker->Work(job->Request, job->Held, job->IsNobodys, isReserved)) {
         made.push_back(std::move(*answer));
     } else if (job->IsNobodys) {
         _isNobodysAnswerOnItsWay = false;
@@ -891,7 +896,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
 bool Worker::HasServable() const {
     const auto nobodys = _lines.find("");
     const std::size_t waitingNobodys = nobodys == _lines.end() ? 0 : nobodys->second.size();
-    return _begunNewPlayer || _held > waitingNobodys || (waitingNobodys > 0 && !_isNobodysAnswerOnItsWay);
+    return _reservedNewPlayer || _held > waitingNobodys || (waitingNobodys > 0 && !_isNobodysAnswerOnItsWay);
 }
 
 void Worker::Sort(Job job) {

@@ -165,11 +165,15 @@ TEST(CommitGroupTest, AFailedCommitFailsEveryRequestOfItsGroupAndTheStoreForgets
     EXPECT_EQ(StoredAs(folder.Path(), players[2]).Version, 2);
 }
 
-/// The game over TCP, whose commits a test can hold back or make fail.
+/// The game over TCP, whose commits and answers a test can hold back, or whose commits it can make fail.
 class HeldCommits {
 public:
-    explicit HeldCommits(const std::filesystem::path& folder)
-        : _game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder, false) {}
+    explicit HeldCommits(const std::filesystem::path& folder,
+                         std::chrono::microseconds maxGroupTime = CommitGroup{}.MaxTime)
+        : _game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder, false),
+          _server(
+              0, [this] { return Holding(OpenClientSession(_game)); }, {},
+              {.Transact = [this](const std::function<void()>& serve) { Transact(serve); }, .MaxTime = maxGroupTime}) {}
 
     /// The next commit waits, once its requests are served, until `Release`.
     void HoldNext() {
@@ -192,6 +196,29 @@ public:
         const std::lock_guard lock(_lock);
         _isFailing = true;
     }
+    /// Until `count` groups have been served under commits of their own.
+    void AwaitGroups(int count) {
+        std::unique_lock lock(_lock);
+        _changed.wait(lock, [&] { return _groups >= count; });
+    }
+
+    /// The worker's next answer waits, before any of its work, until `ReleaseAnswer`, inside its group.
+    void HoldNextAnswer() {
+        const std::lock_guard lock(_lock);
+        _isHoldingAnswer = true;
+        _isAnswering = false;
+    }
+    void AwaitAnswering() {
+        std::unique_lock lock(_lock);
+        _changed.wait(lock, [&] { return _isAnswering; });
+    }
+    void ReleaseAnswer() {
+        {
+            const std::lock_guard lock(_lock);
+            _isHoldingAnswer = false;
+        }
+        _changed.notify_all();
+    }
 
     [[nodiscard]] int Port() const { return _server.Port(); }
     [[nodiscard]] GameService& Game() { return _game; }
@@ -208,6 +235,24 @@ private:
                 throw DatabaseException("The disk is full.");
             }
         });
+        const std::lock_guard lock(_lock);
+        ++_groups;
+        _changed.notify_all();
+    }
+
+    FrameHandler Holding(FrameHandler handler) {
+        handler.Answer = [this, answer = std::move(handler.Answer)](ByteView request) {
+            {
+                std::unique_lock lock(_lock);
+                if (_isHoldingAnswer && !_isAnswering) {
+                    _isAnswering = true;
+                    _changed.notify_all();
+                    _changed.wait(lock, [&] { return !_isHoldingAnswer; });
+                }
+            }
+            return answer(request);
+        };
+        return handler;
     }
 
     GameService _game;
@@ -216,10 +261,10 @@ private:
     bool _isHolding = false;
     bool _isServed = false;
     bool _isFailing = false;
-    FrameServer _server{0,
-                        [this] { return OpenClientSession(_game); },
-                        {},
-                        {.Transact = [this](const std::function<void()>& serve) { Transact(serve); }}};
+    int _groups = 0;
+    bool _isHoldingAnswer = false;
+    bool _isAnswering = false;
+    FrameServer _server;
 };
 
 TEST(CommitGroupTest, AnAnswerLeavesOnlyOnceItsCommitIsMadeAndAFailedCommitAnswersAFailure) {
@@ -256,6 +301,60 @@ TEST(CommitGroupTest, AnAnswerLeavesOnlyOnceItsCommitIsMadeAndAFailedCommitAnswe
     const auto player = server.Game().GetPlayer(stored);
     EXPECT_EQ(player.Version.Value(), 3);
     EXPECT_EQ(GameModel::KvtProfile(ProfileUnion(player.Snapshot->Profile)).Name(), "Lost");
+}
+
+TEST(CommitGroupTest, ANewPlayersLoginReservedForTheNextGroupIsGivenUpWhenItsClientLeavesMeanwhile) {
+    const struct {
+        const char* Name;
+        std::function<void(Testing::RawClient&)> Leave;
+        bool IsAnswered;
+    } cases[] = {
+        {"reset", [](Testing::RawClient& client) { client.HangUp(/*reset=*/true); }, false},
+        {"closed", [](Testing::RawClient& client) { client.HangUp(); }, false},
+        // It may still read, so its login is made and answered.
+        {"stopped sending", [](Testing::RawClient& client) { client.StopSending(); }, true},
+    };
+    for (const auto& leaving : cases) {
+        const Testing::TempFolder folder;
+        {
+            // Groups long enough that the login arrives within the player's.
+            HeldCommits server(folder.Path(), std::chrono::hours(1));
+            Testing::RawClient player(server.Port());
+            player.SendRequest("login", LoginWith(""));
+            ASSERT_TRUE(player.ReadAnswer()->response().success().auth().has_authenticated()) << leaving.Name;
+
+            // The player's rename is being served when a newcomer's login arrives, so the login only reserves the next
+            // group, while this one's commit waits.
+            server.HoldNextAnswer();
+            server.HoldNext();
+            player.SendRequest("rename", Rename("Held", "held"));
+            server.AwaitAnswering();
+            Testing::RawClient newcomer(server.Port());
+            newcomer.SendRequest("login", LoginWith(""));
+            // By its first keep-alive its login has long reached the worker.
+            ASSERT_TRUE(Gateway::KeepAlive::Is(newcomer.Read(4))) << leaving.Name;
+            server.ReleaseAnswer();
+            server.AwaitServed();
+
+            leaving.Leave(newcomer);
+            // By the first keep-alive of a connection made after it, the server has long seen the newcomer leave.
+            Testing::RawClient later(server.Port());
+            ASSERT_TRUE(Gateway::KeepAlive::Is(later.Read(4))) << leaving.Name;
+            server.Release();
+            EXPECT_EQ(player.ReadAnswer()->response().success().execute_command().after_execution().value(), 2)
+                << leaving.Name;
+            server.AwaitGroups(3);
+            if (leaving.IsAnswered) {
+                const auto login = newcomer.ReadAnswer();
+                ASSERT_TRUE(login) << leaving.Name;
+                EXPECT_TRUE(login->response().success().auth().has_authenticated()) << leaving.Name;
+            }
+        }
+        int kept = 0;
+        Database(folder.Path() / "players.sqlite", "")
+            .Run("SELECT COUNT(*) FROM install_tokens", {}, [&](const Row& row) { kept = row.Int(0); });
+        EXPECT_EQ(kept, leaving.IsAnswered ? 2 : 1) << leaving.Name;
+    }
 }
 
 }  // namespace
