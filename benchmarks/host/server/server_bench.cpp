@@ -518,7 +518,9 @@ void CommandBesideBusy(benchmark::State& state) {
         player->SendRequest("r", RenameRequest(OnePlayer::IdText(++renamed)));
         benchmark::DoNotOptimize(player->ReadAnswer());
     }
-    state.counters["others_served"] = static_cast<double>(served - begun);
+    // A rate over the run's real time, as the benchmark counts in real time: the others' requests served a second.
+    state.counters["others_served"] =
+        benchmark::Counter(static_cast<double>(served - begun), benchmark::Counter::kIsRate);
     isDone = true;
 }
 BENCHMARK(CommandBesideBusy)
