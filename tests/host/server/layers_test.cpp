@@ -1309,39 +1309,80 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
     };
     std::mt19937 random(11);
     int weighed = 0;
-    // The first command sent, which a repeat sends again under its id.
+    // What a repeat sends again under its id: the first command sent, or the first that went unchecked since the next
+    // change last knew what the player weighed before it.
     std::optional<TransactionId> first;
-    // What the player weighed before each change: as the last login answered it, or after the last change.
+    std::optional<TransactionId> firstUnchecked;
+    // What the player weighs now, as the last login answered it or written whole after the last change, and what it
+    // weighed before its last change.
     auto size = game.LogIn(id).PlayerBytes.size();
+    std::size_t sizeBeforeLast = 0;
+    // Whether the next change knows what the player weighed before it: not after a change that went unchecked, until
+    // a login, a read or a change that is checked.
+    bool isKnown = true;
     // At least as many steps as it takes to weigh enough changes, within a bound that only a fault reaches.
     for (int n = 0; n < 400 && (n < 80 || weighed <= 40); ++n) {
-        const auto pick = random() % (commands.size() + 3);
+        const auto pick = random() % (commands.size() + 4);
         if (pick == commands.size()) {
             size = game.LogIn(id).PlayerBytes.size();
+            isKnown = true;
+            firstUnchecked.reset();
             continue;
         }
         if (pick == commands.size() + 1) {
             player->DetachPlayer();
+            isKnown = true;
+            firstUnchecked.reset();
             continue;
         }
         const bool isRepeat = pick == commands.size() + 2;
+        const bool isUnchecked = pick == commands.size() + 3;
         if (isRepeat && !first) {
             continue;
         }
-        const auto command = commands[isRepeat ? 0 : pick](n);
-        const auto transaction = isRepeat ? *first : TransactionId("t" + std::to_string(n));
+        const auto command = commands[isRepeat ? 0 : isUnchecked ? n % commands.size() : pick](n);
+        const auto transaction = !isRepeat                        ? TransactionId("t" + std::to_string(n))
+                                 : firstUnchecked && random() % 2 ? *firstUnchecked
+                                                                  : *first;
         first = first.value_or(transaction);
         const auto done = game.Execute(*player, transaction, *command);
         if (done.Events.empty()) {
             continue;
         }
+        if (!isRepeat) {
+            sizeBeforeLast = size;
+        }
+        if (isUnchecked) {
+            size = Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot);
+            isKnown = false;
+            firstUnchecked = firstUnchecked.value_or(transaction);
+            continue;
+        }
         ++weighed;
         const auto sizes = game.Weigh(*player, done);
-        EXPECT_EQ(sizes.Before, std::optional(size)) << n;
+        if (isKnown) {
+            EXPECT_EQ(sizes.Before, std::optional(size)) << n;
+        } else if (sizes.Before) {
+            // Only a repeat of the change that went unchecked, which then counts as that change.
+            EXPECT_TRUE(isRepeat) << n;
+            EXPECT_EQ(*sizes.Before, sizeBeforeLast) << n;
+        }
+        isKnown = true;
+        firstUnchecked.reset();
         size = Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot);
         EXPECT_EQ(sizes.After, size) << n;
     }
     EXPECT_GT(weighed, 40);
+
+    // The first of two changes that went unchecked, sent again, tells nothing of what the second changed.
+    const auto checked = game.Execute(*player, TransactionId("checked"), ChangeNameCommand("Checked"));
+    ASSERT_TRUE(game.Weigh(*player, checked).Before);
+    const auto unchecked = TransactionId("unchecked");
+    (void)game.Execute(*player, unchecked, CheatAddCurrencyCommand("gold", 5));
+    (void)game.Execute(*player, TransactionId("unchecked too"), ChangeNameCommand("Unchecked"));
+    const auto sizes = game.Weigh(*player, game.Execute(*player, unchecked, CheatAddCurrencyCommand("gold", 5)));
+    EXPECT_EQ(sizes.Before, std::nullopt);
+    EXPECT_EQ(sizes.After, Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot));
 }
 
 TEST(PlayerStoreTest, ACommandSentAgainChangesNothingWhetherOrNotThePlayerWasReadAgainFromTheStore) {

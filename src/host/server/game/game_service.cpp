@@ -335,8 +335,11 @@ GameService::PlayerSizes GameService::Weigh(PlayerState& player, const Transacti
     if (weights.Version == player.Version()) {
         return {weights.Whole, weights.Whole};
     }
+    // Only the change that led from the version weighed to the cached one tells what changed since: a repeat of an
+    // older one, after a change that went unchecked, does not.
     std::optional<std::size_t> before;
-    if (weights.Version == Some(change.VersionBeforeExecution)) {
+    if (weights.Version == Some(change.VersionBeforeExecution) &&
+        player.Version() == Some(change.VersionAfterExecution)) {
         before = weights.Whole;
     }
     // Every change of a player is an event addressed to the part that it changes.
@@ -356,14 +359,7 @@ GameService::PlayerSizes GameService::Weigh(PlayerState& player, const Transacti
     return {before, weights.Whole};
 }
 
-void GameService::WeighBeforeChange(PlayerState& player) const {
-    if (const auto* cached = player.Player(); cached && player.Version()) {
-        auto& weights = WeightsOf(player);
-        if (weights.Version != player.Version()) {
-            Reweigh(weights, PartsOf(*cached, EveryPart), EveryPart, *player.Version());
-        }
-        return;
-    }
+void GameService::ReadWeighed(PlayerState& player) const {
     // Read as the change would read it, which then finds it cached.
     const auto snapshot = GetPlayer(player).Snapshot;
     Reweigh(WeightsOf(player), *snapshot, EveryPart, *player.Version());
@@ -381,7 +377,11 @@ bool GameService::Accepts(std::string_view commandType) const {
 }
 
 Transaction GameService::Execute(PlayerState& player, const TransactionId& id, const ICommand& command) const {
-    WeighBeforeChange(player);
+    // A cached player was weighed at its version by the login or the checked change that left it there, so only one
+    // that the change would read is weighed before it.
+    if (!player.Player() || !player.Version()) {
+        ReadWeighed(player);
+    }
     return _engine.Handle(player, Source, RequestId(id.Value()), id, command);
 }
 

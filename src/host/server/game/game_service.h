@@ -49,7 +49,8 @@ public:
 
     /// What a player weighs, as the answer to a login writes it, before a change and after it.
     struct PlayerSizes {
-        /// Unknown only where the player was not weighed before the change.
+        /// Unknown where the player was weighed neither at the version before the change, by a login or the check of
+        /// the change before, nor as the change read it.
         std::optional<std::size_t> Before;
         std::size_t After = 0;
     };
@@ -75,7 +76,8 @@ public:
     /// by then is read again, since its cache may have changed.
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
     /// Throws if `change`, its last, has grown the player past `MaxKeptSize`, beyond which it could soon no longer be
-    /// sent whole as a login must.
+    /// sent whole as a login must. Where what the player weighed before is unknown, as after a change that went
+    /// unchecked, any change that leaves it past `MaxKeptSize` counts as having grown it.
     void RequireLoadable(Backend::PlayerState& player, const Backend::Transaction& change);
     /// What the player weighed before `change`, its last, and weighs after it: only the parts that the change touched
     /// are weighed again, where the player was weighed at the version before. A change that stored nothing new, as a
@@ -83,6 +85,8 @@ public:
     [[nodiscard]] PlayerSizes Weigh(Backend::PlayerState& player, const Backend::Transaction& change) const;
 
     [[nodiscard]] bool Accepts(std::string_view commandType) const;
+    /// Weighs the player before the change only where it reads the player: one cached was weighed at its version by
+    /// the login or the check of the change that left it there.
     Backend::Transaction Execute(Backend::PlayerState& player, const Backend::TransactionId& id,
                                  const Backend::ICommand& command) const;
 
@@ -94,9 +98,9 @@ private:
     static constexpr std::size_t MinSweep = 64;
 
     static void RequireLoadable(std::size_t playerSize);
-    /// Weighs the player as it is now, unless it was weighed at its version, so that the change after it knows what
-    /// the player weighed before.
-    void WeighBeforeChange(Backend::PlayerState& player) const;
+    /// Reads the player, which is not cached, and weighs it whole, so that the change after it knows what the player
+    /// weighed before.
+    void ReadWeighed(Backend::PlayerState& player) const;
     [[nodiscard]] bool IsInPlay(const Backend::PlayerId& id) const;
     /// The player's state, connected: the one connected, else the one held if the store holds it as it is, else a new
     /// one that reads the player from the store, for which the oldest held is let go of first where as many are held
