@@ -264,9 +264,10 @@ BENCHMARK(BigPlayersComingBack)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-/// The big player renaming itself, from the request's bytes to the answer's: each change is weighed, by the parts that
-/// it touched (0), or whole, as the first change after a login is (1), the login untimed, or after the player was let
-/// go, as a refused request lets it go, so that it is read again and weighed whole before the change (2).
+/// The big player renaming itself, from the request's bytes to the answer's: each change is weighed by the parts that
+/// it touched, after the change before (0) or as the first change after a login (1), the login untimed, or after the
+/// player was let go, as a refused request lets it go, so that it is read again and weighed whole before the change
+/// (2).
 void BigPlayerRename(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     BigPlayer big;

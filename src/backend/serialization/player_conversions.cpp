@@ -278,4 +278,33 @@ PlayerSnapshot PlayerFromBytes(ByteView bytes) {
     return ToModel(Parse<Dto::Player>(arena, bytes));
 }
 
+std::array<std::size_t, PlayerParts> PlayerPartSizes(ByteView player) {
+    using google::protobuf::internal::WireFormatLite;
+    static constexpr std::array<std::pair<int, PlayerPart>, PlayerParts> parts{{
+        {Dto::Player::kExperimentsFieldNumber, PlayerPart::Experiments},
+        {Dto::Player::kProfileFieldNumber, PlayerPart::Profile},
+        {Dto::Player::kInventoryFieldNumber, PlayerPart::Inventory},
+        {Dto::Player::kWalletFieldNumber, PlayerPart::Wallet},
+        {Dto::Player::kScheduleFieldNumber, PlayerPart::Schedule},
+        {Dto::Player::kPushTokenStorageFieldNumber, PlayerPart::PushTokens},
+        {Dto::Player::kMigrationsFieldNumber, PlayerPart::Migrations},
+        {Dto::Player::kProtectedPersonalDataInfoFieldNumber, PlayerPart::ProtectedData},
+    }};
+    const auto fail = [] { return FormatException("The bytes are not a valid Player message."); };
+    std::array<std::size_t, PlayerParts> sizes{};
+    google::protobuf::io::CodedInputStream input(player.data(), static_cast<int>(player.size()));
+    for (int start = input.CurrentPosition(); const auto tag = input.ReadTag(); start = input.CurrentPosition()) {
+        const auto part = std::ranges::find(parts, static_cast<int>(WireFormatLite::GetTagFieldNumber(tag)),
+                                            &std::pair<int, PlayerPart>::first);
+        if (part == parts.end() || !WireFormatLite::SkipField(&input, tag)) {
+            throw fail();
+        }
+        sizes[static_cast<std::size_t>(part->second)] += static_cast<std::size_t>(input.CurrentPosition() - start);
+    }
+    if (input.CurrentPosition() != static_cast<int>(player.size())) {
+        throw fail();
+    }
+    return sizes;
+}
+
 }  // namespace Korvath::Backend::Serializer

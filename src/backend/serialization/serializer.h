@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "backend/common/log.h"
@@ -32,6 +33,9 @@ enum class PlayerPart { Experiments, Profile, Inventory, Wallet, Schedule, PushT
 inline constexpr int PlayerParts = 8;
 /// The bytes that `PlayerToBytes` writes of one part: those of all parts add up to `PlayerSize`.
 [[nodiscard]] std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part);
+/// What `PlayerPartSize` gives of each part, by `PlayerPart`, of the player that `player` holds: without reading the
+/// player.
+[[nodiscard]] std::array<std::size_t, PlayerParts> PlayerPartSizes(ByteView player);
 /// The size of `PlayerToBytes` of the player that `player` holds, were `token`, which it does not hold, registered
 /// besides its tokens: without reading the player.
 [[nodiscard]] std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token);

@@ -346,8 +346,17 @@ TEST(Serializer, AWholePlayerSurvivesTheWire) {
     };
     EXPECT_TRUE(PlayerFromBytes(PlayerToBytes(player)) == player);
     EXPECT_TRUE(PlayerFromBytes(PlayerToBytes({})) == PlayerSnapshot());
-    // What the server weighs before it lets a player grow.
+    // What the server weighs before it lets a player grow, also part by part from the bytes that a login answers.
     EXPECT_EQ(PlayerSize(player), PlayerToBytes(player).size());
+    for (const auto& each : {player, PlayerSnapshot()}) {
+        const auto sizes = PlayerPartSizes(PlayerToBytes(each));
+        for (int part = 0; part < PlayerParts; ++part) {
+            EXPECT_EQ(sizes[part], PlayerPartSize(each, static_cast<PlayerPart>(part))) << part;
+        }
+    }
+    for (const std::string_view bad : {"\x3A\x05", "\x48\x01"}) {
+        EXPECT_THROW(std::ignore = PlayerPartSizes(AsBytes(bad)), FormatException) << bad.size();
+    }
 }
 
 TEST(Serializer, APlayersSizeWithANewDeviceTokenIsKnownFromItsBytesAlone) {

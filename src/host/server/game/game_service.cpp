@@ -25,8 +25,6 @@ using Serializer::PlayerParts;
 struct Weights {
     Option<PlayerDataVersion> Version;
     std::array<std::size_t, PlayerParts> Parts{};
-    /// False where only the whole is known, as the answer to a login tells it.
-    bool HasParts = false;
     std::size_t Whole = 0;
 };
 
@@ -63,7 +61,6 @@ void Reweigh(Weights& weights, const PlayerSnapshot& player, const std::array<bo
         }
         weights.Whole += weights.Parts[part];
     }
-    weights.HasParts = true;
     weights.Version = version;
 }
 
@@ -236,11 +233,11 @@ Login GameService::LogInAs(const PlayerHandle& player, const ReadonlyBundle& par
                                           attributes, /*trackSession=*/true, /*isAuthServiceRequest=*/true),
                 {}};
     Serializer::PlayerToBytes(login.Result.Player, login.PlayerBytes);
-    // The change after the login knows from this what the player weighed before it.
+    // The change after the login knows from this what the player weighed before it, part by part.
     if (const auto& version = player->Version()) {
         auto& weights = WeightsOf(*player);
         weights.Version = version;
-        weights.HasParts = false;
+        weights.Parts = Serializer::PlayerPartSizes(AsBytes(login.PlayerBytes));
         weights.Whole = login.PlayerBytes.size();
     }
     return login;
@@ -344,7 +341,7 @@ GameService::PlayerSizes GameService::Weigh(PlayerState& player, const Transacti
     }
     // Every change of a player is an event addressed to the part that it changes.
     std::array<bool, PlayerParts> isTouched{};
-    bool isKnown = before && weights.HasParts;
+    bool isKnown = before.has_value();
     for (const auto& event : change.Events) {
         const auto part = PartOf(event.Path);
         isKnown = isKnown && part.has_value();
