@@ -62,15 +62,25 @@ void Command(benchmark::State& state) {
 }
 BENCHMARK(Command)->Name("server/command")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// A new player's session on a server of the starter catalog, logged in as its client would.
+struct LoggedIn {
+    LoggedIn() {
+        Gateway::Dto::Request login;
+        login.mutable_auth();
+        (void)Session.Answer(Gateway::EncodeRequest(RequestId("login"), login, false));
+    }
+
+    Testing::TempFolder Folder;
+    GameService Game{CatalogFiles::Load(CatalogFiles::StarterFolder()), Folder.Path(), false};
+    FrameHandler Session = OpenClientSession(Game);
+};
+
 /// A command as a client sends it, from its bytes to those of the answer: what `Command` does, and the request's
 /// checks, the command's JSON, the check that the player can still be loaded whole, and the answer.
 void Request(benchmark::State& state) {
-    const Testing::TempFolder folder;
-    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
-    const auto session = OpenClientSession(game);
+    const LoggedIn player;
+    const auto& session = player.Session;
     Gateway::Dto::Request request;
-    request.mutable_auth();
-    (void)session.Answer(Gateway::EncodeRequest(RequestId("login"), request, false));
     auto& command = *request.mutable_execute_command();
     command.mutable_command()->mutable_custom()->set_type_full_name(
         std::string(GameModel::UpdateBattleProgressCommand::TypeName));
@@ -92,6 +102,62 @@ void Request(benchmark::State& state) {
     }
 }
 BENCHMARK(Request)->Name("server/request")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/// A command whose JSON is as heavy as a client may make it, beside `Request`: a rename beside 60 KB of nested arrays
+/// of numbers, which the game never sends and which is refused from its bytes (0); a rename padded to the most that its
+/// kind may carry (1); and a found game's definition kept with as many bots' ids as its kind's bytes allow (2). Each
+/// goes under a new transaction id.
+void HeavyJson(benchmark::State& state) {
+    const LoggedIn player;
+    const auto& game = player.Game;
+    const auto& session = player.Session;
+    Gateway::Dto::Request request;
+    std::string type(GameModel::ChangeNameCommand::TypeName);
+    std::string json;
+    if (state.range(0) == 0) {
+        json = R"({"NewName":"x","pad":[)";
+        while (json.size() < 60'000) {
+            json += "[[[[1,2,3,4,5,6,7,8,9,10]]]],";
+        }
+        json += "1]}";
+    } else if (state.range(0) == 1) {
+        const auto& bound = *game.Bodies().OfCommand(type);
+        json = R"({"NewName":"x","pad":[0)";
+        for (std::size_t values = 4; values < bound.Values && json.size() + 4 < bound.Bytes; ++values) {
+            json += ",0";
+        }
+        json += "]}";
+    } else {
+        type = GameModel::UpdateBattleDefinitionCommand::TypeName;
+        const auto& bound = *game.Bodies().OfCommand(type);
+        const std::string bot = R"({"PlayerId":"bot:)" + std::string(200, 'b') + R"("})";
+        json = R"({"BattleDefinition":{"GameId":"game","GameMode":1,"Opponents":[)" + bot;
+        while (json.size() + bot.size() + 4 < bound.Bytes) {
+            json += "," + bot;
+        }
+        json += "]}}";
+    }
+    auto& command = *request.mutable_execute_command();
+    command.mutable_command()->mutable_custom()->set_type_full_name(type);
+    command.mutable_command()->mutable_custom()->set_json(json);
+    int number = 0;
+    const auto send = [&] {
+        ++number;
+        command.set_transactionid(OnePlayer::IdText(number));
+        return session.Answer(Gateway::EncodeRequest(RequestId(OnePlayer::IdText(-number)), request, false));
+    };
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, send());
+    if (answer.response_uncompressed().response().has_error() != (state.range(0) == 0)) {
+        state.SkipWithError(answer.response_uncompressed().response().has_error() ? "The command was refused."
+                                                                                  : "The command was served.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send());
+    }
+    state.counters["json_bytes"] = static_cast<double>(json.size());
+}
+BENCHMARK(HeavyJson)->Name("server/heavy_json")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// The typed catalog made once for the run, as the server program makes it, while it lives.
 class CatalogMadeOnce {

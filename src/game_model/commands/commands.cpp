@@ -53,4 +53,12 @@ std::unique_ptr<Backend::ICommand> ReadCommand(std::string_view typeName, std::s
     return nullptr;
 }
 
+std::vector<std::string_view> CommandTypeNames() {
+    std::vector<std::string_view> names;
+    for (const auto& kind : Kinds) {
+        names.push_back(kind.TypeName);
+    }
+    return names;
+}
+
 }  // namespace Korvath::GameModel

@@ -109,5 +109,7 @@ struct UpdateBattleProgressCommand final : JsonRecord<UpdateBattleProgressComman
 /// The command of that full type name, developer commands included. Null for an unknown name; a bad body throws
 /// `JsonException`.
 [[nodiscard]] std::unique_ptr<Backend::ICommand> ReadCommand(std::string_view typeName, std::string_view json);
+/// The full type names that `ReadCommand` knows.
+[[nodiscard]] std::vector<std::string_view> CommandTypeNames();
 
 }  // namespace Korvath::GameModel

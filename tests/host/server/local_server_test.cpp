@@ -1,6 +1,7 @@
 #include "host/server/local_server.h"
 
 #include <map>
+#include <numeric>
 #include <span>
 #include <thread>
 
@@ -12,8 +13,10 @@
 #include "game_model/commands/commands.h"
 #include "game_model/commands/developer_commands.h"
 #include "gateway/protocol/conversions.h"
+#include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
 #include "host/server/network/client_session.h"
+#include "host/server/network/json_bounds.h"
 #include "host/server/storage/player_store.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
@@ -351,6 +354,92 @@ TEST_F(LocalServerTest, RequestsPastTheLimitsAreRefusedBeforeAnyWorkAndChangeNot
     EXPECT_NO_THROW(asked(RequestLimits::MaxKnownCatalogParts)());
     EXPECT_EQ(Client->OnServer().Version, version.Next());
     EXPECT_EQ(Client->Profile().Name(), "Deep");
+}
+
+TEST_F(LocalServerTest, BodiesAsLargeAsTheGameSendsAreServedAndLargerOnesRefusedUnread) {
+    Restart();
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    const JsonBounds bounds(*catalog);
+    const auto version = Client->OnServer().Version;
+    const auto refusalOf = [&](const std::function<void()>& request) -> std::string {
+        try {
+            request();
+            return "served";
+        } catch (const Gateway::ServerException& error) {
+            return error.Message();
+        }
+    };
+    const auto numbers = [](std::size_t count) {
+        std::string list = "[0";
+        for (std::size_t i = 1; i < count; ++i) {
+            list += ",0";
+        }
+        return list + "]";
+    };
+    std::string padding = "[";
+    while (padding.size() < 60'000) {
+        padding += "[[[[1,2,3,4,5,6,7,8,9,10]]]],";
+    }
+    padding += "1]";
+    const auto rename = [&](const std::string& beside) {
+        return [=, this] {
+            Client->Execute<RawRecord>(ChangeNameCommand::TypeName, R"({"NewName":"x","pad":)" + beside + "}");
+        };
+    };
+    const auto& definition = *bounds.OfCommand(UpdateBattleDefinitionCommand::TypeName);
+    std::string texts = R"("g")";
+    while (texts.size() <= definition.Bytes) {
+        texts += R"(,")" + std::string(250, 'g') + '"';
+    }
+    const auto& gauntlet = *bounds.OfStatistics(ShortTypeName(GauntletGameStatistics::TypeName));
+    const auto small = std::to_string(JsonBounds::Spare.Bytes);
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {rename(padding), "The command is over " + small + " bytes."},
+        {rename(numbers(JsonBounds::Spare.Values)), "The command holds more than 64 values."},
+        {[&] {
+             Client->Execute<RawRecord>(
+                 UpdateBattleDefinitionCommand::TypeName,
+                 R"({"BattleDefinition":{"GameId":"g","Opponents":)" + numbers(definition.Values) + "}}");
+         },
+         "The command holds more than " + std::to_string(definition.Values) + " values."},
+        {[&] {
+             Client->Execute<RawRecord>(UpdateBattleDefinitionCommand::TypeName,
+                                        R"({"BattleDefinition":{"GameId":"g","x":[)" + texts + "]}}");
+         },
+         "The command is over " + std::to_string(definition.Bytes) + " bytes."},
+        {[&] {
+             const RawRecord statistics(GauntletGameStatistics::TypeName, numbers(gauntlet.Values));
+             (void)Client->Await(Client->Api().SaveGameResultF(GameId("g"), {}, statistics));
+         },
+         "The statistics holds more than " + std::to_string(gauntlet.Values) + " values."},
+        // A kind that the game does not know is read no further than its name.
+        {[&] { Client->Execute<RawRecord>("Korvath.Nonsense", numbers(1000)); }, "Unknown command: Korvath.Nonsense"},
+    };
+    for (int i = 0; const auto& [request, refusal] : cases) {
+        EXPECT_EQ(refusalOf(request), refusal) << "case " << i++;
+    }
+    EXPECT_EQ(Client->OnServer().Version, version);
+
+    // The game's largest: a gauntlet's three bots found and kept, a squad of all its places, and its waves' levels.
+    EXPECT_EQ(refusalOf([&] { Client->Execute<ChangeNameCommand>(std::string(RequestLimits::MaxTextSize / 8, 'n')); }),
+              "served");
+    const auto found = Client->FindGame(GameMode::Gauntlet);
+    ASSERT_EQ(found.Opponents.size(), KvtSettings::WavesCountDefault);
+    const auto places = static_cast<std::size_t>(2 * catalog->Settings.BattleMaxRobotsCount());
+    std::vector<int> squad(places, -1);
+    std::vector<int> spawnPoints(places);
+    std::iota(spawnPoints.begin(), spawnPoints.end(), 0);
+    squad[0] = Client->Inventory().FindAllRobots().at(0).Id().Value();
+    EXPECT_EQ(refusalOf([&] {
+                  Client->Execute<UpdateBattleFormationCommand>(static_cast<int>(GameMode::Gauntlet), squad,
+                                                                spawnPoints);
+              }),
+              "served");
+    std::vector<int> levels;
+    for (const auto& opponent : found.Opponents) {
+        levels.push_back(opponent.PlayerLevel);
+    }
+    EXPECT_EQ(refusalOf([&] { (void)Client->Finish(found.GameId, GauntletGameStatistics(1, 3, levels)); }), "served");
 }
 
 TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {

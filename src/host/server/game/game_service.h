@@ -6,6 +6,7 @@
 
 #include "backend/engine/engine.h"
 #include "game_model/catalog/kvt_catalog.h"
+#include "host/server/network/json_bounds.h"
 #include "host/server/storage/player_store.h"
 
 namespace Korvath::Server {
@@ -59,6 +60,8 @@ public:
                 int maxNewPlayers = PlayerStore::MaxNewPlayers);
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
+    /// How much JSON each kind of command and of game statistics may carry with this catalog.
+    [[nodiscard]] const JsonBounds& Bodies() const { return _bodies; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
 
     /// Logs the player in, making it first if nothing of it is stored. Each login of a player that is connected
@@ -136,6 +139,7 @@ private:
     };
 
     GameModel::KvtCatalogPtr _catalog;
+    JsonBounds _bodies{*_catalog};
     PlayerStore _store;
     Backend::UnitOfWorkFactory _units;
     NoShop _purchases;

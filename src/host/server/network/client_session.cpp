@@ -8,6 +8,7 @@
 #include "gateway/protocol/envelopes.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/game/game_service.h"
+#include "host/server/network/json_bounds.h"
 #include "host/server/network/request_outline.h"
 #include "platform/disposable.h"
 #include "platform/guid.h"
@@ -51,25 +52,19 @@ const std::string& SmallText(const std::string& text, std::string_view what) {
     return text;
 }
 
-/// Looks over JSON text without reading it: its size, its nesting and the size of each string.
-const std::string& SmallJson(const std::string& json, std::string_view what) {
+/// Looks over JSON text without reading it: its size, its nesting and the size of each string, and then what reading
+/// it would build against the bound of its kind, if the kind is known.
+const std::string& SmallJson(const std::string& json, std::string_view what, const JsonSize* bound) {
     using namespace RequestLimits;
     const std::string name(what);
     Require(json.size() <= MaxJsonSize, name + Within(MaxJsonSize));
-    int depth = 0;
-    for (std::size_t at = 0; at < json.size(); ++at) {
-        const char letter = json[at];
-        if (letter == '"') {
-            const auto start = at;
-            for (++at; at < json.size() && json[at] != '"'; ++at) {
-                at += json[at] == '\\' ? 1 : 0;
-            }
-            Require(at - start - 1 <= MaxTextSize, "A text in " + name + Within(MaxTextSize));
-        } else if (letter == '[' || letter == '{') {
-            Require(++depth <= MaxJsonDepth, name + " nests deeper than " + std::to_string(MaxJsonDepth) + " levels.");
-        } else if (letter == ']' || letter == '}') {
-            --depth;
-        }
+    const auto walk = JsonWalk::Of(json, MaxTextSize, MaxJsonDepth);
+    Require(walk.StoppedBy != JsonWalk::Stop::AtLongText, "A text in " + name + Within(MaxTextSize));
+    Require(walk.StoppedBy != JsonWalk::Stop::AtDeepNesting,
+            name + " nests deeper than " + std::to_string(MaxJsonDepth) + " levels.");
+    if (bound) {
+        Require(json.size() <= bound->Bytes, name + Within(bound->Bytes));
+        Require(walk.Values <= bound->Values, name + " holds more than " + std::to_string(bound->Values) + " values.");
     }
     return json;
 }
@@ -455,7 +450,7 @@ private:
 
     void Execute(const Dto::ExecuteCommandRequest& request, Dto::ExecuteCommandResponse& answer) const {
         const auto& type = SmallText(request.command().custom().type_full_name(), "The command's type");
-        const auto& json = SmallJson(request.command().custom().json(), "The command");
+        const auto& json = SmallJson(request.command().custom().json(), "The command", _game.Bodies().OfCommand(type));
         const auto& transaction = SmallText(request.transactionid(), "The transaction id");
         const auto id = FromClient([&] { return TransactionId(transaction); });
         const auto command = FromClient([&] { return GameModel::ReadCommand(type, json); });
@@ -493,7 +488,7 @@ private:
     void SaveGameResult(const Dto::SaveGameResultRequest& request,
                         Dto::GetGameResultForPostCombatResponse& answer) const {
         const auto& type = SmallText(request.statistics_type_name(), "The statistics' type");
-        const auto& json = SmallJson(request.statistics_json(), "The statistics");
+        const auto& json = SmallJson(request.statistics_json(), "The statistics", _game.Bodies().OfStatistics(type));
         auto statistics = FromClient([&] { return GameModel::ReadGameStatistics(type, json); });
         Require(statistics != nullptr, "Unknown game statistics: " + type);
         const auto id = FromClient([&] { return Gateway::ToModelConversions::ToModel(request.game_id()); });
