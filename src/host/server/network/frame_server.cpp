@@ -1,5 +1,6 @@
 #include "host/server/network/frame_server.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -80,6 +81,9 @@ struct Connections {
     std::unordered_map<std::string, List> ByPlayer;
     /// The players that hold more than one connection, by how many.
     std::set<std::pair<std::size_t, std::string>> Crowded;
+    /// What each read takes from the system, before its frames are copied out. One for all, since a read is over as
+    /// soon as it is fed to its connection's frames.
+    std::array<std::uint8_t, 16 * 1024> Received;
 };
 
 void CloseTheGreediest(Connections& connections);
@@ -231,10 +235,11 @@ public:
     }
 
     /// Until `Forget`, tells `OnPeerLeaving` of the connection when its peer stops sending (unless `isStopped`, for one
-    /// that already has), resets the connection or leaves it both ways. Zero when it cannot: the connection is then as
-    /// one that is not watched.
+    /// that already has), resets the connection or leaves it both ways. Each is told as it happens, so the end of what
+    /// the peer sends is told once, and after it only a reset or a close both ways. Zero when it cannot: the
+    /// connection is then as one that is not watched.
     std::uint64_t Watch(int socket, std::weak_ptr<Connection> connection, bool isStopped) {
-        epoll_event watched{.events = isStopped ? 0U : static_cast<std::uint32_t>(EPOLLRDHUP),
+        epoll_event watched{.events = EPOLLET | (isStopped ? 0U : static_cast<std::uint32_t>(EPOLLRDHUP)),
                             .data = {.u64 = ++_last}};
         if (epoll_ctl(_ready.native_handle(), EPOLL_CTL_ADD, socket, &watched) != 0) {
             return 0;
@@ -244,14 +249,11 @@ public:
         return _last;
     }
 
-    /// From the end of what its peer sends on, tells only of a reset or a close both ways.
-    void WatchForResetOnly(int socket, std::uint64_t id) {
-        epoll_event watched{.events = 0, .data = {.u64 = id}};
-        epoll_ctl(_ready.native_handle(), EPOLL_CTL_MOD, socket, &watched);
-    }
-
-    void Forget(int socket, std::uint64_t id) {
-        epoll_ctl(_ready.native_handle(), EPOLL_CTL_DEL, socket, nullptr);
+    /// A socket about to be closed leaves the watch with its descriptor, at no cost of its own.
+    void Forget(int socket, std::uint64_t id, bool isClosing) {
+        if (!isClosing) {
+            epoll_ctl(_ready.native_handle(), EPOLL_CTL_DEL, socket, nullptr);
+        }
         _watched.erase(id);
     }
 
@@ -269,7 +271,7 @@ private:
         });
     }
 
-    /// Every connection told of is forgotten or watched for less, so that none is told of twice for one change.
+    /// Each change is told once, as the watch is by edges.
     void TellWhatHappened();
 
     asio::posix::stream_descriptor _ready;
@@ -317,7 +319,7 @@ public:
             return;
         }
         _answer.PutOut();
-        ForgetPeer();
+        ForgetPeer(/*isClosing=*/true);
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
         LetGoOfAnswer();
         _place->erase(_position);
@@ -347,13 +349,13 @@ public:
         _isPeerStopped = true;
         MoveTo(_shared.Leaving, false);
         if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
-            ForgetPeer();
             if (!_isClosed && _answer.TryPutOutLeft()) {
                 Close();
+            } else {
+                ForgetPeer();
             }
             return;
         }
-        _watch.WatchForResetOnly(_socket.native_handle(), _watchId);
         Flush();
     }
 
@@ -481,9 +483,9 @@ private:
         }
     }
 
-    void ForgetPeer() {
+    void ForgetPeer(bool isClosing = false) {
         if (_watchId != 0) {
-            _watch.Forget(_socket.native_handle(), std::exchange(_watchId, 0));
+            _watch.Forget(_socket.native_handle(), std::exchange(_watchId, 0), isClosing);
         }
     }
 
@@ -508,7 +510,7 @@ private:
 
     void ReadWhatArrived() {
         asio::error_code error;
-        const auto size = _socket.read_some(asio::buffer(_received), error);
+        const auto size = _socket.read_some(asio::buffer(_shared.Received), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
             Read();
             return;
@@ -520,7 +522,7 @@ private:
     void OnRead(std::size_t size) {
         const bool wasMidFrame = _frames.IsMidFrame();
         try {
-            _frames.Feed(ByteView(_received).first(size), _requests);
+            _frames.Feed(ByteView(_shared.Received).first(size), _requests);
         } catch (const Gateway::ProtocolException&) {
             Close();
             return;
@@ -690,7 +692,6 @@ private:
     FrameHandler _handler;
     const ConnectionLimits& _limits;
     asio::steady_timer _keepAlive{_executor};
-    std::array<std::uint8_t, 16 * 1024> _received;
     Gateway::FrameReader _frames;
     std::deque<Bytes> _requests;
     Bytes _queued;
