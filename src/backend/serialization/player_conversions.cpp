@@ -2,6 +2,7 @@
 #include <google/protobuf/wire_format_lite.h>
 
 #include "backend/serialization/conversions.h"
+#include "platform/overloaded.h"
 #include "proto/domain/player.pb.h"
 
 namespace Korvath::Backend::Serializer {
@@ -238,6 +239,107 @@ std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part) {
             break;
     }
     return dto.ByteSizeLong();
+}
+
+namespace {
+
+using google::protobuf::internal::WireFormatLite;
+
+// What the inventory's messages take once written, counted as `ToDto` fills them and without filling them. Their
+// fields' numbers are all below 16, so each tag is one byte.
+
+/// A field of a message or of bytes, which is written whenever it is set, even empty.
+std::size_t SetField(std::size_t inner) {
+    return 1 + WireFormatLite::LengthDelimitedSize(inner);
+}
+
+std::size_t SetTextField(std::string_view text) {
+    return SetField(WireText(text).size());
+}
+
+/// A plain field, which is left out where it holds its default.
+std::size_t PlainField(std::string_view text) {
+    const auto size = WireText(text).size();
+    return size == 0 ? 0 : SetField(size);
+}
+
+std::size_t PlainField(int number) {
+    return number == 0 ? 0 : 1 + WireFormatLite::Int32Size(number);
+}
+
+template <typename TId>
+std::size_t IdField(const TId& id) {
+    return SetField(PlainField(id.Value()));
+}
+
+template <typename T, typename Weigh>
+std::size_t PackedField(const std::vector<T>& values, Weigh weigh) {
+    std::size_t size = 0;
+    for (const auto& value : values) {
+        size += weigh(value);
+    }
+    return values.empty() ? 0 : SetField(size);
+}
+
+std::size_t ValueSize(const BundleValue& value) {
+    const auto number = [](std::int64_t each) { return WireFormatLite::Int64Size(each); };
+    const auto span = [](TimeSpan each) { return SetField(ToDto(each).ByteSizeLong()); };
+    return std::visit(
+        Overloaded{
+            [&](int each) { return 1 + number(each); },
+            [&](std::int64_t each) { return 1 + number(each); },
+            [](double) -> std::size_t { return 1 + WireFormatLite::kDoubleSize; },
+            [](bool) -> std::size_t { return 1 + WireFormatLite::kBoolSize; },
+            [](const std::string& text) { return SetTextField(text); },
+            [&](TimeSpan each) { return span(each); },
+            [&](DateTimeOffset time) { return 1 + number(time.Utc().Ticks); },
+            [](const Bytes& bytes) { return SetField(bytes.size()); },
+            [&](const std::vector<int>& numbers) { return SetField(PackedField(numbers, number)); },
+            [&](const std::vector<std::int64_t>& numbers) { return SetField(PackedField(numbers, number)); },
+            [](const std::vector<double>& numbers) {
+                return SetField(PackedField(numbers, [](double) { return WireFormatLite::kDoubleSize; }));
+            },
+            [](const std::vector<bool>& flags) {
+                return SetField(PackedField(flags, [](bool) { return WireFormatLite::kBoolSize; }));
+            },
+            [](const std::vector<std::string>& texts) {
+                std::size_t size = 0;
+                for (const auto& text : texts) {
+                    size += SetTextField(text);
+                }
+                return SetField(size);
+            },
+            [&](const std::vector<TimeSpan>& spans) {
+                std::size_t size = 0;
+                for (const auto each : spans) {
+                    size += span(each);
+                }
+                return SetField(size);
+            },
+        },
+        value.AsObject());
+}
+
+std::size_t BundleSize(const ReadonlyBundle& bundle) {
+    std::size_t size = 0;
+    for (const auto& [path, value] : bundle) {
+        size += SetField(SetField(ValueSize(value)) + SetTextField(path.Value()));
+    }
+    return size;
+}
+
+}  // namespace
+
+std::size_t InventorySize(const InventorySnapshot& inventory) {
+    auto size = IdField(inventory.LastRegisteredItemId);
+    for (const auto& item : inventory.Items) {
+        size += SetField(IdField(item.Id) + IdField(item.BlueprintId) + SetField(ToDto(item.CreatedAt).ByteSizeLong()) +
+                         SetField(BundleSize(item.Attributes)));
+    }
+    for (const auto& stack : inventory.StackableItems) {
+        size += SetField(IdField(stack.Id) + PlainField(stack.Amount));
+    }
+    return SetField(size);
 }
 
 std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token) {

@@ -33,6 +33,8 @@ enum class PlayerPart { Experiments, Profile, Inventory, Wallet, Schedule, PushT
 inline constexpr int PlayerParts = 8;
 /// The bytes that `PlayerToBytes` writes of one part: those of all parts add up to `PlayerSize`.
 [[nodiscard]] std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part);
+/// What `PlayerPartSize` gives of the inventory, counted without writing it.
+[[nodiscard]] std::size_t InventorySize(const InventorySnapshot& inventory);
 /// What `PlayerPartSize` gives of each part, by `PlayerPart`, of the player that `player` holds: without reading the
 /// player.
 [[nodiscard]] std::array<std::size_t, PlayerParts> PlayerPartSizes(ByteView player);

@@ -359,6 +359,64 @@ TEST(Serializer, AWholePlayerSurvivesTheWire) {
     }
 }
 
+TEST(Serializer, AnInventoryCountedWithoutWritingItWeighsWhatItIsWrittenIn) {
+    // Every kind of value, whole numbers below nothing, texts that are not UTF-8, and lengths on both sides of where a
+    // length takes a second byte.
+    std::mt19937 random(5);
+    const auto text = [&] {
+        std::string made(random() % 2 == 0 ? random() % 4 : 120 + random() % 20, 'a');
+        if (!made.empty() && random() % 4 == 0) {
+            made[random() % made.size()] = '\xC3';
+        }
+        return made;
+    };
+    const auto number = [&] {
+        const std::int64_t each[] = {0, 1, -1, 300, std::int64_t{1} << 40, std::numeric_limits<std::int64_t>::min()};
+        return each[random() % std::size(each)];
+    };
+    const auto some = [&](auto make) {
+        std::vector<decltype(make())> made(random() % 4);
+        std::generate(made.begin(), made.end(), make);
+        return made;
+    };
+    const auto whole = [&] { return static_cast<int>(number() % 100'000); };
+    const auto span = [&] { return TimeSpan{number()}; };
+    const std::vector<std::function<BundleValue()>> values{
+        [&] { return BundleValue(whole()); },
+        [&] { return BundleValue(number()); },
+        [&] { return BundleValue(0.25 * whole()); },
+        [&] { return BundleValue(random() % 2 == 0); },
+        [&] { return BundleValue(text()); },
+        [&] { return BundleValue(span()); },
+        [&] { return BundleValue(DateTimeOffset{DateTime::FromTicks(Noon.Ticks + whole()), 180}); },
+        [&] { return BundleValue(Bytes(random() % 200, 7)); },
+        [&] { return BundleValue(some(whole)); },
+        [&] { return BundleValue(some(number)); },
+        [&] { return BundleValue(some([&] { return 0.5 * whole(); })); },
+        [&] { return BundleValue(some([&] { return random() % 2 == 0; })); },
+        [&] { return BundleValue(some(text)); },
+        [&] { return BundleValue(some(span)); },
+    };
+    PlayerSnapshot player;
+    auto& inventory = player.Inventory;
+    inventory.Items.push_back({ItemId(4), Scout, Noon, EveryKind()});
+    for (int n = 0; n < 300; ++n) {
+        inventory.LastRegisteredItemId = ItemId(whole());
+        if (n % 5 == 0) {
+            inventory.StackableItems.push_back(StackableItemAmount::Held(StackableItemId("s" + text()), whole()));
+        }
+        BundleMap attributes;
+        for (auto count = random() % 6; count > 0; --count) {
+            attributes.Set(BundlePath("path/" + std::to_string(n) + std::string(random() % 130, 'p')),
+                           values[random() % values.size()]());
+        }
+        inventory.Items.push_back({ItemId(whole()), ItemBlueprintId("b" + text()),
+                                   n % 7 == 0 ? DateTime() : DateTime::FromTicks(Noon.Ticks + whole()),
+                                   ReadonlyBundle(std::move(attributes))});
+        ASSERT_EQ(InventorySize(inventory), PlayerPartSize(player, PlayerPart::Inventory)) << n;
+    }
+}
+
 TEST(Serializer, APlayersSizeWithANewDeviceTokenIsKnownFromItsBytesAlone) {
     // Enough tokens that the tokens' length crosses from one byte to two and from two to three; new tokens of every
     // length a login may bring, one of them not UTF-8.

@@ -56,8 +56,11 @@ void Reweigh(Weights& weights, const PlayerSnapshot& player, const std::array<bo
              PlayerDataVersion version) {
     weights.Whole = 0;
     for (int part = 0; part < PlayerParts; ++part) {
+        // The inventory, which most changes touch and most players are mostly made of, is counted without writing it.
         if (isTouched[part]) {
-            weights.Parts[part] = Serializer::PlayerPartSize(player, static_cast<PlayerPart>(part));
+            weights.Parts[part] = static_cast<PlayerPart>(part) == PlayerPart::Inventory
+                                      ? Serializer::InventorySize(player.Inventory)
+                                      : Serializer::PlayerPartSize(player, static_cast<PlayerPart>(part));
         }
         weights.Whole += weights.Parts[part];
     }
