@@ -537,6 +537,38 @@ BENCHMARK(NewPlayerBesideConnected)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+/// Logins without a token, as a client sends them, from the request's bytes to the answer's, each making a new player
+/// on a session of its own: `state.range(0)` of them under one commit, as the server's worker serves them while
+/// nothing else waits, or each under its own (1).
+void NewPlayersUnderOneCommit(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    const CatalogMadeOnce catalog;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    Gateway::Dto::Request login;
+    login.mutable_auth();
+    const auto request = Gateway::EncodeRequest(RequestId("login"), login, false);
+    const auto group = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        game.Store().Transact([&] {
+            for (int i = 0; i < group; ++i) {
+                const auto session = OpenClientSession(game);
+                game.Store().Transact([&] {
+                    if (!IsAuthenticated(session.Answer(request))) {
+                        state.SkipWithError("The login was refused.");
+                    }
+                });
+            }
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * group);
+}
+BENCHMARK(NewPlayersUnderOneCommit)
+    ->Name("server/new_players_under_one_commit")
+    ->Arg(1)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 Gateway::Dto::Request RenameRequest(const std::string& transaction) {
     Gateway::Dto::Request request;
     auto& command = *request.mutable_execute_command()->mutable_command()->mutable_custom();

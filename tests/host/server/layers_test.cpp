@@ -1,9 +1,12 @@
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -696,13 +699,128 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
     return answered;
 }
 
-TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
+TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayersWhichAreMadeTheLatestFirst) {
     constexpr std::uint8_t Other = 1;
     constexpr std::uint8_t NewPlayer = 2;
     const auto answered =
         AnswerOrder({NewPlayer, NewPlayer, NewPlayer, NewPlayer, Other, NewPlayer},
                     [](ByteView request) { return RequestSort{.MakesNewPlayer = request[0] == NewPlayer}; });
-    EXPECT_THAT(answered, testing::ElementsAre(0, 4, 1, 2, 3, 5));
+    EXPECT_THAT(answered, testing::ElementsAre(0, 4, 5, 3, 2, 1));
+}
+
+/// A server whose connections each send a login that makes a new player, made one at a time as the test lets it. A
+/// connection that has had its answer is logged in.
+class HeldMakings {
+public:
+    HeldMakings(const ConnectionLimits& limits, CommitGroup group)
+        : _server(
+              0,
+              [this] {
+                  auto isTrusted = std::make_shared<bool>(false);
+                  return FrameHandler{.Answer =
+                                          [this, isTrusted, number = _connections++](ByteView request) {
+                                              Make(number);
+                                              *isTrusted = true;
+                                              return Bytes(request.begin(), request.end());
+                                          },
+                                      .IsTrusted = [isTrusted] { return *isTrusted; },
+                                      .Sort = [](ByteView) { return RequestSort{.MakesNewPlayer = true}; }};
+              },
+              limits, std::move(group)) {}
+    // No making is left held, even by a test that failed, since the server waits for it as it stops.
+    ~HeldMakings() {
+        {
+            const std::lock_guard lock(_lock);
+            _finished = std::numeric_limits<int>::max();
+        }
+        _changed.notify_all();
+    }
+    HeldMakings(const HeldMakings&) = delete;
+    HeldMakings& operator=(const HeldMakings&) = delete;
+
+    /// The connection, by the order they came, whose login the worker began making next; -1 if none is begun soon.
+    int AwaitBegun() {
+        std::unique_lock lock(_lock);
+        if (!_changed.wait_for(lock, 10s, [&] { return !_begun.empty(); })) {
+            return -1;
+        }
+        const int number = _begun.front();
+        _begun.pop_front();
+        return number;
+    }
+    /// Lets the making begun first of those held finish.
+    void Finish() {
+        {
+            const std::lock_guard lock(_lock);
+            ++_finished;
+        }
+        _changed.notify_all();
+    }
+
+    /// Connects and sends a login; awaited, by its first keep-alive it and every login before it have long reached
+    /// the worker.
+    RawClient& LogIn(bool isAwaited = true) {
+        _clients.push_back(std::make_unique<RawClient>(_server.Port(), Bytes{0, 0, 0, 1, 'N'}));
+        if (isAwaited) {
+            EXPECT_TRUE(Gateway::KeepAlive::Is(_clients.back()->Read(4)));
+        }
+        return *_clients.back();
+    }
+    [[nodiscard]] RawClient& Client(int number) { return *_clients[number]; }
+
+private:
+    void Make(int number) {
+        std::unique_lock lock(_lock);
+        _begun.push_back(number);
+        const int mine = ++_started;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _finished >= mine; });
+    }
+
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::deque<int> _begun;
+    int _started = 0;
+    int _finished = 0;
+    int _connections = 0;
+    FrameServer _server;
+    std::vector<std::unique_ptr<RawClient>> _clients;
+};
+
+TEST(FrameServerTest, ANewcomersLoginIsMadeBeforeTheNewPlayersLoginsThatWaitedBeforeItWhichMakeRoomFirst) {
+    const struct {
+        const char* Name;
+        CommitGroup Group;
+    } cases[] = {
+        {"each request committed alone", {}},
+        {"under shared commits", {.Transact = [](const std::function<void()>& serve) { serve(); }}},
+    };
+    for (const auto& serving : cases) {
+        // Eight connections: a flood's logins fill what a logged-in player leaves.
+        HeldMakings server({.MaxConnections = 8}, serving.Group);
+        (void)server.LogIn(false);
+        ASSERT_EQ(server.AwaitBegun(), 0) << serving.Name;
+        for (int flood = 1; flood <= 6; ++flood) {
+            (void)server.LogIn(flood == 6);
+        }
+        server.Finish();
+        EXPECT_EQ(server.AwaitBegun(), 6) << serving.Name;
+
+        auto& newcomer = server.LogIn();
+        // Past the bound the flood's next login puts out the oldest that waits, not the newcomer.
+        (void)server.LogIn();
+        EXPECT_EQ(server.Client(1).ReadPastKeepAlives(), Bytes()) << serving.Name;
+        std::vector<int> made;
+        for (int i = 0; i < 6; ++i) {
+            server.Finish();
+            made.push_back(server.AwaitBegun());
+        }
+        // What comes after the newcomer goes before it; what waited before it, after it.
+        EXPECT_THAT(made, testing::ElementsAre(8, 7, 5, 4, 3, 2)) << serving.Name;
+        server.Finish();
+        EXPECT_EQ(newcomer.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << serving.Name;
+        EXPECT_EQ(newcomer.Read(1), Bytes{'N'}) << serving.Name;
+    }
 }
 
 TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
@@ -731,8 +849,45 @@ TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachP
     // A group ends before a player's second request, and before a login that makes a new player, which may only begin
     // one: the first request's long turn lets both new players go next.
     EXPECT_THAT(groups,
-                testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(8), testing::ElementsAre(9, 1, 4, 5),
+                testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(9), testing::ElementsAre(8, 1, 4, 5),
                                      testing::ElementsAre(2, 7), testing::ElementsAre(3), testing::ElementsAre(6)));
+}
+
+TEST(FrameServerTest, NewcomersWhoComeAllAtOnceAreAllMadeEachAPlayerOfItsOwn) {
+    const Testing::TempFolder folder;
+    const LocalServer server({.DataFolder = folder.Path()});
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (int i = 0; i < 100; ++i) {
+        newcomers.push_back(std::make_unique<RawClient>(server.Port()));
+        newcomers.back()->SendRequest("login", NewPlayerLogin());
+    }
+    std::set<std::string> players;
+    for (const auto& newcomer : newcomers) {
+        const auto answer = newcomer->ReadAnswer();
+        ASSERT_TRUE(answer && answer->response().success().auth().has_authenticated());
+        players.insert(answer->response().success().auth().authenticated().id().value());
+    }
+    EXPECT_EQ(players.size(), newcomers.size());
+}
+
+TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundOnlyWhileNothingElseWaits) {
+    const auto sort = [](ByteView request) {
+        return RequestSort{.MakesNewPlayer = request[0] == 'N',
+                           .Player = request[0] == 'N' ? "" : std::string(1, static_cast<char>(request[0]))};
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Requests;
+        std::vector<std::vector<int>> Groups;
+    } cases[] = {
+        {"past the bound, the next group", std::vector<std::uint8_t>(10, 'N'), {{0, 9, 8, 7, 6, 5, 4, 3}, {2, 1}}},
+        {"a player's request ends the group", {'N', 'N', 'N', 'P', 'N'}, {{0, 3}, {4, 2, 1}}},
+    };
+    for (const auto& requests : cases) {
+        std::vector<std::vector<int>> groups;
+        (void)AnswerOrder(requests.Requests, sort, &groups);
+        EXPECT_EQ(groups, requests.Groups) << requests.Name;
+    }
 }
 
 /// A server whose connections each send one request of a byte, and whose worker and sockets' thread a test holds: the

@@ -120,14 +120,21 @@ struct Made {
 /// refuses them. Making a new player costs far more than telling that a login would, so such logins wait behind the
 /// lines, and take their turn when none holds a request (the line of nobody's holds none while the last one's answer
 /// is on its way) or while they have had less than a third of the time that the others had, a quarter of the worker's:
-/// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out.
+/// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out. Of them the one
+/// found last goes first: nothing tells a newcomer's login from a flood's, and served in the order they came, a flood
+/// only a little faster than the making would hold a newcomer behind every login of its own still open, until the
+/// newcomer's time to log in ran out or room-making put it out as the oldest. Served latest first, a newcomer waits only
+/// for what comes after it before its making begins, and those that room-making puts out first, the oldest, are those
+/// that the worker would reach last. With no flood, however many newcomers come at once are all made, the last of them
+/// first.
 /// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
 /// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
 /// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
 /// once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit fails
 /// every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
 /// request is committed as soon as it is served, and before a login that would make a new player, which only begins
-/// one.
+/// one; while nothing else waits, further such logins may join it, up to the group's bound of new players, since a
+/// new player's commit costs more than its making.
 class Worker {
 public:
     Worker(int maxConnections, CommitGroup group)
@@ -188,11 +195,16 @@ private:
     /// Makes the answer to the next request by the turns, unless that is of one of `players`, or a login that would
     /// make a new player and not `isFirst`. False when there is none to serve.
     bool ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players, bool isFirst);
+    /// Whether the group so far has made only new players, fewer than it may.
+    [[nodiscard]] bool IsMakingNewPlayers() const {
+        return _newPlayersInGroup > 0 && _newPlayersInGroup < _group.MaxNewPlayers;
+    }
     /// Tells whose turn the request takes, and puts it in that line.
     void Sort(Job job);
     /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
     /// back. None when that line is of one of `players`, which stays first.
     std::optional<Job> TakeTurn(const std::unordered_set<std::string>& players);
+    /// The login that would make a new player found last, of a connection that is still open.
     std::optional<Job> TakeNewPlayer();
     /// Clears the requests of connections that are gone, once they could pile up.
     void Compact();
@@ -207,12 +219,14 @@ private:
     Lines _lines;
     /// The lines that hold a request, each once, the next to be served first.
     std::deque<Lines::iterator> _turns;
-    /// Logins that would make a new player, in the order they were found.
+    /// Logins that would make a new player, in the order they were found, served from the back.
     std::deque<Job> _newPlayers;
     /// One of them whose answer is reserved, which the next group begins with unless its peer has left since.
     std::optional<Job> _reservedNewPlayer;
     /// The requests that the lines and the new players hold.
     std::size_t _held = 0;
+    /// The new players that the group being served has made, while it has served nothing else.
+    int _newPlayersInGroup = 0;
     /// What the new players may still take while others wait.
     Duration _banked{};
     /// From the worker's beginning a request of nobody's to its answer's reaching the sockets' thread. Under `_lock`
@@ -842,8 +856,9 @@ void Worker::TakeInArrived() {
 void Worker::ServeGroup(std::vector<Made>& made) {
     std::unordered_set<std::string> players;
     const auto begun = Clock::now();
-    for (int served = 0; ServeNext(made, players, served == 0) && ++served < _group.MaxRequests &&
-                         Clock::now() - begun < _group.MaxTime && !IsStopped();) {
+    for (int served = 0;
+         ServeNext(made, players, served == 0) && ++served < _group.MaxRequests &&
+         (Clock::now() - begun < _group.MaxTime || IsMakingNewPlayers()) && !IsStopped();) {
         TakeInArrived();
     }
 }
@@ -858,8 +873,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
         job = TakeNewPlayer();
         // Making a new player costs far more than most requests, whose answers would wait for it: it begins the next
         // group instead, its answer reserved meanwhile, so that room-making does not put its connection out while it
-        // waits; a peer that leaves meanwhile still does, and nothing is made for it.
-        if (job && !isFirst) {
+        // waits; a peer that leaves meanwhile still does, and nothing is made for it. Only a group of new players that
+        // nothing else waits for takes another, since the commit, not the making, is most of what each costs.
+        if (job && !isFirst && !(IsMakingNewPlayers() && !haveOthersWaited)) {
             if (job->Asker->Reserve()) {
                 _reservedNewPlayer = std::move(job);
             }
@@ -873,6 +889,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     if (!job) {
         return false;
     }
+    _newPlayersInGroup = isNewPlayer ? (isFirst ? 1 : _newPlayersInGroup + 1) : 0;
     if (!job->Player.empty()) {
         players.insert(job->Player);
     }
@@ -955,8 +972,8 @@ std::optional<Job> Worker::TakeTurn(const std::unordered_set<std::string>& playe
 
 std::optional<Job> Worker::TakeNewPlayer() {
     while (!_newPlayers.empty()) {
-        auto job = std::move(_newPlayers.front());
-        _newPlayers.pop_front();
+        auto job = std::move(_newPlayers.back());
+        _newPlayers.pop_back();
         --_held;
         if (!job.Asker->IsGone()) {
             return job;
@@ -1032,8 +1049,9 @@ private:
     /// players than that room. A stranger whose request has arrived whole takes what is free beside them and goes only
     /// when the connections are full, strangers hold that room, and no stranger that holds no request is left; and of
     /// those, a login that would make a new player goes first, since nothing tells a flood of them from a newcomer,
-    /// whereas a login that the worker has found to name a player the store knows goes last. A connection about to be
-    /// put out for holding no request first reads what has arrived, since it may be one. So a login that has arrived is
+    /// the one found first, which the worker, making the latest first, would reach last, whereas a login that the
+    /// worker has found to name a player the store knows goes last. A connection about to be put out for holding no
+    /// request first reads what has arrived, since it may be one. So a login that has arrived is
     /// answered however many connections come after it that send nothing, a part of a frame, refused requests or logins
     /// that make new players, unless more come while the worker serves one request than there are connections. A player
     /// put out has had nothing served for longer than any other that awaits no answer, and its client connects again

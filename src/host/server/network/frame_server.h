@@ -44,10 +44,14 @@ struct CommitGroup {
     std::function<void(const std::function<void()>& serve)> Transact;
     /// The requests of one group, each of another player. A group ends sooner when nothing more waits, so a request
     /// that finds the worker idle is committed at once, and before a login that would make a new player, which costs
-    /// far more than most requests and only begins a group.
+    /// far more than most requests and only begins a group, unless the group has made only new players so far.
     int MaxRequests = 32;
     /// From the beginning of a group's first request to the beginning of its last.
     std::chrono::microseconds MaxTime{1'000};
+    /// A group that begins with a login that makes a new player may make this many, past `MaxTime`, while no other
+    /// request waits: a new player costs the worker less than its commit, so they share one, and a request that comes
+    /// meanwhile ends the group as it would end a group of one.
+    int MaxNewPlayers = 8;
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
@@ -58,7 +62,7 @@ struct ConnectionLimits {
     /// past that, one is put out, those refused before those not heard yet. Past the bound a new connection is still
     /// let in, and another makes room: first one whose peer stopped sending while its request waited; while strangers
     /// hold a quarter of the connections, one of those that hold no request; when none is left, of those whose login
-    /// the worker found would make a new player, the one it found first; and only when none of those is left either,
+    /// the worker found would make a new player, the one it found first, which it would make last; and only when none of those is left either,
     /// the stranger whose request arrived first, those whose login names a player that the store knows last. A request
     /// that has arrived is read before its connection is put out for holding none. Else the player who has gone longest
     /// without a request served (its login counts as one; keep-alives and refused requests do not). Before any player,
@@ -94,7 +98,8 @@ struct ConnectionLimits {
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
 /// runs the handlers of all connections, one after another: one request of each player in turn, however many
 /// connections it has, each connection's requests in their order, one of all that are nobody's in the same turns, and
-/// the logins that would make a new player behind the other requests, with a quarter of the time while those wait.
+/// the logins that would make a new player behind the other requests, with a quarter of the time while those wait,
+/// the one that came last first.
 /// Given a commit group, the turns that follow each other without a wait go under one commit, and their answers leave
 /// only once it is made.
 class FrameServer {
