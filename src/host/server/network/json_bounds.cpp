@@ -20,9 +20,12 @@ JsonSize SizeOf(const std::string& json) {
     return {json.size(), JsonWalk::Of(json, json.size(), std::numeric_limits<int>::max()).Values};
 }
 
-JsonSize WithSpare(const std::string& widest) {
-    const auto size = SizeOf(widest);
+JsonSize WithSpare(JsonSize size) {
     return {size.Bytes + JsonBounds::Spare.Bytes, size.Values + JsonBounds::Spare.Values};
+}
+
+JsonSize WithSpare(const std::string& widest) {
+    return WithSpare(SizeOf(widest));
 }
 
 /// A bot of this blueprint as the client writes it back, at its widest: every module that the blueprint names, where
@@ -42,20 +45,20 @@ BattlePlayer WidestOpponent(const BotBlueprint& bot, const std::string& longText
             .BattleFormation = std::move(formation)};
 }
 
-/// A found game holds one bot, or one for each wave of a gauntlet, each of a blueprint of the catalog.
-std::string WidestBattleDefinition(const KvtCatalog& catalog, const std::string& longText) {
-    BattlePlayer widest;
-    std::size_t widestSize = 0;
+/// A found game holds one bot, or one for each wave of a gauntlet, each of a blueprint of the catalog. The bot that
+/// writes the most bytes need not be the one of the most values, so each bound is taken from the widest in it.
+JsonSize WidestBattleDefinition(const KvtCatalog& catalog, const std::string& longText) {
+    const auto definition = [&](const BattlePlayer& opponent) {
+        std::vector<BattlePlayer> opponents(KvtSettings::WavesCountDefault, opponent);
+        return SizeOf(Json::Write(UpdateBattleDefinitionCommand(
+            KvtBattleDefinition{longText, WidestInt, JsonArray<BattlePlayer>(std::move(opponents))})));
+    };
+    JsonSize widest = definition(BattlePlayer());
     for (const auto& bot : catalog.BotBlueprints) {
-        auto opponent = WidestOpponent(bot, longText);
-        if (const auto size = Json::Write(opponent).size(); size > widestSize) {
-            widest = std::move(opponent);
-            widestSize = size;
-        }
+        const auto size = definition(WidestOpponent(bot, longText));
+        widest = {std::max(widest.Bytes, size.Bytes), std::max(widest.Values, size.Values)};
     }
-    std::vector<BattlePlayer> opponents(KvtSettings::WavesCountDefault, widest);
-    return Json::Write(UpdateBattleDefinitionCommand(
-        KvtBattleDefinition{longText, WidestInt, JsonArray<BattlePlayer>(std::move(opponents))}));
+    return widest;
 }
 
 /// A gauntlet's squad has two places for each robot of a battle, a skirmish's one.
@@ -103,7 +106,7 @@ JsonBounds::JsonBounds(const KvtCatalog& catalog) {
     for (const auto name : CommandTypeNames()) {
         _commands.push_back({std::string(name), Spare});
     }
-    const auto widen = [&](std::string_view typeName, const std::string& widest) {
+    const auto widen = [&](std::string_view typeName, JsonSize widest) {
         for (auto& kind : _commands) {
             if (kind.TypeName == typeName) {
                 kind.Bound = WithSpare(widest);
@@ -111,7 +114,7 @@ JsonBounds::JsonBounds(const KvtCatalog& catalog) {
         }
     };
     widen(UpdateBattleDefinitionCommand::TypeName, WidestBattleDefinition(catalog, longText));
-    widen(UpdateBattleFormationCommand::TypeName, WidestFormation(catalog));
+    widen(UpdateBattleFormationCommand::TypeName, SizeOf(WidestFormation(catalog)));
 
     const std::vector<int> waves(KvtSettings::WavesCountDefault, WidestInt);
     _statistics = {
