@@ -1828,7 +1828,6 @@ TEST(PlayerStoreTest, EachLoginIsAVersionOfItsOwnSoThatOneVersionIsAlwaysOnePlay
 }
 
 TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePlayerLoadsAsItWasLeft) {
-    const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
     struct Case {
         int ChangesBefore;
@@ -1850,57 +1849,69 @@ TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePla
         {0, {"en", "en", "", "en"}, 1},
         {0, {"", "en", "", "de"}, 3},
     };
-    std::vector<Login> last(cases.size());
-    {
-        GameService game(catalog, folder.Path(), false);
-        for (std::size_t p = 0; p < cases.size(); ++p) {
-            const PlayerId id("p" + std::to_string(p));
-            auto player = game.LogIn(id).Player;
-            for (int i = 0; i < cases[p].ChangesBefore; ++i) {
-                game.Execute(*player, TransactionId("c" + std::to_string(i)),
-                             GameModel::UpdateBattleProgressCommand("g", 1, i + 1));
+    // The store knows the change that it wrote last, and a store opened again reads it.
+    for (const bool isOpenedAgain : {false, true}) {
+        SCOPED_TRACE(isOpenedAgain ? "opened again before each login" : "open throughout");
+        const Testing::TempFolder folder;
+        std::vector<Login> last(cases.size());
+        {
+            std::optional<GameService> game(std::in_place, catalog, folder.Path(), false);
+            for (std::size_t p = 0; p < cases.size(); ++p) {
+                const PlayerId id("p" + std::to_string(p));
+                auto player = game->LogIn(id).Player;
+                for (int i = 0; i < cases[p].ChangesBefore; ++i) {
+                    game->Execute(*player, TransactionId("c" + std::to_string(i)),
+                                  GameModel::UpdateBattleProgressCommand("g", 1, i + 1));
+                }
+                // The player stays held, as by another connection, so that the player loaded at the end is compared
+                // with the one that the logins made.
+                for (const auto& locale : cases[p].Locales) {
+                    const bool isFirst = &locale == &cases[p].Locales.front();
+                    if (isOpenedAgain) {
+                        player.reset();
+                        last[p].Player.reset();
+                        game.reset();
+                        game.emplace(catalog, folder.Path(), false);
+                    }
+                    last[p] =
+                        game->LogIn(id, {},
+                                    {.PushToken = isFirst && !cases[p].Token.empty()
+                                                      ? Some(PushTokenId{.DeviceRegistrationToken = cases[p].Token})
+                                                      : None,
+                                     .Locale = locale.empty() ? None : Some(Locale(locale))});
+                }
+                last[p].Player.reset();
+                EXPECT_EQ(last[p].Result.Transaction.VersionAfterExecution.Value(),
+                          1 + cases[p].ChangesBefore + std::ssize(cases[p].Locales))
+                    << p;
             }
-            // The player stays held, as by another connection, so that the player loaded at the end is compared with
-            // the one that the logins made.
-            for (const auto& locale : cases[p].Locales) {
-                const bool isFirst = &locale == &cases[p].Locales.front();
-                last[p] = game.LogIn(id, {},
-                                     {.PushToken = isFirst && !cases[p].Token.empty()
-                                                       ? Some(PushTokenId{.DeviceRegistrationToken = cases[p].Token})
-                                                       : None,
-                                      .Locale = locale.empty() ? None : Some(Locale(locale))});
+        }
+        {
+            GameService game(catalog, folder.Path(), false);
+            for (std::size_t p = 0; p < cases.size(); ++p) {
+                PlayerState fresh(PlayerId("p" + std::to_string(p)));
+                const auto loaded = game.GetPlayer(fresh);
+                // As a client reads it.
+                EXPECT_EQ(Serializer::PlayerToBytes(*loaded.Snapshot), Serializer::PlayerToBytes(last[p].Result.Player))
+                    << p;
+                EXPECT_EQ(loaded.Version, last[p].Result.Transaction.VersionAfterExecution) << p;
             }
-            last[p].Player.reset();
-            EXPECT_EQ(last[p].Result.Transaction.VersionAfterExecution.Value(),
-                      1 + cases[p].ChangesBefore + std::ssize(cases[p].Locales))
-                << p;
         }
-    }
-    {
-        GameService game(catalog, folder.Path(), false);
-        for (std::size_t p = 0; p < cases.size(); ++p) {
-            PlayerState fresh(PlayerId("p" + std::to_string(p)));
-            const auto loaded = game.GetPlayer(fresh);
-            // As a client reads it.
-            EXPECT_EQ(Serializer::PlayerToBytes(*loaded.Snapshot), Serializer::PlayerToBytes(last[p].Result.Player))
-                << p;
-            EXPECT_EQ(loaded.Version, last[p].Result.Transaction.VersionAfterExecution) << p;
+        {
+            // A snapshot lies at every so many versions, those of logins that kept no row of their own too.
+            Database database(folder.Path() / "players.sqlite", "SELECT 1");
+            for (std::size_t p = 0; p < cases.size(); ++p) {
+                const int version = last[p].Result.Transaction.VersionAfterExecution.Value();
+                int snapshot = 0;
+                database.Run("SELECT version FROM snapshots WHERE player = ?", {"p" + std::to_string(p)},
+                             [&](const Row& row) { snapshot = row.Int(0); });
+                EXPECT_EQ(snapshot, std::max(1, version - version % PlayerStore::SnapshotInterval)) << p;
+            }
         }
+        EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM transactions"),
+                  std::accumulate(cases.begin(), cases.end(), 0,
+                                  [](int sum, const Case& c) { return sum + 1 + c.ChangesBefore + c.LoginRows; }));
     }
-    {
-        // A snapshot lies at every so many versions, those of logins that kept no row of their own too.
-        Database database(folder.Path() / "players.sqlite", "SELECT 1");
-        for (std::size_t p = 0; p < cases.size(); ++p) {
-            const int version = last[p].Result.Transaction.VersionAfterExecution.Value();
-            int snapshot = 0;
-            database.Run("SELECT version FROM snapshots WHERE player = ?", {"p" + std::to_string(p)},
-                         [&](const Row& row) { snapshot = row.Int(0); });
-            EXPECT_EQ(snapshot, std::max(1, version - version % PlayerStore::SnapshotInterval)) << p;
-        }
-    }
-    EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM transactions"),
-              std::accumulate(cases.begin(), cases.end(), 0,
-                              [](int sum, const Case& c) { return sum + 1 + c.ChangesBefore + c.LoginRows; }));
 }
 
 TEST(PlayerStoreTest, BesideManyConnectedNewPlayersALoginCostsTheSameForgetsNoneOfThemAndStillBoundsTheOthers) {

@@ -501,7 +501,7 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     // A login that changes nothing but the time of login takes the place of the last login's change, so that logging in
     // again and again keeps one row; the version rises all the same.
     const auto folded = kind == KeyKind::Command && IsLoginTime(data.TransactionEvents)
-                            ? FoldedLogin(player, before, data.TransactionEvents)
+                            ? FoldedLogin(player, stored, data.TransactionEvents)
                             : std::nullopt;
     const auto write = [&] {
         // The database refuses a second row under the key, and a second change under the version.
@@ -534,9 +534,22 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     } else {
         write();
     }
-    // Only once all is written: a failure leaves what is remembered as it was.
+    // Only once all is written: a failure leaves what is remembered as it was. A change that is no login, or lies
+    // under a snapshot, is none that a login may take the place of.
     if (isChange || isNewNoLonger) {
-        Remember(player, {after, stored.IsNew && !isNewNoLonger});
+        auto remembered = stored;
+        remembered.Version = after;
+        remembered.IsNew = stored.IsNew && !isNewNoLonger;
+        if (isChange) {
+            remembered.IsLastChangeKnown = true;
+            remembered.LastLogin.reset();
+            if (folded && !isSnapshot) {
+                remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(*folded);
+            } else if (kind == KeyKind::Command && !isSnapshot && IsOneLogin(data.TransactionEvents)) {
+                remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(data.TransactionEvents);
+            }
+        }
+        Remember(player, std::move(remembered));
     }
     if (!isChange) {
         return PlayerDataSavedSuccessfully();
@@ -544,15 +557,24 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     return PlayerDataVersionIncreased{after};
 }
 
-std::optional<std::vector<EventEnvelope>> PlayerStore::FoldedLogin(const PlayerId& player, PlayerDataVersion version,
+std::optional<std::vector<EventEnvelope>> PlayerStore::FoldedLogin(const PlayerId& player, const Remembered& stored,
                                                                    const std::vector<EventEnvelope>& login) {
     // Only a change that a load replays after the snapshot: one under it would be replayed on the snapshot once more.
+    // What this store wrote last it knows without reading it again.
     std::optional<std::vector<EventEnvelope>> last;
-    _database.Run(
-        "SELECT created_at, events FROM transactions WHERE player = ?1 AND is_change = 1 AND version_after = ?2 AND "
-        "tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE player = ?1)",
-        {player.Value(), version.Value()},
-        [&](const Row& row) { last = Serializer::EventsFromBytes(row.Blob(1), DateTime{row.Long(0)}); });
+    if (stored.IsLastChangeKnown) {
+        if (stored.LastLogin) {
+            last = *stored.LastLogin;
+        }
+    } else {
+        _database.Run(
+            "SELECT created_at, events FROM transactions WHERE player = ?1 AND is_change = 1 AND version_after = ?2 "
+            "AND "
+            "tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE player = "
+            "?1)",
+            {player.Value(), stored.Version.Value()},
+            [&](const Row& row) { last = Serializer::EventsFromBytes(row.Blob(1), DateTime{row.Long(0)}); });
+    }
     // The login may bring again only the locale that the last one set.
     const auto* locale = LastLocale(login);
     if (!last || !IsOneLogin(*last) || (locale && (!LastLocale(*last) || *LastLocale(*last) != *locale))) {
@@ -577,7 +599,10 @@ PlayerStore::Remembered PlayerStore::Stored(const PlayerId& player) {
     _database.Run(
         "SELECT (SELECT max(version_after) FROM transactions WHERE player = ?1 AND is_change = 1), EXISTS (SELECT 1 "
         "FROM new_players WHERE player = ?1)",
-        {player.Value()}, [&](const Row& row) { stored = {PlayerDataVersion(row.Int(0)), row.Int(1) != 0}; });
+        {player.Value()}, [&](const Row& row) {
+            stored.Version = PlayerDataVersion(row.Int(0));
+            stored.IsNew = row.Int(1) != 0;
+        });
     Remember(player, stored);
     return stored;
 }

@@ -98,9 +98,9 @@ private:
                                              std::string_view id);
     /// What the player's last change becomes when a login that changes nothing but the player's time of login takes
     /// its place, if that change was a login too; the change then leads from its own version before to the login's.
+    struct Remembered;
     [[nodiscard]] std::optional<std::vector<Backend::EventEnvelope>> FoldedLogin(
-        const Backend::PlayerId& player, Backend::PlayerDataVersion version,
-        const std::vector<Backend::EventEnvelope>& login);
+        const Backend::PlayerId& player, const Remembered& stored, const std::vector<Backend::EventEnvelope>& login);
     /// Forgets the oldest new players who are not in play, while there are too many, looking at only a few.
     void MakeRoom(const Backend::PlayerId& player, const std::function<bool(const Backend::PlayerId&)>& isConnected);
     /// Deletes all that is kept of a player taken out of the new ones.
@@ -120,6 +120,11 @@ private:
         /// The version that the player's next save must find.
         Backend::PlayerDataVersion Version;
         bool IsNew = false;
+        /// Whether `LastLogin` tells what the player's last change is, as it does once this store has written it.
+        bool IsLastChangeKnown = false;
+        /// The events of the last change where they are what one login wrote and a load replays them after the
+        /// snapshot, so that the next login may take its place without reading it.
+        std::shared_ptr<const std::vector<Backend::EventEnvelope>> LastLogin;
     };
     [[nodiscard]] Remembered Stored(const Backend::PlayerId& player);
     void Remember(const Backend::PlayerId& player, Remembered stored);
