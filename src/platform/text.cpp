@@ -84,6 +84,11 @@ bool EqualsIgnoreCase(std::string_view left, std::string_view right) {
 }
 
 bool IsBlank(std::string_view text) {
+    // One that begins with a plain letter, as ids and keys do, is not blank whatever follows.
+    const auto first = text.empty() ? '\0' : text.front();
+    if (static_cast<unsigned char>(first) > ' ' && static_cast<unsigned char>(first) < 0x80) {
+        return false;
+    }
     return Trim(text).empty();
 }
 

@@ -104,6 +104,9 @@ TEST(Text, PlainTextsMapAsAnyOther) {
         EXPECT_EQ(Text::ToUpper(plain) + "\u00C9", Text::ToUpper(wide)) << plain;
         EXPECT_EQ(Text::ToValidUtf8(plain), plain);
         EXPECT_EQ(std::string(Text::Trim("\u00A0" + plain + "\u00A0")), std::string(Text::Trim(plain))) << plain;
+        for (const auto& text : {plain, plain + "\u2003", "\u00A0" + plain, "\x01" + plain}) {
+            EXPECT_EQ(Text::IsBlank(text), Text::Trim(text).empty()) << text;
+        }
     }
     EXPECT_EQ(Text::ToLower("Robot-7 ID_z"), "robot-7 id_z");
     EXPECT_EQ(Text::Trim(" \t id \r\n"), "id");

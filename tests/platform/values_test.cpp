@@ -1,4 +1,8 @@
+#include <set>
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/crypto.h"
 #include "platform/date_time.h"
@@ -30,6 +34,32 @@ TEST(Bytes, EncodingsRoundTripAndRefuseDamage) {
     const auto guid = Guid::NewGuid();
     EXPECT_EQ(Guid::TryParse(guid.ToString()), guid);
     EXPECT_FALSE(Guid::TryParse("-" + guid.ToDigits()));
+}
+
+TEST(Random, SecretBytesAreHandedOutOnceAcrossTheirBlocksAndAForkedChildDrawsItsOwn) {
+    // Past several blocks, drawn in sizes that straddle their ends.
+    std::set<Bytes> drawn;
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(drawn.insert(Crypto::SecureRandomBytes(8 + i % 40)).second);
+    }
+    EXPECT_EQ(Crypto::SecureRandomBytes(0), Bytes());
+    // The bytes that the parent hands out next are never the child's too, though part of a block is left.
+    (void)Crypto::SecureRandomBytes(1);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const auto child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto bytes = Crypto::SecureRandomBytes(32);
+        _exit(::write(pipe[1], bytes.data(), bytes.size()) == 32 ? 0 : 1);
+    }
+    Bytes ofChild(32);
+    EXPECT_EQ(::read(pipe[0], ofChild.data(), ofChild.size()), 32);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    EXPECT_NE(Crypto::SecureRandomBytes(32), ofChild);
 }
 
 TEST(Random, RepeatsItsSeedAndStaysInRange) {
