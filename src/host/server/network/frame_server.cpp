@@ -229,6 +229,8 @@ private:
     int _newPlayersInGroup = 0;
     /// What the new players may still take while others wait.
     Duration _banked{};
+    /// What the last group's commit took, from its last request's end.
+    Duration _lastCommit{};
     /// From the worker's beginning a request of nobody's to its answer's reaching the sockets' thread. Under `_lock`
     /// when it is cleared, so that the worker waiting for it wakes.
     std::atomic<bool> _isNobodysAnswerOnItsWay = false;
@@ -797,10 +799,15 @@ void Worker::Run() {
         bool isKept = true;
         if (_group.Transact) {
             try {
+                Clock::time_point served;
                 _group.Transact([&] {
                     isGrouped = true;
                     ServeGroup(made);
+                    served = Clock::now();
                 });
+                if (isGrouped) {
+                    _lastCommit = Clock::now() - served;
+                }
             } catch (const std::exception&) {
                 isKept = false;
             }
@@ -856,9 +863,11 @@ void Worker::TakeInArrived() {
 void Worker::ServeGroup(std::vector<Made>& made) {
     std::unordered_set<std::string> players;
     const auto begun = Clock::now();
-    for (int served = 0;
-         ServeNext(made, players, served == 0) && ++served < _group.MaxRequests &&
-         (Clock::now() - begun < _group.MaxTime || IsMakingNewPlayers()) && !IsStopped();) {
+    // While commits take longer than the bound, serving as long as the last one took keeps the worker from spending
+    // most of its time waiting for the disk.
+    const auto bound = std::max<Duration>(_group.MaxTime, _lastCommit);
+    for (int served = 0; ServeNext(made, players, served == 0) && ++served < _group.MaxRequests &&
+                         (Clock::now() - begun < bound || IsMakingNewPlayers()) && !IsStopped();) {
         TakeInArrived();
     }
 }

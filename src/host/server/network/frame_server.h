@@ -46,7 +46,9 @@ struct CommitGroup {
     /// that finds the worker idle is committed at once, and before a login that would make a new player, which costs
     /// far more than most requests and only begins a group, unless the group has made only new players so far.
     int MaxRequests = 32;
-    /// From the beginning of a group's first request to the beginning of its last.
+    /// From the beginning of a group's first request to the beginning of its last, or as long as the last group's
+    /// commit took where that was longer, so that a worker whose commits wait long for the disk spends as much of its
+    /// time serving as waiting.
     std::chrono::microseconds MaxTime{1'000};
     /// A group that begins with a login that makes a new player may make this many, past `MaxTime`, while no other
     /// request waits: a new player costs the worker less than its commit, so they share one, and a request that comes
