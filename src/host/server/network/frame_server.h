@@ -50,7 +50,7 @@ struct CommitGroup {
     /// commit took where that was longer, so that a worker whose commits wait long for the disk spends as much of its
     /// time serving as waiting.
     std::chrono::microseconds MaxTime{1'000};
-    /// A group that begins with a login that makes a new player may make this many, past `MaxTime`, while no other
+    /// A group that begins with a login that makes a new player may make this many, past that time, while no other
     /// request waits: a new player costs the worker less than its commit, so they share one, and a request that comes
     /// meanwhile ends the group as it would end a group of one.
     int MaxNewPlayers = 8;
