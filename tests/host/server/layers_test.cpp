@@ -804,7 +804,7 @@ TEST(FrameServerTest, ANewcomersLoginIsMadeBeforeTheNewPlayersLoginsThatWaitedBe
             (void)server.LogIn(flood == 6);
         }
         server.Finish();
-        EXPECT_EQ(server.AwaitBegun(), 6) << serving.Name;
+        ASSERT_EQ(server.AwaitBegun(), 6) << serving.Name;
 
         auto& newcomer = server.LogIn();
         // Past the bound the flood's next login puts out the oldest that waits, not the newcomer.
