@@ -100,6 +100,25 @@ protected:
         return Client->Finish(Client->FindGame(GameMode::Skirmish).GameId, SkirmishGameStatistics(99, win));
     }
 
+    /// The answer to a won skirmish's result, as it was sent, on a connection of its own whose login makes a version
+    /// of the player.
+    std::string FinishOnItsOwn(const std::string& game) {
+        Testing::RawClient raw(Server->Port());
+        Gateway::Dto::Request request;
+        request.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(Token);
+        raw.SendRequest("login", request);
+        EXPECT_TRUE(raw.ReadAnswer()->response().success().auth().has_authenticated());
+        auto& save = *request.mutable_save_game_result();
+        save.mutable_game_id()->set_value(game);
+        const SkirmishGameStatistics statistics(1, true);
+        save.set_statistics_type_name(std::string(ShortTypeName(statistics.TypeFullName())));
+        save.set_statistics_json(statistics.ToJson());
+        raw.SendRequest("result", request);
+        const auto answer = raw.ReadAnswer();
+        EXPECT_FALSE(answer->response().has_error()) << game;
+        return answer->response().SerializeAsString();
+    }
+
     int Silver() { return Client->Replica().Snapshot->Wallet[KvtCurrency::Silver()]; }
 
     /// Stops the server, and counts what its database holds.
@@ -644,27 +663,10 @@ TEST_F(LocalServerTest, AResultOfAGameClosedOrNeverIssuedIsAnsweredAsTheFirstTim
     for (int i = 0; i < PlayerStore::MaxOpenGames; ++i) {
         (void)Client->FindGame(GameMode::Skirmish);
     }
-    // Each on a connection of its own, whose login makes a version of the player.
-    const auto finish = [&](const std::string& game) {
-        Testing::RawClient raw(Server->Port());
-        Gateway::Dto::Request request;
-        request.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(Token);
-        raw.SendRequest("login", request);
-        EXPECT_TRUE(raw.ReadAnswer()->response().success().auth().has_authenticated());
-        auto& save = *request.mutable_save_game_result();
-        save.mutable_game_id()->set_value(game);
-        const SkirmishGameStatistics statistics(1, true);
-        save.set_statistics_type_name(std::string(ShortTypeName(statistics.TypeFullName())));
-        save.set_statistics_json(statistics.ToJson());
-        raw.SendRequest("result", request);
-        const auto answer = raw.ReadAnswer();
-        EXPECT_FALSE(answer->response().has_error()) << game;
-        return answer->response().SerializeAsString();
-    };
     std::map<std::string, std::string> first;
     for (const auto& game : {closed, std::string("never issued"), theirs}) {
-        first[game] = finish(game);
-        EXPECT_EQ(finish(game), first[game]) << game;
+        first[game] = FinishOnItsOwn(game);
+        EXPECT_EQ(FinishOnItsOwn(game), first[game]) << game;
     }
     Gateway::Dto::Response closedAnswer;
     ASSERT_TRUE(closedAnswer.ParseFromString(first[closed]));
@@ -673,9 +675,81 @@ TEST_F(LocalServerTest, AResultOfAGameClosedOrNeverIssuedIsAnsweredAsTheFirstTim
 
     Restart();
     for (const auto& [game, answer] : first) {
-        EXPECT_EQ(finish(game), answer) << game;
+        EXPECT_EQ(FinishOnItsOwn(game), answer) << game;
     }
     EXPECT_EQ(Silver(), 0);
+}
+
+TEST_F(LocalServerTest, AResultOfAGameNotOpenForAPlayerOfAnySizeKeepsAndAnswersNothingOfThePlayer) {
+    UsePlainCatalog();
+    Settings.IsDeveloper = true;
+    Restart();
+    while (Serializer::PlayerToBytes(*Client->OnServer().Snapshot).size() < 100'000) {
+        Client->Execute<CheatAddAllModulesCommand>(1'000);
+    }
+    const auto issued = Client->FindGame(GameMode::Skirmish).GameId;
+    // Issued, then closed by the games found after it.
+    const auto closed = Client->FindGame(GameMode::Gauntlet).GameId;
+    for (int i = 0; i < PlayerStore::MaxOpenGames; ++i) {
+        (void)Client->FindGame(GameMode::Gauntlet);
+    }
+    const auto snapshotOf = [](const std::string& answer) {
+        Gateway::Dto::Response response;
+        EXPECT_TRUE(response.ParseFromString(answer));
+        const auto& participants = response.success().get_game_result_for_post_combat().results().participants();
+        EXPECT_EQ(participants.size(), 1);
+        return participants.empty() ? std::string() : participants[0].player_snapshot().data();
+    };
+
+    std::map<std::string, std::string> first;
+    std::vector<std::string> unopened{closed};
+    for (int i = 0; i < 10; ++i) {
+        unopened.push_back("made up " + std::to_string(i));
+    }
+    for (const auto& game : unopened) {
+        first[game] = FinishOnItsOwn(game);
+        const auto recorded = snapshotOf(first[game]);
+        EXPECT_TRUE(Serializer::PlayerFromBytes(AsBytes(recorded)) == PlayerSnapshot()) << game << recorded.size();
+        EXPECT_EQ(FinishOnItsOwn(game), first[game]) << game;
+    }
+    // The game's own client takes such an answer as it takes any other.
+    EXPECT_EQ(Client->Finish("made up by the client", SkirmishGameStatistics(1, true)), GameResultSummary());
+    first[issued] = FinishOnItsOwn(issued);
+    const auto player = snapshotOf(first[issued]);
+    EXPECT_GT(player.size(), 100'000);
+    const auto silver = [&] { return Client->OnServer().Snapshot->Wallet[KvtCurrency::Silver()]; };
+    EXPECT_EQ(silver(), 10);
+
+    Client.reset();
+    Server.reset();
+    {
+        Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+        const auto kept = [&](Sql query) {
+            std::int64_t bytes = -1;
+            database.Run(query, {issued}, [&](const Row& row) { bytes = row.Long(0); });
+            return bytes;
+        };
+        EXPECT_LE(kept("SELECT max(length(snapshot)) FROM game_results WHERE game <> ?"), 64);
+        EXPECT_EQ(kept("SELECT count(*) FROM game_results WHERE game <> ?"), unopened.size() + 1);
+        EXPECT_EQ(kept("SELECT length(snapshot) FROM game_results WHERE game = ?"), player.size());
+    }
+    Restart();
+    for (const auto& [game, answer] : first) {
+        EXPECT_EQ(FinishOnItsOwn(game), answer) << game;
+    }
+
+    // What an earlier server kept of such a game, the whole player, is what its repeat is answered with still.
+    Client.reset();
+    Server.reset();
+    {
+        Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+        database.Run("UPDATE game_results SET snapshot = ? WHERE game = ?", {AsBytes(player), unopened.back()});
+    }
+    Restart();
+    const auto answer = FinishOnItsOwn(unopened.back());
+    EXPECT_EQ(snapshotOf(answer), player);
+    EXPECT_EQ(FinishOnItsOwn(unopened.back()), answer);
+    EXPECT_EQ(silver(), 10);
 }
 
 TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsConnectedOrInAGame) {

@@ -393,12 +393,16 @@ FoundGame GameService::FindGame(PlayerState& player, GameMode mode) {
 }
 
 PlayerGameResult GameService::FinishGame(PlayerState& player, const GameId& id,
-                                         std::shared_ptr<const IGameStatistics> statistics) const {
+                                         std::shared_ptr<const IGameStatistics> statistics) {
     const auto snapshot = GetPlayer(player).Snapshot;
     if (auto& weights = WeightsOf(player); weights.Version != player.Version()) {
         Reweigh(weights, *snapshot, EveryPart, *player.Version());
     }
-    const IFinishedGame game{id, {{player.PlayerId(), *snapshot}}, std::move(statistics)};
+    // The server holds no record of a game that it did not open for the player, so such a game recorded nothing of
+    // it; a repeat of a result already kept is answered with what was kept, whatever this holds.
+    const IFinishedGame game{
+        id, {{player.PlayerId(), _store.IsGameOpen(player.PlayerId(), id) ? *snapshot : PlayerSnapshot{}}},
+        std::move(statistics)};
     return _engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game);
 }
 

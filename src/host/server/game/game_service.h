@@ -94,8 +94,10 @@ public:
                                  const Backend::ICommand& command) const;
 
     [[nodiscard]] FoundGame FindGame(Backend::PlayerState& player, GameModel::GameMode mode);
+    /// Of a game that the server did not open for the player, whether never issued or closed, nothing of the player is
+    /// recorded: the result keeps and answers the empty player, whatever the player's size.
     Backend::PlayerGameResult FinishGame(Backend::PlayerState& player, const Backend::GameId& id,
-                                         std::shared_ptr<const Backend::IGameStatistics> statistics) const;
+                                         std::shared_ptr<const Backend::IGameStatistics> statistics);
 
 private:
     static constexpr std::size_t MinSweep = 64;
