@@ -407,6 +407,40 @@ void HeavyRequest(benchmark::State& state) {
 }
 BENCHMARK(HeavyRequest)->Name("server/heavy_request")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// A rename as a client sends it, packed, carrying beside it 8,000 fields of 236 bytes that the game does not know:
+/// nearly two megabytes unpacked in a few kilobytes on the wire, within the bound on a request's fields. Each goes
+/// under a new transaction id; packing it is not timed.
+void HeavyUnknown(benchmark::State& state) {
+    const LoggedIn player;
+    const auto& session = player.Session;
+    Gateway::Dto::Request request;
+    auto& command = *request.mutable_execute_command();
+    command.mutable_command()->mutable_custom()->set_type_full_name(std::string(GameModel::ChangeNameCommand::TypeName));
+    command.mutable_command()->mutable_custom()->set_json(R"({"NewName":"x"})");
+    auto& unknown = *request.GetReflection()->MutableUnknownFields(&request);
+    for (int i = 0; i < 8'000; ++i) {
+        unknown.AddLengthDelimited(99, std::string(236, 'p'));
+    }
+    int number = 0;
+    const auto next = [&] {
+        ++number;
+        command.set_transactionid(OnePlayer::IdText(number));
+        return Gateway::EncodeRequest(RequestId(OnePlayer::IdText(-number)), request, true);
+    };
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, session.Answer(next()));
+    if (answer.response_uncompressed().response().has_error()) {
+        state.SkipWithError(answer.response_uncompressed().response().error().message().c_str());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto frame = next();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(session.Answer(frame));
+    }
+}
+BENCHMARK(HeavyUnknown)->Name("server/heavy_unknown")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 /// The floor for `Command`: a row of the same size in a table without an index.
 void BareCommit(benchmark::State& state) {
     OnePlayer player;

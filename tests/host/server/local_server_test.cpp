@@ -528,6 +528,19 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         ->AddLengthDelimited(Request::kGetPlayerFieldNumber, "\x08");
     Request login;
     login.mutable_auth();
+    // Within the bound on fields, and more than a login may be as it is sent, however little of it is read.
+    Request fatLogin = login;
+    auto& loginPad = *fatLogin.mutable_auth()->GetReflection()->MutableUnknownFields(fatLogin.mutable_auth());
+    loginPad.AddLengthDelimited(100, std::string(RequestLimits::MaxLoginSize, 'x'));
+    // Nearly a frame of what the server does not read, beside a rename.
+    Request rename;
+    auto& execute = *rename.mutable_execute_command();
+    execute.set_transactionid("padded");
+    execute.mutable_command()->mutable_custom()->set_type_full_name(std::string(ChangeNameCommand::TypeName));
+    execute.mutable_command()->mutable_custom()->set_json(R"({"NewName":"Padded"})");
+    for (int i = 0; i < 8'000; ++i) {
+        rename.GetReflection()->MutableUnknownFields(&rename)->AddLengthDelimited(99, std::string(236, 'p'));
+    }
 
     struct Case {
         ClientToServer Message;
@@ -546,6 +559,8 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         {packed("parts", parts), true, ErrorCodes::InvalidRequest, "fields"},
         {packed("time", padded(time, RequestLimits::MaxFields / 2, RequestLimits::MaxStrangerUnpackedSize)), true, 0,
          ""},
+        {packed("fat", fatLogin), true, ErrorCodes::InvalidRequest, "The login is over"},
+        {packed("rename", rename), true, 0, ""},
     };
     for (int i = 0; const auto& [message, isLoggedIn, code, says] : cases) {
         Testing::RawClient raw(Server->Port());

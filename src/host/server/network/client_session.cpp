@@ -161,8 +161,20 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         }
         return decoded;
     }
-    if (!HasFieldsWithin(*Dto::RequestEnvelope::descriptor(), bytes, MaxFields)) {
+    bool leavesOut = false;
+    if (!HasFieldsWithin(*Dto::RequestEnvelope::descriptor(), bytes, MaxFields, &leavesOut)) {
         return refuse(id, "The request holds more than " + std::to_string(MaxFields) + " fields.");
+    }
+    if (outline->Kind == Dto::Request::kAuthFieldNumber && outline->KindSize > MaxLoginSize) {
+        // Still a login, which logs the connection out when it is refused.
+        envelope.mutable_request()->mutable_auth();
+        return refuse(id, "The login" + Within(MaxLoginSize));
+    }
+    // What the server does not read is left out before the message is built, rather than kept aside in it.
+    std::string read;
+    if (leavesOut) {
+        read = FieldsReadOf(*Dto::RequestEnvelope::descriptor(), bytes);
+        bytes = AsBytes(read);
     }
     Serializer::ParseInto(envelope, bytes);
     if (!packed->RequestId.empty()) {

@@ -33,6 +33,8 @@ struct RequestOutline {
     bool HasRequest = false;
     /// The field number of the request's case, 0 for none.
     int Kind = 0;
+    /// The bytes that the request's case was sent in, its parts together.
+    std::size_t KindSize = 0;
 };
 
 /// Null when the bytes are no encoding of an envelope.
@@ -40,7 +42,15 @@ struct RequestOutline {
 
 /// Whether building a message of `type` from `bytes` makes no more than `maxFields` fields, counting those of nested
 /// messages, unknown fields, and each number of a packed list. The walk stops where the count passes the bound, so it
-/// costs no more than the fields that it allows. False also for bytes that are no encoding.
-[[nodiscard]] bool HasFieldsWithin(const google::protobuf::Descriptor& type, ByteView bytes, int maxFields);
+/// costs no more than the fields that it allows. False also for bytes that are no encoding. `leavesOut`, if given,
+/// tells whether the bytes hold a field that the server does not read, as far as the walk went.
+[[nodiscard]] bool HasFieldsWithin(const google::protobuf::Descriptor& type, ByteView bytes, int maxFields,
+                                   bool* leavesOut = nullptr);
+
+/// The bytes of a message of `type` without the fields that the server does not read, at any depth: those that the
+/// message does not know, those sent in a form that the runtime would keep aside unread, and the participants of a
+/// game's result. Building the message from them gives what the server reads of the message built from `bytes`,
+/// without keeping the rest. Only for bytes that `HasFieldsWithin` found to be an encoding.
+[[nodiscard]] std::string FieldsReadOf(const google::protobuf::Descriptor& type, ByteView bytes);
 
 }  // namespace Korvath::Server
