@@ -338,7 +338,7 @@ std::optional<PackedRequest> ReadPackedRequest(ByteView payload) {
 
 std::optional<RequestOutline> ReadOutline(ByteView envelope) {
     using Envelope = Dto::RequestEnvelope;
-    const auto& request = *Dto::Request::descriptor();
+    const auto& request = *FieldsByNumber::Of(Dto::Request::descriptor());
     RequestOutline outline;
     const auto read = ForEachField(AsText(envelope), [&](const Field& field) {
         if (field.Wire != Delimited) {
@@ -349,7 +349,7 @@ std::optional<RequestOutline> ReadOutline(ByteView envelope) {
         } else if (field.Number == Envelope::kRequestFieldNumber) {
             outline.HasRequest = true;
             return ForEachField(field.Content, [&](const Field& member) {
-                const auto* kind = request.FindFieldByNumber(member.Number);
+                const auto* kind = request.Find(member.Number);
                 if (member.Wire == Delimited && kind && kind->containing_oneof()) {
                     // Another case in between clears the one before.
                     outline.KindSize =
