@@ -787,17 +787,21 @@ private:
     std::vector<std::unique_ptr<RawClient>> _clients;
 };
 
+/// The ways a worker serves new players: each committed alone, or several under one commit.
+struct Serving {
+    const char* Name;
+    CommitGroup Group;
+};
+std::vector<Serving> ServingsOfNewPlayers() {
+    return {{"each request committed alone", {}},
+            {"under shared commits", {.Transact = [](const std::function<void()>& serve) { serve(); }}}};
+}
+
 TEST(FrameServerTest, ANewcomersLoginIsMadeBeforeTheNewPlayersLoginsThatWaitedBeforeItWhichMakeRoomFirst) {
-    const struct {
-        const char* Name;
-        CommitGroup Group;
-    } cases[] = {
-        {"each request committed alone", {}},
-        {"under shared commits", {.Transact = [](const std::function<void()>& serve) { serve(); }}},
-    };
-    for (const auto& serving : cases) {
-        // Eight connections: a flood's logins fill what a logged-in player leaves.
-        HeldMakings server({.MaxConnections = 8}, serving.Group);
+    for (const auto& serving : ServingsOfNewPlayers()) {
+        // Eight connections: a flood's logins fill what a logged-in player leaves. They wait for the test far longer
+        // than the worker would ever keep them, and are not put out for that.
+        HeldMakings server({.MaxConnections = 8, .NewPlayerWaitTimeout = 60s}, serving.Group);
         (void)server.LogIn(false);
         ASSERT_EQ(server.AwaitBegun(), 0) << serving.Name;
         for (int flood = 1; flood <= 6; ++flood) {
@@ -820,6 +824,43 @@ TEST(FrameServerTest, ANewcomersLoginIsMadeBeforeTheNewPlayersLoginsThatWaitedBe
         server.Finish();
         EXPECT_EQ(newcomer.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << serving.Name;
         EXPECT_EQ(newcomer.Read(1), Bytes{'N'}) << serving.Name;
+    }
+}
+
+TEST(FrameServerTest, ANewPlayersLoginBuriedPastItsBoundIsPutOutWhileThoseWithinItAreMade) {
+    constexpr auto Bound = 1'500ms;
+    for (const auto& serving : ServingsOfNewPlayers()) {
+        HeldMakings server({.NewPlayerWaitTimeout = Bound}, serving.Group);
+        (void)server.LogIn(false);
+        ASSERT_EQ(server.AwaitBegun(), 0) << serving.Name;
+        const auto buriedAt = std::chrono::steady_clock::now();
+        auto& buried = server.LogIn(false);
+        // Awaited: it came after the buried one and is made first, within the bound.
+        auto& newer = server.LogIn();
+        server.Finish();
+        ASSERT_EQ(server.AwaitBegun(), 2) << serving.Name;
+        // While the worker makes the newer one, the buried one's wait passes the bound and it is told at once.
+        EXPECT_EQ(buried.ReadPastKeepAlives(), Bytes()) << serving.Name;
+        const auto waited = std::chrono::steady_clock::now() - buriedAt;
+        EXPECT_GE(waited, Bound) << serving.Name;
+        EXPECT_LT(waited, Bound + 1s) << serving.Name;
+        // Whose making has begun is let finish past the bound, and a burst that the worker keeps up with is all made.
+        std::vector<RawClient*> burst;
+        for (int i = 0; i < 3; ++i) {
+            burst.push_back(&server.LogIn(false));
+        }
+        server.Finish();
+        std::set<int> made;
+        for (std::size_t i = 0; i < burst.size(); ++i) {
+            made.insert(server.AwaitBegun());
+            server.Finish();
+        }
+        EXPECT_THAT(made, testing::ElementsAre(3, 4, 5)) << serving.Name;
+        burst.push_back(&newer);
+        for (auto* newcomer : burst) {
+            EXPECT_EQ(newcomer->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << serving.Name;
+            EXPECT_EQ(newcomer->Read(1), Bytes{'N'}) << serving.Name;
+        }
     }
 }
 

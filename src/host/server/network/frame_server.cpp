@@ -123,15 +123,14 @@ struct Made {
 /// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out. Of them the one
 /// found last goes first: nothing tells a newcomer's login from a flood's, and served in the order they came, a flood
 /// only a little faster than the making would hold a newcomer behind every login of its own still open, until the
-/// newcomer's time to log in ran out or room-making put it out as the oldest. Served latest first, a newcomer waits only
-/// for what comes after it before its making begins, and those that room-making puts out first, the oldest, are those
-/// that the worker would reach last. With no flood, however many newcomers come at once are all made, the last of them
-/// first.
-/// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
-/// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
-/// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
-/// once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit fails
-/// every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
+/// newcomer's time to log in ran out or room-making put it out as the oldest. Served latest first, a newcomer waits
+/// only for what comes after it before its making begins, and those that room-making puts out first, the oldest, are
+/// those that the worker would reach last. With no flood, however many newcomers come at once are all made, the last of
+/// them first. Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each
+/// player's line once at most (a login that makes a new player is in no line, so a second login with its token, told
+/// after it was served, may join the same group; each keeps its own part of the transaction), and hands their answers
+/// out only once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit
+/// fails every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
 /// request is committed as soon as it is served, and before a login that would make a new player, which only begins
 /// one; while nothing else waits, further such logins may join it, up to the group's bound of new players, since a
 /// new player's commit costs more than its making.
@@ -358,6 +357,9 @@ public:
     /// Any thread.
     [[nodiscard]] bool IsGone() const { return _answer.IsOut(); }
 
+    /// When its last request was handed to the worker.
+    [[nodiscard]] Clock::time_point PostedAt() const { return _postedAt; }
+
     /// Its peer left, or stopped sending, while its request waited. One that reset the connection goes at once, unless
     /// its answer is being made, whose writing then fails. One that only stopped sending may still read, so it is sent
     /// a keep-alive at once: a peer that has closed answers that with a reset. Until then it goes first to make room.
@@ -487,6 +489,7 @@ private:
         if (!_isTrusted) {
             MoveTo(_shared.Waiting, false);
         }
+        _postedAt = Clock::now();
         _worker.Post({.Asker = shared_from_this(), .Request = std::move(_requests.front()), .Held = held});
         _requests.pop_front();
         WatchPeer();
@@ -743,6 +746,7 @@ private:
     Clock::time_point _heardAt = _openedAt;
     Clock::time_point _frameBegunAt = _openedAt;
     Clock::time_point _writeBegunAt = _openedAt;
+    Clock::time_point _postedAt = _openedAt;
 };
 
 /// The one whose answer the worker is making is passed over: closing it would lose that answer and free nothing before
@@ -1017,6 +1021,7 @@ public:
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
+        asio::post(_sockets, [this] { PutOutBuriedNewPlayers(); });
     }
 
     /// Once every connection is out but those whose answers are being made, the worker begins nothing more; those
@@ -1047,6 +1052,33 @@ private:
             std::make_shared<Connection>(std::move(socket), _worker, _watch, _newHandler(), _limits, _connections)
                 ->Start();
             Accept();
+        });
+    }
+
+    /// A login that would make a new player and has waited past its bound for the worker is put out, unless its making
+    /// has begun or is reserved: nothing tells a newcomer's from a flood's, and under a flood a little faster than the
+    /// making, one may be buried under the logins that came after it, which the worker makes first. Put out soon, its
+    /// client tries again, and the try lands on top. Those that wait lie in the order their logins reached the worker,
+    /// so the look ends at the first that is not yet due. Looked at ten times within the bound, on the sockets' thread.
+    void PutOutBuriedNewPlayers() {
+        const auto bound = _limits.NewPlayerWaitTimeout;
+        const auto now = Clock::now();
+        for (auto entry = _connections.NewPlayers.begin(); entry != _connections.NewPlayers.end();) {
+            const auto connection = entry->lock();
+            ++entry;
+            if (!connection || connection->IsBeingAnswered()) {
+                continue;
+            }
+            if (now - connection->PostedAt() < bound) {
+                break;
+            }
+            (void)connection->CloseUnlessBeingAnswered();
+        }
+        _buriedCheck.expires_after(std::max<Clock::duration>(bound / 10, 1ms));
+        _buriedCheck.async_wait([this](asio::error_code error) {
+            if (!error && _acceptor.is_open()) {
+                PutOutBuriedNewPlayers();
+            }
         });
     }
 
@@ -1143,6 +1175,7 @@ private:
         asio::error_code ignored;
         _acceptor.close(ignored);
         _retry.cancel();
+        _buriedCheck.cancel();
         std::vector<std::shared_ptr<Connection>> open;
         for (const auto* list : {&_connections.Strangers, &_connections.Waiting, &_connections.NewPlayers,
                                  &_connections.Returning, &_connections.Players, &_connections.Leaving}) {
@@ -1180,6 +1213,7 @@ private:
     PeerWatch _watch{_sockets.get_executor()};
     tcp::acceptor _acceptor;
     asio::steady_timer _retry{_sockets};
+    asio::steady_timer _buriedCheck{_sockets};
     const int _port;
 };
 

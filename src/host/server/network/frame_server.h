@@ -64,24 +64,29 @@ struct ConnectionLimits {
     /// past that, one is put out, those refused before those not heard yet. Past the bound a new connection is still
     /// let in, and another makes room: first one whose peer stopped sending while its request waited; while strangers
     /// hold a quarter of the connections, one of those that hold no request; when none is left, of those whose login
-    /// the worker found would make a new player, the one it found first, which it would make last; and only when none of those is left either,
-    /// the stranger whose request arrived first, those whose login names a player that the store knows last. A request
-    /// that has arrived is read before its connection is put out for holding none. Else the player who has gone longest
-    /// without a request served (its login counts as one; keep-alives and refused requests do not). Before any player,
-    /// or any stranger whose login the worker has not found would make a new player, the player that holds the most
-    /// connections, if more than one (those logged in as it and those whose login names it), loses its oldest whose
-    /// answer is not being made. Of players and of strangers that hold no request, those that await an answer are
-    /// passed over while one awaits none, and of the other strangers, and of players that all await one, one whose
-    /// answer is being made. So a login that has arrived is not put out for connections that send nothing, a part of a
-    /// frame, refused requests or logins that would make new players, unless more requests arrive while the worker
-    /// serves one than there are connections; and no client that holds every connection with its own players keeps
-    /// anyone out. A player put out comes back by the next request it sends, and loses nothing that the store keeps of
-    /// it. Lowered to what the process's descriptors allow.
+    /// the worker found would make a new player, the one it found first, which it would make last; and only when none
+    /// of those is left either, the stranger whose request arrived first, those whose login names a player that the
+    /// store knows last. A request that has arrived is read before its connection is put out for holding none. Else the
+    /// player who has gone longest without a request served (its login counts as one; keep-alives and refused requests
+    /// do not). Before any player, or any stranger whose login the worker has not found would make a new player, the
+    /// player that holds the most connections, if more than one (those logged in as it and those whose login names it),
+    /// loses its oldest whose answer is not being made. Of players and of strangers that hold no request, those that
+    /// await an answer are passed over while one awaits none, and of the other strangers, and of players that all await
+    /// one, one whose answer is being made. So a login that has arrived is not put out for connections that send
+    /// nothing, a part of a frame, refused requests or logins that would make new players, unless more requests arrive
+    /// while the worker serves one than there are connections; and no client that holds every connection with its own
+    /// players keeps anyone out. A player put out comes back by the next request it sends, and loses nothing that the
+    /// store keeps of it. Lowered to what the process's descriptors allow.
     int MaxConnections = 4096;
     /// From the first byte of a frame to its last.
     std::chrono::milliseconds FrameTimeout{10'000};
     /// From the connection to the answer that trusts it. An answer that the worker is making then is let finish.
     std::chrono::milliseconds LoginTimeout{10'000};
+    /// From the arrival of a login that the worker found would make a new player to the beginning of its making. Past
+    /// it, unless its making has begun or is reserved, the connection is put out, so that a newcomer buried under a
+    /// flood of such logins is told soon and its client tries again, rather than wait out its time to log in. Well
+    /// above what the last of a thousand newcomers who come at once waits on a server that nothing else keeps busy.
+    std::chrono::milliseconds NewPlayerWaitTimeout{3'000};
     /// Without a byte, not even a keep-alive.
     std::chrono::milliseconds IdleTimeout{30'000};
     /// For an answer to leave once its writing has begun.
