@@ -415,7 +415,8 @@ void HeavyUnknown(benchmark::State& state) {
     const auto& session = player.Session;
     Gateway::Dto::Request request;
     auto& command = *request.mutable_execute_command();
-    command.mutable_command()->mutable_custom()->set_type_full_name(std::string(GameModel::ChangeNameCommand::TypeName));
+    command.mutable_command()->mutable_custom()->set_type_full_name(
+        std::string(GameModel::ChangeNameCommand::TypeName));
     command.mutable_command()->mutable_custom()->set_json(R"({"NewName":"x"})");
     auto& unknown = *request.GetReflection()->MutableUnknownFields(&request);
     for (int i = 0; i < 8'000; ++i) {

@@ -401,7 +401,8 @@ PlayerGameResult GameService::FinishGame(PlayerState& player, const GameId& id,
     // The server holds no record of a game that it did not open for the player, so such a game recorded nothing of
     // it; a repeat of a result already kept is answered with what was kept, whatever this holds.
     const IFinishedGame game{
-        id, {{player.PlayerId(), _store.IsGameOpen(player.PlayerId(), id) ? *snapshot : PlayerSnapshot{}}},
+        id,
+        {{player.PlayerId(), _store.IsGameOpen(player.PlayerId(), id) ? *snapshot : PlayerSnapshot{}}},
         std::move(statistics)};
     return _engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game);
 }
