@@ -896,7 +896,9 @@ TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachP
 
 TEST(FrameServerTest, NewcomersWhoComeAllAtOnceAreAllMadeEachAPlayerOfItsOwn) {
     const Testing::TempFolder folder;
-    const LocalServer server({.DataFolder = folder.Path()});
+    // These clients do not log in again once put out, as the game does; under a sanitizer the last may wait past the
+    // bound that would put it out.
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.NewPlayerWaitTimeout = 1h}});
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (int i = 0; i < 100; ++i) {
         newcomers.push_back(std::make_unique<RawClient>(server.Port()));

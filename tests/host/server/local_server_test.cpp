@@ -1182,6 +1182,10 @@ TEST_F(LocalServerTest, HundredClientsAtOnceEachEndConsistent) {
             threads.emplace_back(play, index);
         }
     }
+    // The fixture's own connection lay idle meanwhile, on a slow build past the bound that closes an idle one: it comes
+    // back as the game would.
+    Client.emplace(Server->Port());
+    EXPECT_EQ(Client->LogIn(Token), Token);
     Client->Execute<ChangeNameCommand>("Last");
     EXPECT_TRUE(IsInStep(*Client));
     EXPECT_EQ(Silver(), Clients);

@@ -1,5 +1,7 @@
 #include "host/server/support/test_client.h"
 
+#include <thread>
+
 #include "game_model/battle/formations.h"
 #include "game_model/commands/commands.h"
 #include "support/waiting.h"
@@ -25,7 +27,22 @@ void TestClient::ServeUntil(const std::function<bool()>& condition, std::source_
 }
 
 IAuthResult TestClient::TryLogIn(const std::string& token) {
-    return Await(_sandbox.AuthF({.InstallToken = token.empty() ? None : Some(InstallToken{token})}, {}));
+    // A login that the server puts out before answering it, as it does a new player's that waited too long for its
+    // making, is sent again on a new connection after a pause that doubles, as the game sends it.
+    const auto giveUpAt =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience.Ticks / TimeSpan::TicksPerMillisecond);
+    for (auto pause = std::chrono::milliseconds(500);; pause = std::min(2 * pause, std::chrono::milliseconds(5'000))) {
+        try {
+            return Await(_sandbox.AuthF({.InstallToken = token.empty() ? None : Some(InstallToken{token})}, {}));
+        } catch (const OrvaneException& error) {
+            if (std::string_view(error.what()) != ClientWasDisconnected ||
+                std::chrono::steady_clock::now() + pause > giveUpAt) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(pause);
+        Await(_client.ConnectF());
+    }
 }
 
 std::string TestClient::LogIn(const std::string& token) {

@@ -13,7 +13,7 @@ class TestClient {
 public:
     explicit TestClient(int port, bool compress = false);
 
-    /// Without a token, as a new player.
+    /// Without a token, as a new player. A login put out before it is answered is sent again, as the game sends it.
     Gateway::IAuthResult TryLogIn(const std::string& token);
     /// Gives the player's install token.
     std::string LogIn(const std::string& token = "");
