@@ -641,10 +641,12 @@ TEST(FrameServerTest, AClientStillThereIsAnsweredThoughItsNextRequestWaitsUnread
 
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
-/// shares commits, and those are the connections served under each.
+/// shares commits, and those are the connections served under each; each commit then takes `commit`, and each answer
+/// but the first `answer`.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                              const std::function<RequestSort(ByteView)>& sort,
-                             std::vector<std::vector<int>>* groups = nullptr) {
+                             std::vector<std::vector<int>>* groups = nullptr, std::chrono::milliseconds commit = {},
+                             std::chrono::milliseconds answer = {}) {
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
@@ -659,6 +661,7 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                 groups->emplace_back();
             }
             serve();
+            std::this_thread::sleep_for(commit);
         };
     }
     const FrameServer server(
@@ -670,6 +673,8 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                                         if (number == 0) {
                                             begun.set_value();
                                             released.wait();
+                                        } else {
+                                            std::this_thread::sleep_for(answer);
                                         }
                                         const std::lock_guard guard(lock);
                                         answered.push_back(number);
@@ -931,6 +936,21 @@ TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundOnlyWh
         (void)AnswerOrder(requests.Requests, sort, &groups);
         EXPECT_EQ(groups, requests.Groups) << requests.Name;
     }
+}
+
+TEST(FrameServerTest, AfterACommitThatTookLongTheNextGroupServesForAsLongAsItTook) {
+    // Each request takes twice a group's bound of 1 ms, so that each of them alone would be a group of its own.
+    std::vector<std::uint8_t> requests(12);
+    std::iota(requests.begin(), requests.end(), std::uint8_t{'a'});
+    const auto sort = [](ByteView request) {
+        return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
+    };
+    std::vector<std::vector<int>> groups;
+    (void)AnswerOrder(requests, sort, &groups, /*commit=*/200ms, /*answer=*/2ms);
+    // The first request, held past the bound, is a group alone; its commit's 200 ms let the next take all the others.
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_THAT(groups[0], testing::ElementsAre(0));
+    EXPECT_EQ(groups[1].size(), requests.size() - 1);
 }
 
 /// A server whose connections each send one request of a byte, and whose worker and sockets' thread a test holds: the
