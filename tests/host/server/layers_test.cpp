@@ -704,13 +704,15 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
     return answered;
 }
 
-TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayersWhichAreMadeTheLatestFirst) {
+TEST(FrameServerTest, OtherRequestsGoBeforeTheLoginsThatWouldMakeNewPlayers) {
     constexpr std::uint8_t Other = 1;
     constexpr std::uint8_t NewPlayer = 2;
     const auto answered =
         AnswerOrder({NewPlayer, NewPlayer, NewPlayer, NewPlayer, Other, NewPlayer},
                     [](ByteView request) { return RequestSort{.MakesNewPlayer = request[0] == NewPlayer}; });
-    EXPECT_THAT(answered, testing::ElementsAre(0, 4, 5, 3, 2, 1));
+    ASSERT_EQ(answered.size(), 6);
+    EXPECT_THAT(std::vector(answered.begin(), answered.begin() + 2), testing::ElementsAre(0, 4));
+    EXPECT_THAT(std::vector(answered.begin() + 2, answered.end()), testing::UnorderedElementsAre(1, 2, 3, 5));
 }
 
 /// A server whose connections each send a login that makes a new player, made one at a time as the test lets it. A
@@ -802,71 +804,62 @@ std::vector<Serving> ServingsOfNewPlayers() {
             {"under shared commits", {.Transact = [](const std::function<void()>& serve) { serve(); }}}};
 }
 
-TEST(FrameServerTest, ANewcomersLoginIsMadeBeforeTheNewPlayersLoginsThatWaitedBeforeItWhichMakeRoomFirst) {
+TEST(FrameServerTest, PastTheBoundTheOldestNewPlayersLoginMakesRoomAndTheOthersAreAllMade) {
     for (const auto& serving : ServingsOfNewPlayers()) {
-        // Eight connections: a flood's logins fill what a logged-in player leaves. They wait for the test far longer
-        // than the worker would ever keep them, and are not put out for that.
-        HeldMakings server({.MaxConnections = 8, .NewPlayerWaitTimeout = 60s}, serving.Group);
+        // Eight connections: a flood's logins fill what a logged-in player leaves.
+        HeldMakings server({.MaxConnections = 8}, serving.Group);
         (void)server.LogIn(false);
         ASSERT_EQ(server.AwaitBegun(), 0) << serving.Name;
         for (int flood = 1; flood <= 6; ++flood) {
             (void)server.LogIn(flood == 6);
         }
         server.Finish();
-        ASSERT_EQ(server.AwaitBegun(), 6) << serving.Name;
+        const int first = server.AwaitBegun();
+        ASSERT_THAT(first, testing::AllOf(testing::Ge(1), testing::Le(6))) << serving.Name;
 
         auto& newcomer = server.LogIn();
         // Past the bound the flood's next login puts out the oldest that waits, not the newcomer.
         (void)server.LogIn();
-        EXPECT_EQ(server.Client(1).ReadPastKeepAlives(), Bytes()) << serving.Name;
-        std::vector<int> made;
+        const int oldest = first == 1 ? 2 : 1;
+        EXPECT_EQ(server.Client(oldest).ReadPastKeepAlives(), Bytes()) << serving.Name;
+        std::set<int> made;
         for (int i = 0; i < 6; ++i) {
             server.Finish();
-            made.push_back(server.AwaitBegun());
+            made.insert(server.AwaitBegun());
         }
-        // What comes after the newcomer goes before it; what waited before it, after it.
-        EXPECT_THAT(made, testing::ElementsAre(8, 7, 5, 4, 3, 2)) << serving.Name;
+        std::set<int> waited{1, 2, 3, 4, 5, 6, 7, 8};
+        waited.erase(first);
+        waited.erase(oldest);
+        EXPECT_EQ(made, waited) << serving.Name;
         server.Finish();
         EXPECT_EQ(newcomer.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << serving.Name;
         EXPECT_EQ(newcomer.Read(1), Bytes{'N'}) << serving.Name;
     }
 }
 
-TEST(FrameServerTest, ANewPlayersLoginBuriedPastItsBoundIsPutOutWhileThoseWithinItAreMade) {
-    constexpr auto Bound = 1'500ms;
-    for (const auto& serving : ServingsOfNewPlayers()) {
-        HeldMakings server({.NewPlayerWaitTimeout = Bound}, serving.Group);
-        (void)server.LogIn(false);
-        ASSERT_EQ(server.AwaitBegun(), 0) << serving.Name;
-        const auto buriedAt = std::chrono::steady_clock::now();
-        auto& buried = server.LogIn(false);
-        // Awaited: it came after the buried one and is made first, within the bound.
-        auto& newer = server.LogIn();
-        server.Finish();
-        ASSERT_EQ(server.AwaitBegun(), 2) << serving.Name;
-        // While the worker makes the newer one, the buried one's wait passes the bound and it is told at once.
-        EXPECT_EQ(buried.ReadPastKeepAlives(), Bytes()) << serving.Name;
-        const auto waited = std::chrono::steady_clock::now() - buriedAt;
-        EXPECT_GE(waited, Bound) << serving.Name;
-        EXPECT_LT(waited, Bound + 1s) << serving.Name;
-        // Whose making has begun is let finish past the bound, and a burst that the worker keeps up with is all made.
-        std::vector<RawClient*> burst;
-        for (int i = 0; i < 3; ++i) {
-            burst.push_back(&server.LogIn(false));
-        }
-        server.Finish();
-        std::set<int> made;
-        for (std::size_t i = 0; i < burst.size(); ++i) {
-            made.insert(server.AwaitBegun());
-            server.Finish();
-        }
-        EXPECT_THAT(made, testing::ElementsAre(3, 4, 5)) << serving.Name;
-        burst.push_back(&newer);
-        for (auto* newcomer : burst) {
-            EXPECT_EQ(newcomer->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << serving.Name;
-            EXPECT_EQ(newcomer->Read(1), Bytes{'N'}) << serving.Name;
-        }
+TEST(FrameServerTest, LoginsThatWouldMakeNewPlayersAreMadeInAnOrderThatTheirArrivalDoesNotTell) {
+    // Nothing tells a newcomer's login from a flood's, and an order by arrival, either way, is one that a flood can
+    // turn against a newcomer: it may come both before a newcomer and after it, and keep only its latest open.
+    constexpr int Logins = 24;
+    HeldMakings server({}, {});
+    (void)server.LogIn(false);
+    ASSERT_EQ(server.AwaitBegun(), 0);
+    for (int i = 1; i <= Logins; ++i) {
+        (void)server.LogIn(i == Logins);
     }
+    std::vector<int> made;
+    for (int i = 0; i < Logins; ++i) {
+        server.Finish();
+        made.push_back(server.AwaitBegun());
+    }
+    server.Finish();
+    std::vector<int> came(Logins);
+    std::iota(came.begin(), came.end(), 1);
+    EXPECT_THAT(made, testing::UnorderedElementsAreArray(came));
+    // Each one made once, taken at random: in the order they came, or its reverse, once in some 10^23 runs.
+    EXPECT_NE(made, came);
+    std::ranges::reverse(came);
+    EXPECT_NE(made, came);
 }
 
 TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
@@ -889,21 +882,26 @@ TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachP
             .Player = request[0] == Nobody || request[0] == 'N' ? "" : std::string(1, static_cast<char>(request[0]))};
     };
     const std::vector<std::uint8_t> requests{'H', 'F', 'F', 'F', 'H', Nobody, 'F', 'H', 'N', 'N'};
+    // The two new players, taken in either order, are told apart by nothing here.
+    constexpr int NewPlayer = -1;
+    const auto newPlayersAlike = [&](std::vector<int> order) {
+        std::ranges::replace_if(order, [&](int index) { return requests[index] == 'N'; }, NewPlayer);
+        return order;
+    };
     std::vector<std::vector<int>> groups;
     const auto grouped = AnswerOrder(requests, sort, &groups);
-    EXPECT_EQ(grouped, AnswerOrder(requests, sort));
+    EXPECT_EQ(newPlayersAlike(grouped), newPlayersAlike(AnswerOrder(requests, sort)));
+    std::ranges::transform(groups, groups.begin(), newPlayersAlike);
     // A group ends before a player's second request, and before a login that makes a new player, which may only begin
     // one: the first request's long turn lets both new players go next.
-    EXPECT_THAT(groups,
-                testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(9), testing::ElementsAre(8, 1, 4, 5),
-                                     testing::ElementsAre(2, 7), testing::ElementsAre(3), testing::ElementsAre(6)));
+    EXPECT_THAT(groups, testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(NewPlayer),
+                                             testing::ElementsAre(NewPlayer, 1, 4, 5), testing::ElementsAre(2, 7),
+                                             testing::ElementsAre(3), testing::ElementsAre(6)));
 }
 
 TEST(FrameServerTest, NewcomersWhoComeAllAtOnceAreAllMadeEachAPlayerOfItsOwn) {
     const Testing::TempFolder folder;
-    // These clients do not log in again once put out, as the game does; under a sanitizer the last may wait past the
-    // bound that would put it out.
-    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.NewPlayerWaitTimeout = 1h}});
+    const LocalServer server({.DataFolder = folder.Path()});
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (int i = 0; i < 100; ++i) {
         newcomers.push_back(std::make_unique<RawClient>(server.Port()));
@@ -923,18 +921,30 @@ TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundOnlyWh
         return RequestSort{.MakesNewPlayer = request[0] == 'N',
                            .Player = request[0] == 'N' ? "" : std::string(1, static_cast<char>(request[0]))};
     };
+    // A new player's login but the first, which holds the worker: they are taken at random, so only where they lie
+    // tells.
+    constexpr int N = -1;
     const struct {
         const char* Name;
         std::vector<std::uint8_t> Requests;
         std::vector<std::vector<int>> Groups;
     } cases[] = {
-        {"past the bound, the next group", std::vector<std::uint8_t>(10, 'N'), {{0, 9, 8, 7, 6, 5, 4, 3}, {2, 1}}},
-        {"a player's request ends the group", {'N', 'N', 'N', 'P', 'N'}, {{0, 3}, {4, 2, 1}}},
+        {"past the bound, the next group", std::vector<std::uint8_t>(10, 'N'), {{0, N, N, N, N, N, N, N}, {N, N}}},
+        {"a player's request ends the group", {'N', 'N', 'N', 'P', 'N'}, {{0, 3}, {N, N, N}}},
     };
     for (const auto& requests : cases) {
         std::vector<std::vector<int>> groups;
         (void)AnswerOrder(requests.Requests, sort, &groups);
-        EXPECT_EQ(groups, requests.Groups) << requests.Name;
+        std::vector<std::vector<int>> seen = groups;
+        std::set<int> all;
+        for (auto& group : seen) {
+            for (int& index : group) {
+                all.insert(index);
+                index = index > 0 && requests.Requests[index] == 'N' ? N : index;
+            }
+        }
+        EXPECT_EQ(seen, requests.Groups) << requests.Name;
+        EXPECT_EQ(all.size(), requests.Requests.size()) << requests.Name;
     }
 }
 

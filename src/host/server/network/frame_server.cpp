@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -120,17 +121,20 @@ struct Made {
 /// refuses them. Making a new player costs far more than telling that a login would, so such logins wait behind the
 /// lines, and take their turn when none holds a request (the line of nobody's holds none while the last one's answer
 /// is on its way) or while they have had less than a third of the time that the others had, a quarter of the worker's:
-/// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out. Of them the one
-/// found last goes first: nothing tells a newcomer's login from a flood's, and served in the order they came, a flood
-/// only a little faster than the making would hold a newcomer behind every login of its own still open, until the
-/// newcomer's time to log in ran out or room-making put it out as the oldest. Served latest first, a newcomer waits
-/// only for what comes after it before its making begins, and those that room-making puts out first, the oldest, are
-/// those that the worker would reach last. With no flood, however many newcomers come at once are all made, the last of
-/// them first. Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each
-/// player's line once at most (a login that makes a new player is in no line, so a second login with its token, told
-/// after it was served, may join the same group; each keeps its own part of the transaction), and hands their answers
-/// out only once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit
-/// fails every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
+/// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out. Of them the
+/// worker takes one at random: nothing tells a newcomer's login from a flood's, and any order by arrival a flood can
+/// turn against a newcomer. Made in the order they came, a flood only a little faster than the making held a newcomer
+/// behind every login of its own still open, until its time to log in ran out or room-making put it out as the oldest;
+/// made the latest first, a flood faster than the making made every login of its own newer than the newcomer's, which
+/// then had one chance, while it was the newest. Taken at random, each login that waits has the same chance at each
+/// making however the flood orders, spaces or closes its own, so that a newcomer's chance is about what the worker
+/// makes while it waits against how many wait beside it, which the connections bound. With no flood, however many
+/// newcomers come at once are all made.
+/// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
+/// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
+/// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
+/// once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit fails
+/// every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
 /// request is committed as soon as it is served, and before a login that would make a new player, which only begins
 /// one; while nothing else waits, further such logins may join it, up to the group's bound of new players, since a
 /// new player's commit costs more than its making.
@@ -203,7 +207,7 @@ private:
     /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
     /// back. None when that line is of one of `players`, which stays first.
     std::optional<Job> TakeTurn(const std::unordered_set<std::string>& players);
-    /// The login that would make a new player found last, of a connection that is still open.
+    /// A login that would make a new player, of a connection that is still open, taken at random.
     std::optional<Job> TakeNewPlayer();
     /// Clears the requests of connections that are gone, once they could pile up.
     void Compact();
@@ -218,8 +222,9 @@ private:
     Lines _lines;
     /// The lines that hold a request, each once, the next to be served first.
     std::deque<Lines::iterator> _turns;
-    /// Logins that would make a new player, in the order they were found, served from the back.
-    std::deque<Job> _newPlayers;
+    /// Logins that would make a new player, in no order.
+    std::vector<Job> _newPlayers;
+    std::minstd_rand _pick{std::random_device{}()};
     /// One of them whose answer is reserved, which the next group begins with unless its peer has left since.
     std::optional<Job> _reservedNewPlayer;
     /// The requests that the lines and the new players hold.
@@ -357,9 +362,6 @@ public:
     /// Any thread.
     [[nodiscard]] bool IsGone() const { return _answer.IsOut(); }
 
-    /// When its last request was handed to the worker.
-    [[nodiscard]] Clock::time_point PostedAt() const { return _postedAt; }
-
     /// Its peer left, or stopped sending, while its request waited. One that reset the connection goes at once, unless
     /// its answer is being made, whose writing then fails. One that only stopped sending may still read, so it is sent
     /// a keep-alive at once: a peer that has closed answers that with a reset. Until then it goes first to make room.
@@ -489,7 +491,6 @@ private:
         if (!_isTrusted) {
             MoveTo(_shared.Waiting, false);
         }
-        _postedAt = Clock::now();
         _worker.Post({.Asker = shared_from_this(), .Request = std::move(_requests.front()), .Held = held});
         _requests.pop_front();
         WatchPeer();
@@ -746,7 +747,6 @@ private:
     Clock::time_point _heardAt = _openedAt;
     Clock::time_point _frameBegunAt = _openedAt;
     Clock::time_point _writeBegunAt = _openedAt;
-    Clock::time_point _postedAt = _openedAt;
 };
 
 /// The one whose answer the worker is making is passed over: closing it would lose that answer and free nothing before
@@ -985,6 +985,8 @@ std::optional<Job> Worker::TakeTurn(const std::unordered_set<std::string>& playe
 
 std::optional<Job> Worker::TakeNewPlayer() {
     while (!_newPlayers.empty()) {
+        std::swap(_newPlayers[std::uniform_int_distribution<std::size_t>(0, _newPlayers.size() - 1)(_pick)],
+                  _newPlayers.back());
         auto job = std::move(_newPlayers.back());
         _newPlayers.pop_back();
         --_held;
@@ -1021,7 +1023,6 @@ public:
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
-        asio::post(_sockets, [this] { PutOutBuriedNewPlayers(); });
     }
 
     /// Once every connection is out but those whose answers are being made, the worker begins nothing more; those
@@ -1055,33 +1056,6 @@ private:
         });
     }
 
-    /// A login that would make a new player and has waited past its bound for the worker is put out, unless its making
-    /// has begun or is reserved: nothing tells a newcomer's from a flood's, and under a flood a little faster than the
-    /// making, one may be buried under the logins that came after it, which the worker makes first. Put out soon, its
-    /// client tries again, and the try lands on top. Those that wait lie in the order their logins reached the worker,
-    /// so the look ends at the first that is not yet due. Looked at ten times within the bound, on the sockets' thread.
-    void PutOutBuriedNewPlayers() {
-        const auto bound = _limits.NewPlayerWaitTimeout;
-        const auto now = Clock::now();
-        for (auto entry = _connections.NewPlayers.begin(); entry != _connections.NewPlayers.end();) {
-            const auto connection = entry->lock();
-            ++entry;
-            if (!connection || connection->IsBeingAnswered()) {
-                continue;
-            }
-            if (now - connection->PostedAt() < bound) {
-                break;
-            }
-            (void)connection->CloseUnlessBeingAnswered();
-        }
-        _buriedCheck.expires_after(std::max<Clock::duration>(bound / 10, 1ms));
-        _buriedCheck.async_wait([this](asio::error_code error) {
-            if (!error && _acceptor.is_open()) {
-                PutOutBuriedNewPlayers();
-            }
-        });
-    }
-
     /// Closing the newcomer instead would let whoever holds the connections keep everyone else out. A connection whose
     /// peer has reset it while its request waited has left already, so only those still there hold room; one whose peer
     /// stopped sending then has most likely closed, since the game never stops sending but to leave, and goes first,
@@ -1090,7 +1064,7 @@ private:
     /// players than that room. A stranger whose request has arrived whole takes what is free beside them and goes only
     /// when the connections are full, strangers hold that room, and no stranger that holds no request is left; and of
     /// those, a login that would make a new player goes first, since nothing tells a flood of them from a newcomer,
-    /// the one found first, which the worker, making the latest first, would reach last, whereas a login that the
+    /// the one found first, which has waited longest for its chance at the making, whereas a login that the
     /// worker has found to name a player the store knows goes last. A connection about to be put out for holding no
     /// request first reads what has arrived, since it may be one. So a login that has arrived is
     /// answered however many connections come after it that send nothing, a part of a frame, refused requests or logins
@@ -1175,7 +1149,6 @@ private:
         asio::error_code ignored;
         _acceptor.close(ignored);
         _retry.cancel();
-        _buriedCheck.cancel();
         std::vector<std::shared_ptr<Connection>> open;
         for (const auto* list : {&_connections.Strangers, &_connections.Waiting, &_connections.NewPlayers,
                                  &_connections.Returning, &_connections.Players, &_connections.Leaving}) {
@@ -1213,7 +1186,6 @@ private:
     PeerWatch _watch{_sockets.get_executor()};
     tcp::acceptor _acceptor;
     asio::steady_timer _retry{_sockets};
-    asio::steady_timer _buriedCheck{_sockets};
     const int _port;
 };
 

@@ -64,7 +64,7 @@ struct ConnectionLimits {
     /// past that, one is put out, those refused before those not heard yet. Past the bound a new connection is still
     /// let in, and another makes room: first one whose peer stopped sending while its request waited; while strangers
     /// hold a quarter of the connections, one of those that hold no request; when none is left, of those whose login
-    /// the worker found would make a new player, the one it found first, which it would make last; and only when none
+    /// the worker found would make a new player, the one it found first, which has waited longest; and only when none
     /// of those is left either, the stranger whose request arrived first, those whose login names a player that the
     /// store knows last. A request that has arrived is read before its connection is put out for holding none. Else the
     /// player who has gone longest without a request served (its login counts as one; keep-alives and refused requests
@@ -82,11 +82,6 @@ struct ConnectionLimits {
     std::chrono::milliseconds FrameTimeout{10'000};
     /// From the connection to the answer that trusts it. An answer that the worker is making then is let finish.
     std::chrono::milliseconds LoginTimeout{10'000};
-    /// From the arrival of a login that the worker found would make a new player to the beginning of its making. Past
-    /// it, unless its making has begun or is reserved, the connection is put out, so that a newcomer buried under a
-    /// flood of such logins is told soon and its client tries again, rather than wait out its time to log in. Well
-    /// above what the last of a thousand newcomers who come at once waits on a server that nothing else keeps busy.
-    std::chrono::milliseconds NewPlayerWaitTimeout{3'000};
     /// Without a byte, not even a keep-alive.
     std::chrono::milliseconds IdleTimeout{30'000};
     /// For an answer to leave once its writing has begun.

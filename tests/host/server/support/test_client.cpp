@@ -27,8 +27,8 @@ void TestClient::ServeUntil(const std::function<bool()>& condition, std::source_
 }
 
 IAuthResult TestClient::TryLogIn(const std::string& token) {
-    // A login that the server puts out before answering it, as it does a new player's that waited too long for its
-    // making, is sent again on a new connection after a pause that doubles, as the game sends it.
+    // A login that the server puts out before answering it, as it does one that waited past its time to log in or one
+    // that made room for others, is sent again on a new connection after a pause that doubles, as the game sends it.
     const auto giveUpAt =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience.Ticks / TimeSpan::TicksPerMillisecond);
     for (auto pause = std::chrono::milliseconds(500);; pause = std::min(2 * pause, std::chrono::milliseconds(5'000))) {
