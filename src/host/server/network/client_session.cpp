@@ -145,35 +145,44 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         unpacked = Gateway::DecompressBlock(bytes, packed->UncompressedSize);
         bytes = unpacked;
     }
-    const auto outline = ReadOutline(bytes);
-    if (!outline) {
-        throw Gateway::ProtocolException("The request is no envelope.");
-    }
-    const auto& id = packed->RequestId.empty() ? outline->RequestId : packed->RequestId;
-    if (isStranger && outline->Kind != Dto::Request::kAuthFieldNumber) {
-        // Only its kind is needed to tell that it must wait for a login.
-        envelope.set_request_id(Serializer::WireText(id));
-        if (outline->HasRequest) {
-            auto& request = *envelope.mutable_request();
-            if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline->Kind)) {
-                request.GetReflection()->MutableMessage(&request, kind);
-            }
+    const auto noEnvelope = [] { return Gateway::ProtocolException("The request is no envelope."); };
+    if (isStranger) {
+        const auto outline = ReadOutline(bytes);
+        if (!outline) {
+            throw noEnvelope();
         }
-        return decoded;
+        if (outline->Kind != Dto::Request::kAuthFieldNumber) {
+            // Only its kind is needed to tell that it must wait for a login.
+            envelope.set_request_id(
+                Serializer::WireText(packed->RequestId.empty() ? outline->RequestId : packed->RequestId));
+            if (outline->HasRequest) {
+                auto& request = *envelope.mutable_request();
+                if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline->Kind)) {
+                    request.GetReflection()->MutableMessage(&request, kind);
+                }
+            }
+            return decoded;
+        }
     }
-    bool leavesOut = false;
-    if (!HasFieldsWithin(*Dto::RequestEnvelope::descriptor(), bytes, MaxFields, &leavesOut)) {
+    // One walk tells the outline, holds the request to its bound and finds what the server does not read of it.
+    const auto walk = EnvelopeWalk::Of(bytes, MaxFields);
+    if (!walk) {
+        throw noEnvelope();
+    }
+    const auto& outline = walk->Outline();
+    const auto& id = packed->RequestId.empty() ? outline.RequestId : packed->RequestId;
+    if (!walk->IsWithin()) {
         return refuse(id, "The request holds more than " + std::to_string(MaxFields) + " fields.");
     }
-    if (outline->Kind == Dto::Request::kAuthFieldNumber && outline->KindSize > MaxLoginSize) {
+    if (outline.Kind == Dto::Request::kAuthFieldNumber && outline.KindSize > MaxLoginSize) {
         // Still a login, which logs the connection out when it is refused.
         envelope.mutable_request()->mutable_auth();
         return refuse(id, "The login" + Within(MaxLoginSize));
     }
     // What the server does not read is left out before the message is built, rather than kept aside in it.
     std::string read;
-    if (leavesOut) {
-        read = FieldsReadOf(*Dto::RequestEnvelope::descriptor(), bytes);
+    if (walk->LeavesOut()) {
+        read = walk->FieldsRead();
         bytes = AsBytes(read);
     }
     Serializer::ParseInto(envelope, bytes);

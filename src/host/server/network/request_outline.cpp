@@ -1,5 +1,6 @@
 #include "host/server/network/request_outline.h"
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 #include <unordered_map>
@@ -28,13 +29,16 @@ struct Field {
     std::string_view Content;
 };
 
-bool ReadVarint(std::string_view& input, std::uint64_t& value) {
-    value = 0;
-    for (int shift = 0; shift < 64 && !input.empty(); shift += 7) {
-        const auto byte = static_cast<std::uint8_t>(input.front());
-        input.remove_prefix(1);
-        value |= std::uint64_t{byte & 0x7Fu} << shift;
-        if (byte < 0x80) {
+/// At most ten bytes, as the runtime reads.
+[[gnu::always_inline]] inline bool ReadVarint(std::string_view& input, std::uint64_t& value) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
+    const auto size = std::min<std::size_t>(input.size(), 10);
+    std::uint64_t read = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        read |= std::uint64_t{bytes[i] & 0x7Fu} << (7 * i);
+        if (bytes[i] < 0x80) {
+            value = read;
+            input.remove_prefix(i + 1);
             return true;
         }
     }
@@ -42,7 +46,7 @@ bool ReadVarint(std::string_view& input, std::uint64_t& value) {
 }
 
 /// Reads a field's key and, but for a group's, its value. False at what is no encoding.
-bool ReadField(std::string_view& input, Field& field) {
+[[gnu::always_inline]] inline bool ReadField(std::string_view& input, Field& field) {
     std::uint64_t tag = 0;
     if (!ReadVarint(input, tag) || (tag >> 3) == 0 || (tag >> 3) > FieldDescriptor::kMaxNumber) {
         return false;
@@ -63,7 +67,7 @@ bool ReadField(std::string_view& input, Field& field) {
             if (!ReadVarint(input, field.Value) || field.Value > input.size()) {
                 return false;
             }
-            field.Content = input.substr(0, field.Value);
+            field.Content = {input.data(), static_cast<std::size_t>(field.Value)};
             input.remove_prefix(field.Value);
             return true;
         case StartGroup:
@@ -303,7 +307,317 @@ private:
     std::size_t _next = 0;
 };
 
+class FieldTable;
+
+/// A field of a message that a request may hold, as the runtime reads it.
+struct FieldSlot {
+    /// Of a message field.
+    const FieldTable* Nested = nullptr;
+    /// The wire type that the field is read in; none for a number that the message does not know, or a group.
+    int Wire = -1;
+    /// Of a packable field, the bytes that each of its numbers takes at least; else 0.
+    std::size_t PackedWidth = 0;
+    bool IsRead = false;
+    /// One of the cases of the message's union, in whatever form it is sent.
+    bool IsCase = false;
+};
+
+/// The fields of every message that a request may hold by number, each with the table of its message, so that walking
+/// a request looks nothing up by hash.
+class FieldTable {
+public:
+    static const FieldTable& OfEnvelope() {
+        static const auto tables = [] {
+            std::unordered_map<const Descriptor*, FieldTable> made;
+            Reach(made, *Dto::RequestEnvelope::descriptor());
+            for (auto& [type, table] : made) {
+                table.Fill(*type, made);
+            }
+            return made;
+        }();
+        static const auto& envelope = tables.at(Dto::RequestEnvelope::descriptor());
+        return envelope;
+    }
+
+    /// What `KnownAs` gives, and also the participants that `IsRead` tells of.
+    [[nodiscard]] const FieldSlot* Find(int number, int wire) const {
+        if (number >= static_cast<int>(_slots.size())) {
+            return nullptr;
+        }
+        const auto& slot = _slots[number];
+        return slot.Wire == wire || (slot.PackedWidth > 0 && wire == Delimited) ? &slot : nullptr;
+    }
+
+    [[nodiscard]] bool IsCase(int number) const {
+        return number < static_cast<int>(_slots.size()) && _slots[number].IsCase;
+    }
+
+private:
+    static void Reach(std::unordered_map<const Descriptor*, FieldTable>& made, const Descriptor& type) {
+        if (!made.try_emplace(&type).second) {
+            return;
+        }
+        for (int i = 0; i < type.field_count(); ++i) {
+            if (const auto* nested = type.field(i)->message_type()) {
+                Reach(made, *nested);
+            }
+        }
+    }
+
+    /// Field numbers are small in every message that a request may hold.
+    void Fill(const Descriptor& type, const std::unordered_map<const Descriptor*, FieldTable>& made) {
+        for (int i = 0; i < type.field_count(); ++i) {
+            const auto& field = *type.field(i);
+            if (field.number() >= static_cast<int>(_slots.size())) {
+                _slots.resize(field.number() + 1);
+            }
+            auto& slot = _slots[field.number()];
+            slot.IsCase = field.containing_oneof() != nullptr;
+            if (field.type() == FieldDescriptor::TYPE_GROUP) {
+                continue;
+            }
+            slot.Wire = WireOf(field);
+            slot.PackedWidth = field.is_packable() ? PackedWidth(field) : 0;
+            slot.IsRead = IsRead(field);
+            slot.Nested = field.type() == FieldDescriptor::TYPE_MESSAGE ? &made.at(field.message_type()) : nullptr;
+        }
+    }
+
+    std::vector<FieldSlot> _slots;
+};
+
+std::size_t DelimitedSize(int number, std::size_t size) {
+    return VarintSize(std::uint64_t(number) << 3) + VarintSize(size) + size;
+}
+
 }  // namespace
+
+/// Walks an envelope as `ReadOutline` and `Walk` together would, and notes the pieces that the server reads as it goes.
+/// The two levels that the outline reads are walked to their end; below them the walk stops at the first field past the
+/// bound.
+class EnvelopeWalk::Walker {
+public:
+    Walker(EnvelopeWalk& walk, int maxFields, std::vector<Piece>& pieces)
+        : _walk(walk), _left(maxFields), _pieces(pieces) {}
+
+    /// False where the outline is no encoding.
+    bool Envelope(std::string_view input) {
+        using Envelope = Dto::RequestEnvelope;
+        const auto& table = FieldTable::OfEnvelope();
+        auto& outline = _walk._outline;
+        Pruned pruned;
+        while (!input.empty()) {
+            const auto start = input;
+            Field field;
+            if (!NextOfOutline(input, field, 0, pruned)) {
+                return false;
+            }
+            if (field.Wire == StartGroup) {
+                continue;
+            }
+            if (field.Wire == Delimited && field.Number == Envelope::kRequestFieldNumber) {
+                outline.HasRequest = true;
+                const auto opened = _walk._isWithin ? Open(field.Number) : 0;
+                Pruned inner;
+                if (!Request(*table.Find(field.Number, field.Wire)->Nested, field.Content, inner)) {
+                    return false;
+                }
+                if (_walk._isWithin) {
+                    Close(opened, field, Sent(start, input), inner, pruned);
+                }
+                continue;
+            }
+            if (field.Wire == Delimited && field.Number == Envelope::kRequestIdFieldNumber) {
+                outline.RequestId.assign(field.Content);
+            }
+            TakeWithin(&table, field, Sent(start, input), 0, pruned);
+        }
+        _walk._leavesOut = pruned.LeavesOut;
+        _walk._size = pruned.Size;
+        return true;
+    }
+
+private:
+    /// What the server reads of a message: its size, and whether it leaves something out.
+    struct Pruned {
+        std::size_t Size = 0;
+        bool LeavesOut = false;
+    };
+
+    static std::string_view Sent(std::string_view start, std::string_view rest) {
+        return {start.data(), start.size() - rest.size()};
+    }
+
+    /// The next field of one of the outline's levels, at `depth`, counted, and walked past if it is a group: false
+    /// where the outline is no encoding.
+    bool NextOfOutline(std::string_view& input, Field& field, int depth, Pruned& pruned) {
+        if (!ReadField(input, field) || field.Wire == EndGroup) {
+            return false;
+        }
+        _walk._isWithin = _walk._isWithin && --_left >= 0;
+        return field.Wire != StartGroup || Group(input, depth, field.Number, pruned);
+    }
+
+    /// False where the outline is no encoding.
+    bool Request(const FieldTable& table, std::string_view input, Pruned& pruned) {
+        auto& outline = _walk._outline;
+        while (!input.empty()) {
+            const auto start = input;
+            Field field;
+            if (!NextOfOutline(input, field, 1, pruned)) {
+                return false;
+            }
+            if (field.Wire == StartGroup) {
+                continue;
+            }
+            if (field.Wire == Delimited && table.IsCase(field.Number)) {
+                // Another case in between clears the one before.
+                outline.KindSize = (std::exchange(outline.Kind, field.Number) == field.Number ? outline.KindSize : 0) +
+                                   field.Content.size();
+            }
+            TakeWithin(&table, field, Sent(start, input), 1, pruned);
+        }
+        return true;
+    }
+
+    /// A group on one of the outline's levels, at `depth`: false where the outline is no encoding.
+    bool Group(std::string_view& input, int depth, int number, Pruned& pruned) {
+        pruned.LeavesOut = true;
+        if (_walk._isWithin) {
+            auto probe = input;
+            Pruned unread;
+            if (Bounded(nullptr, probe, depth + 1, false, unread, number)) {
+                input = probe;
+                return true;
+            }
+            _walk._isWithin = false;
+        }
+        std::int64_t any = INT64_MAX;
+        bool leavesOut = false;
+        return Walk(nullptr, input, any, 1, leavesOut, number);
+    }
+
+    /// A field of one of the outline's levels, while the walk is within the bound.
+    void TakeWithin(const FieldTable* table, const Field& field, std::string_view sent, int depth, Pruned& pruned) {
+        if (_walk._isWithin && !Take(table, field, sent, depth, true, pruned)) {
+            _walk._isWithin = false;
+        }
+    }
+
+    /// The walk below the outline's levels, as `Walk`'s: false where it passes the bound or meets what is no encoding.
+    bool Bounded(const FieldTable* table, std::string_view& input, int depth, bool keep, Pruned& pruned,
+                 int endGroup = 0) {
+        if (depth > MaxDepth) {
+            return false;
+        }
+        Pruned here;
+        while (!input.empty()) {
+            const auto start = input;
+            Field field;
+            if (!ReadField(input, field)) {
+                return false;
+            }
+            if (field.Wire == EndGroup) {
+                pruned = here;
+                return field.Number == endGroup;
+            }
+            if (--_left < 0) {
+                return false;
+            }
+            if (field.Wire == StartGroup) {
+                here.LeavesOut = here.LeavesOut || table != nullptr;
+                Pruned unread;
+                if (!Bounded(nullptr, input, depth + 1, false, unread, field.Number)) {
+                    return false;
+                }
+                continue;
+            }
+            if (!Take(table, field, Sent(start, input), depth, keep, here)) {
+                return false;
+            }
+        }
+        pruned = here;
+        return endGroup == 0;
+    }
+
+    /// One field other than a group, counted already, of a message of `table` (none inside a group) at `depth`, kept if
+    /// `keep` and the server reads it. False where the walk passes the bound or meets what is no encoding below it.
+    [[gnu::always_inline]] bool Take(const FieldTable* table, const Field& field, std::string_view sent, int depth,
+                                     bool keep, Pruned& pruned) {
+        const auto* slot = table ? table->Find(field.Number, field.Wire) : nullptr;
+        if (!slot) {
+            pruned.LeavesOut = pruned.LeavesOut || table != nullptr;
+            return true;
+        }
+        pruned.LeavesOut = pruned.LeavesOut || !slot->IsRead;
+        const bool isKept = keep && slot->IsRead;
+        if (slot->Nested) {
+            if (field.Content.empty() && depth < MaxDepth) {
+                // Nothing in it to walk, count or leave out.
+                if (isKept) {
+                    Copy(sent);
+                    pruned.Size += DelimitedSize(field.Number, 0);
+                }
+                return true;
+            }
+            const auto opened = isKept ? Open(field.Number) : 0;
+            auto content = field.Content;
+            Pruned inner;
+            if (!Bounded(slot->Nested, content, depth + 1, isKept, inner)) {
+                return false;
+            }
+            pruned.LeavesOut = pruned.LeavesOut || inner.LeavesOut;
+            if (isKept) {
+                Close(opened, field, sent, inner, pruned);
+            }
+            return true;
+        }
+        if (slot->PackedWidth > 0 && field.Wire == Delimited) {
+            _left -= static_cast<std::int64_t>(field.Content.size() / slot->PackedWidth);
+            if (_left < 0) {
+                return false;
+            }
+        }
+        if (isKept) {
+            Copy(sent);
+            pruned.Size += sent.size();
+        }
+        return true;
+    }
+
+    /// Bytes that the server reads, as they were sent: joined to the last piece where they follow it.
+    void Copy(std::string_view sent) {
+        if (!_pieces.empty() && _pieces.back().Bytes && _pieces.back().Bytes + _pieces.back().Size == sent.data()) {
+            _pieces.back().Size += sent.size();
+        } else {
+            _pieces.push_back({.Bytes = sent.data(), .Size = sent.size()});
+        }
+    }
+
+    /// Begins a nested message that the server reads: its key, and its size once it is known.
+    std::size_t Open(int number) {
+        _pieces.push_back({.Number = number});
+        return _pieces.size() - 1;
+    }
+
+    /// A nested message that leaves nothing out is copied whole as it was sent, in place of its pieces, which all lie
+    /// after its key.
+    void Close(std::size_t opened, const Field& field, std::string_view sent, const Pruned& inner, Pruned& pruned) {
+        pruned.LeavesOut = pruned.LeavesOut || inner.LeavesOut;
+        if (inner.LeavesOut) {
+            _pieces[opened].Size = inner.Size;
+            pruned.Size += DelimitedSize(field.Number, inner.Size);
+        } else {
+            _pieces.resize(opened);
+            Copy(sent);
+            pruned.Size += sent.size();
+        }
+    }
+
+    EnvelopeWalk& _walk;
+    std::int64_t _left;
+    std::vector<Piece>& _pieces;
+};
 
 std::optional<PackedRequest> ReadPackedRequest(ByteView payload) {
     using Message = Dto::ClientToServer;
@@ -377,6 +691,38 @@ bool HasFieldsWithin(const Descriptor& type, ByteView bytes, int maxFields, bool
 
 std::string FieldsReadOf(const Descriptor& type, ByteView bytes) {
     return ReadFields().Of(type, AsText(bytes));
+}
+
+std::optional<EnvelopeWalk> EnvelopeWalk::Of(ByteView envelope, int maxFields) {
+    // Once warm, a request allocates nothing for its pieces unless it leaves something out.
+    thread_local std::vector<Piece> pieces;
+    pieces.clear();
+    EnvelopeWalk walk;
+    walk._bytes = AsText(envelope);
+    if (!Walker(walk, maxFields, pieces).Envelope(walk._bytes)) {
+        return std::nullopt;
+    }
+    if (walk._isWithin && walk._leavesOut) {
+        walk._pieces.assign(pieces.begin(), pieces.end());
+    }
+    return walk;
+}
+
+std::string EnvelopeWalk::FieldsRead() const {
+    if (!_leavesOut) {
+        return std::string(_bytes);
+    }
+    std::string output;
+    output.reserve(_size);
+    for (const auto& piece : _pieces) {
+        if (piece.Bytes) {
+            output.append(piece.Bytes, piece.Size);
+        } else {
+            AppendVarint(output, (std::uint64_t(piece.Number) << 3) | Delimited);
+            AppendVarint(output, piece.Size);
+        }
+    }
+    return output;
 }
 
 }  // namespace Korvath::Server

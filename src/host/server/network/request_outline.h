@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/bytes.h"
 
@@ -52,5 +53,45 @@ struct RequestOutline {
 /// game's result. Building the message from them gives what the server reads of the message built from `bytes`,
 /// without keeping the rest. Only for bytes that `HasFieldsWithin` found to be an encoding.
 [[nodiscard]] std::string FieldsReadOf(const google::protobuf::Descriptor& type, ByteView bytes);
+
+/// What one walk over an envelope's keys tells before a message is built of it: what `ReadOutline` and
+/// `HasFieldsWithin` tell, and what leaving out what the server does not read needs, where each of those walks the keys
+/// on its own. Past the bound it goes on over the two levels that the outline reads, and no deeper.
+class EnvelopeWalk {
+public:
+    /// Null where `ReadOutline` gives null. The bytes must stay where they are for `FieldsRead`.
+    [[nodiscard]] static std::optional<EnvelopeWalk> Of(ByteView envelope, int maxFields);
+
+    [[nodiscard]] const RequestOutline& Outline() const { return _outline; }
+    /// What `HasFieldsWithin` tells of a request's envelope under the same bound.
+    [[nodiscard]] bool IsWithin() const { return _isWithin; }
+    /// Of bytes within the bound, what `HasFieldsWithin` tells in `leavesOut`.
+    [[nodiscard]] bool LeavesOut() const { return _leavesOut; }
+    /// Of bytes within the bound, the bytes without what the server does not read, which build what those of
+    /// `FieldsReadOf` build. Fields and nested messages that leave nothing out are copied as they were sent.
+    [[nodiscard]] std::string FieldsRead() const;
+
+private:
+    /// Of what the server reads, in order: bytes to copy as they were sent, or the key and the size of a nested
+    /// message whose pieces follow.
+    struct Piece {
+        /// Null for a nested message's key.
+        const char* Bytes = nullptr;
+        std::size_t Size = 0;
+        int Number = 0;
+    };
+
+    EnvelopeWalk() = default;
+
+    std::string_view _bytes;
+    RequestOutline _outline;
+    bool _isWithin = true;
+    bool _leavesOut = false;
+    std::size_t _size = 0;
+    /// Kept only where something is left out.
+    std::vector<Piece> _pieces;
+
+    class Walker;
+};
 
 }  // namespace Korvath::Server

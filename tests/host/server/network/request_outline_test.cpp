@@ -1,5 +1,9 @@
 #include "host/server/network/request_outline.h"
 
+#include <random>
+#include <tuple>
+
+#include <google/protobuf/stubs/logging.h>
 #include <gtest/gtest.h>
 
 #include "proto/gateway/request.pb.h"
@@ -7,6 +11,8 @@
 namespace Korvath::Server {
 namespace {
 
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
 using Proto::Gateway::Request;
 using Proto::Gateway::RequestEnvelope;
 
@@ -127,7 +133,183 @@ TEST(RequestOutlineTest, WhatTheServerDoesNotReadIsLeftOutAndAllElseReadsAsBefor
         }
         EXPECT_FALSE(HasUnknownFields(read)) << name;
         EXPECT_EQ(Written(read), Written(expected)) << name;
+
+        const auto walk = EnvelopeWalk::Of(AsBytes(bytes), 100'000);
+        ASSERT_TRUE(walk && walk->IsWithin()) << name;
+        EXPECT_EQ(walk->LeavesOut(), leavesOut) << name;
+        RequestEnvelope walked;
+        ASSERT_TRUE(walked.ParseFromString(walk->FieldsRead())) << name;
+        EXPECT_EQ(Written(walked), Written(expected)) << name;
     }
+}
+
+/// Envelopes as a client, honest or not, may send them: known fields in their own forms and in others, unknown ones of
+/// every wire type, groups nested deep, cases in turn and in parts, and now and then cut short or with a stray byte.
+class RandomEnvelopes {
+public:
+    explicit RandomEnvelopes(unsigned seed) : _random(seed) {}
+
+    std::string Next() {
+        std::string bytes;
+        for (int i = Below(4); i >= 0; --i) {
+            switch (Below(6)) {
+                case 0: Delimited(bytes, RequestEnvelope::kRequestIdFieldNumber, Text()); break;
+                case 1: Stray(bytes, 0); break;
+                default: Delimited(bytes, RequestEnvelope::kRequestFieldNumber, Message(Request::descriptor(), 1));
+            }
+        }
+        if (Below(8) == 0) {
+            bytes.resize(Below(static_cast<int>(bytes.size()) + 1));
+        } else if (Below(12) == 0) {
+            bytes.push_back(static_cast<char>(Below(256)));
+        }
+        return bytes;
+    }
+
+private:
+    int Below(int bound) { return std::uniform_int_distribution(0, bound - 1)(_random); }
+
+    std::string Text() { return std::string(Below(12), static_cast<char>('a' + Below(26))); }
+
+    static void Varint(std::string& bytes, std::uint64_t value) {
+        for (; value >= 0x80; value >>= 7) {
+            bytes.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        }
+        bytes.push_back(static_cast<char>(value));
+    }
+
+    static void Key(std::string& bytes, int number, int wire) { Varint(bytes, (std::uint64_t(number) << 3) | wire); }
+
+    static void Delimited(std::string& bytes, int number, const std::string& content) {
+        Key(bytes, number, 2);
+        Varint(bytes, content.size());
+        bytes += content;
+    }
+
+    std::string Message(const Descriptor* type, int depth) {
+        std::string bytes;
+        for (int i = Below(depth < 5 ? 7 : 2); i > 0; --i) {
+            if (type && type->field_count() > 0 && Below(3) > 0) {
+                Known(bytes, *type->field(Below(type->field_count())), depth);
+            } else {
+                Stray(bytes, depth);
+            }
+        }
+        return bytes;
+    }
+
+    void Known(std::string& bytes, const FieldDescriptor& field, int depth) {
+        const auto number = field.number();
+        if (field.is_packable() && Below(2) == 0) {
+            return Delimited(bytes, number, std::string(Below(9), '\x01'));
+        }
+        switch (field.type()) {
+            case FieldDescriptor::TYPE_MESSAGE:
+                return Delimited(bytes, number, Message(field.message_type(), depth + 1));
+            case FieldDescriptor::TYPE_STRING:
+            case FieldDescriptor::TYPE_BYTES: return Delimited(bytes, number, Text());
+            case FieldDescriptor::TYPE_FIXED32:
+            case FieldDescriptor::TYPE_SFIXED32:
+            case FieldDescriptor::TYPE_FLOAT:
+                Key(bytes, number, 5);
+                bytes.append(4, '\x02');
+                return;
+            case FieldDescriptor::TYPE_FIXED64:
+            case FieldDescriptor::TYPE_SFIXED64:
+            case FieldDescriptor::TYPE_DOUBLE:
+                Key(bytes, number, 1);
+                bytes.append(8, '\x03');
+                return;
+            default:
+                Key(bytes, number, 0);
+                Varint(bytes, Below(300));
+                return;
+        }
+    }
+
+    /// A field that no message knows, or a known number in another form, or a group.
+    void Stray(std::string& bytes, int depth) {
+        const int number = Below(3) == 0 ? 1 + Below(16) : 90 + Below(20);
+        switch (Below(7)) {
+            case 0:
+                Key(bytes, number, 0);
+                Varint(bytes, Below(1 << 20));
+                break;
+            case 1:
+                Key(bytes, number, 1);
+                bytes.append(8, 'f');
+                break;
+            case 2:
+                Key(bytes, number, 5);
+                bytes.append(4, 'f');
+                break;
+            case 3: Delimited(bytes, number, Message(nullptr, depth + 1)); break;
+            case 4: {
+                // As deep as the runtime reads, give or take.
+                const int nesting = Below(4) == 0 ? 96 + Below(8) : 1 + Below(3);
+                for (int i = 0; i < nesting; ++i) {
+                    Key(bytes, number, 3);
+                }
+                bytes += Message(nullptr, depth + 1);
+                for (int i = 0; i < nesting; ++i) {
+                    Key(bytes, Below(40) == 0 ? number + 1 : number, 4);
+                }
+                break;
+            }
+            case 5: Key(bytes, number, 4); break;
+            default: Delimited(bytes, number, Text());
+        }
+    }
+
+    std::mt19937 _random;
+};
+
+TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
+    // Texts that are no UTF-8 fail to build, and the runtime would say so each time.
+    const google::protobuf::LogSilencer quiet;
+    RandomEnvelopes envelopes(20261230);
+    int noEnvelope = 0;
+    int past = 0;
+    int leavesOut = 0;
+    int built = 0;
+    for (int i = 0; i < 30'000; ++i) {
+        const auto bytes = envelopes.Next();
+        // Now and then past what a deep group counts.
+        const int bound = i % 4 == 0 ? 100'000 : i % 97;
+        const auto outline = ReadOutline(AsBytes(bytes));
+        const auto walk = EnvelopeWalk::Of(AsBytes(bytes), bound);
+        ASSERT_EQ(walk.has_value(), outline.has_value()) << i;
+        if (!outline) {
+            ++noEnvelope;
+            continue;
+        }
+        const auto& told = walk->Outline();
+        ASSERT_EQ(std::tie(told.RequestId, told.HasRequest, told.Kind, told.KindSize),
+                  std::tie(outline->RequestId, outline->HasRequest, outline->Kind, outline->KindSize))
+            << i;
+        bool plainLeavesOut = false;
+        const bool within = HasFieldsWithin(*RequestEnvelope::descriptor(), AsBytes(bytes), bound, &plainLeavesOut);
+        ASSERT_EQ(walk->IsWithin(), within) << i;
+        if (!within) {
+            ++past;
+            continue;
+        }
+        ASSERT_EQ(walk->LeavesOut(), plainLeavesOut) << i;
+        leavesOut += plainLeavesOut;
+        RequestEnvelope plain;
+        RequestEnvelope walked;
+        const bool isBuilt = plain.ParseFromString(FieldsReadOf(*RequestEnvelope::descriptor(), AsBytes(bytes)));
+        ASSERT_EQ(walked.ParseFromString(walk->FieldsRead()), isBuilt) << i;
+        if (isBuilt) {
+            ++built;
+            ASSERT_EQ(Written(walked), Written(plain)) << i;
+        }
+    }
+    // Each way through was taken often enough to tell.
+    EXPECT_GT(noEnvelope, 1'000);
+    EXPECT_GT(past, 1'000);
+    EXPECT_GT(leavesOut, 1'000);
+    EXPECT_GT(built, 1'000);
 }
 
 }  // namespace
