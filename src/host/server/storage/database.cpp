@@ -29,6 +29,10 @@ void Database::Release::operator()(sqlite3_stmt* statement) const {
 }
 
 Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::filesystem::absolute(file)) {
+    // SQLite counts the memory that it takes under a lock that each of its allocations and frees then goes through,
+    // a score of them a commit; nothing reads the count. It must be said before the library starts, which the first
+    // opening does: should anything else have started it already, the count stays on, and nothing else changes.
+    [[maybe_unused]] static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     std::filesystem::create_directories(_file.parent_path());
     sqlite3* connection = nullptr;
     const int status = sqlite3_open_v2(_file.c_str(), &connection,
