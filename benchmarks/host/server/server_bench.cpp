@@ -455,6 +455,43 @@ void BareCommit(benchmark::State& state) {
 }
 BENCHMARK(BareCommit)->Name("server/bare_commit")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// What the store writes of a command, without the engine: a change of a command's size under a new key, in the
+/// store's own table of a player who has logged in, with the key looked up first as a command's is (1) or not (0).
+/// The statements are the store's.
+void KeyedCommit(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    const PlayerId id(TransactionId::Generate().Value());
+    Bytes events;
+    {
+        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+        const auto player = game.LogIn(id).Player;
+        events = Serializer::EventsToBytes(game.Execute(*player, TransactionId(OnePlayer::IdText(0)),
+                                                        GameModel::UpdateBattleProgressCommand("game", 1, 1))
+                                               .Events);
+    }
+    Database database(folder / "players.sqlite", "SELECT 1");
+    const auto attributes = Serializer::BundleToBytes({});
+    std::int64_t version = 0;
+    database.Run("SELECT max(version_after) FROM transactions WHERE player = ?", {id.Value()},
+                 [&](const Row& row) { version = row.Long(0); });
+    const bool isLookedUp = state.range(0) != 0;
+    int number = 0;
+    for (auto _ : state) {
+        const auto key = OnePlayer::IdText(++number);
+        if (isLookedUp) {
+            database.Run(
+                "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = "
+                "? AND kind = ? AND id = ?",
+                {id.Value(), std::int64_t{0}, key}, [&](const Row&) { state.SkipWithError("The key was taken."); });
+        }
+        ++version;
+        database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {id.Value(), std::int64_t{1}, version, std::int64_t{0}, std::string_view(), std::int64_t{0}, key,
+                      version - 1, version, events, attributes});
+    }
+}
+BENCHMARK(KeyedCommit)->Name("server/keyed_commit")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void LoadPlayer(benchmark::State& state) {
     OnePlayer player;
     while (player.Progress < state.range(0)) {
