@@ -555,8 +555,7 @@ private:
             if (field.Content.empty() && depth < MaxDepth) {
                 // Nothing in it to walk, count or leave out.
                 if (isKept) {
-                    Copy(sent);
-                    pruned.Size += DelimitedSize(field.Number, 0);
+                    Close(Open(field.Number), field, sent, {}, pruned);
                 }
                 return true;
             }
@@ -601,12 +600,14 @@ private:
     }
 
     /// A nested message that leaves nothing out is copied whole as it was sent, in place of its pieces, which all lie
-    /// after its key.
+    /// after its key, unless its key or size came in more bytes than they need: the runtime reads no more than five of
+    /// either, so those are written anew, as the plain copy writes every nested message's.
     void Close(std::size_t opened, const Field& field, std::string_view sent, const Pruned& inner, Pruned& pruned) {
         pruned.LeavesOut = pruned.LeavesOut || inner.LeavesOut;
-        if (inner.LeavesOut) {
+        // Leaving out and writing anew only ever take bytes away.
+        if (const auto size = DelimitedSize(field.Number, inner.Size); size != sent.size()) {
             _pieces[opened].Size = inner.Size;
-            pruned.Size += DelimitedSize(field.Number, inner.Size);
+            pruned.Size += size;
         } else {
             _pieces.resize(opened);
             Copy(sent);

@@ -67,8 +67,9 @@ public:
     [[nodiscard]] bool IsWithin() const { return _isWithin; }
     /// Of bytes within the bound, what `HasFieldsWithin` tells in `leavesOut`.
     [[nodiscard]] bool LeavesOut() const { return _leavesOut; }
-    /// Of bytes within the bound, the bytes without what the server does not read, which build what those of
-    /// `FieldsReadOf` build. Fields and nested messages that leave nothing out are copied as they were sent.
+    /// Of bytes within the bound, the bytes without what the server does not read: those that `FieldsReadOf` gives,
+    /// byte for byte. Fields, and nested messages that leave nothing out and were sent in as few bytes as they need,
+    /// are copied as they were sent.
     [[nodiscard]] std::string FieldsRead() const;
 
 private:

@@ -298,8 +298,13 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
         leavesOut += plainLeavesOut;
         RequestEnvelope plain;
         RequestEnvelope walked;
-        const bool isBuilt = plain.ParseFromString(FieldsReadOf(*RequestEnvelope::descriptor(), AsBytes(bytes)));
-        ASSERT_EQ(walked.ParseFromString(walk->FieldsRead()), isBuilt) << i;
+        const auto plainRead = FieldsReadOf(*RequestEnvelope::descriptor(), AsBytes(bytes));
+        const auto walkedRead = walk->FieldsRead();
+        if (plainLeavesOut) {
+            ASSERT_EQ(walkedRead, plainRead) << i;
+        }
+        const bool isBuilt = plain.ParseFromString(plainRead);
+        ASSERT_EQ(walked.ParseFromString(walkedRead), isBuilt) << i;
         if (isBuilt) {
             ++built;
             ASSERT_EQ(Written(walked), Written(plain)) << i;
@@ -310,6 +315,39 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
     EXPECT_GT(past, 1'000);
     EXPECT_GT(leavesOut, 1'000);
     EXPECT_GT(built, 1'000);
+}
+
+TEST(RequestOutlineTest, KeysAndSizesSentInMoreBytesThanTheyNeedAreCopiedAsThePlainCopyWritesThem) {
+    // A varint may carry groups of zero past its last, of which the runtime reads a key or a size of five bytes at
+    // most. Each request below also holds an unknown field, so that its copy is built rather than passed on.
+    const std::string unknown("\x98\x06\x01", 3);
+    const std::string keepAliveLongKey("\x8a\x00\x00", 3);
+    const std::string keepAliveLongSize("\x0a\x80\x00", 3);
+    const std::string commandLongKey("\xa2\x00\x04\x0a\x02t1", 7);
+    const std::string commandLongSize("\x22\x84\x00\x0a\x02t1", 7);
+    const struct {
+        const char* Name;
+        std::string Request;
+    } cases[] = {
+        {"an empty message under a long key", keepAliveLongKey + unknown},
+        {"an empty message of a long size", keepAliveLongSize + unknown},
+        {"an empty message under a long key after the unknown field", unknown + keepAliveLongKey},
+        {"a message that leaves nothing out under a long key", commandLongKey + unknown},
+        {"a message that leaves nothing out of a long size", commandLongSize + unknown},
+        {"a key longer than the runtime reads", std::string("\xa2\x80\x80\x80\x80\x00\x04\x0a\x02t1", 11) + unknown},
+        {"a size longer than the runtime reads", std::string("\x22\x84\x80\x80\x80\x80\x00\x0a\x02t1", 11) + unknown},
+    };
+    for (const auto& [name, request] : cases) {
+        const auto bytes = std::string("\x0a\x02id\x12", 5) + static_cast<char>(request.size()) + request;
+        const auto walk = EnvelopeWalk::Of(AsBytes(bytes), 100);
+        ASSERT_TRUE(walk) << name;
+        ASSERT_TRUE(walk->IsWithin()) << name;
+        ASSERT_TRUE(walk->LeavesOut()) << name;
+        const auto plain = FieldsReadOf(*RequestEnvelope::descriptor(), AsBytes(bytes));
+        EXPECT_EQ(walk->FieldsRead(), plain) << name;
+        RequestEnvelope read;
+        EXPECT_TRUE(read.ParseFromString(plain) && read.request().payload_case() != Request::PAYLOAD_NOT_SET) << name;
+    }
 }
 
 }  // namespace
