@@ -442,6 +442,46 @@ void HeavyUnknown(benchmark::State& state) {
 }
 BENCHMARK(HeavyUnknown)->Name("server/heavy_unknown")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// A player's catalog request, from its bytes to those of the answer: the whole catalog, as a first load asks it (0);
+/// the most parts a request may name, 1,000 made-up ones of the longest id, alike but for their last bytes, at a
+/// version not the catalog's, each of which the answer empties, beside the whole catalog (1); and every part at its
+/// version, which brings nothing (2).
+void CatalogParts(benchmark::State& state) {
+    const LoggedIn player;
+    Gateway::Dto::Request request;
+    auto& parts = *request.mutable_get_catalog_parts();
+    const auto& catalog = player.Game.Catalog();
+    if (state.range(0) == 1) {
+        for (int i = 0; i < 1'000; ++i) {
+            auto& part = *parts.add_known();
+            part.mutable_id()->set_value(std::string(251, 'z') + std::to_string(10'000 + i));
+            part.mutable_version()->set_value(catalog.Version().Value() - 1);
+        }
+    } else if (state.range(0) == 2) {
+        for (const auto& held : catalog.Parts()) {
+            auto& part = *parts.add_known();
+            part.mutable_id()->set_value(held.Id().Value());
+            part.mutable_version()->set_value(held.Version().Value());
+        }
+    }
+    const auto frame = Gateway::EncodeRequest(RequestId("parts"), request, false);
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, player.Session.Answer(frame));
+    if (!answer.response_uncompressed().response().success().has_get_catalog_parts()) {
+        state.SkipWithError("The request was refused.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(player.Session.Answer(frame));
+    }
+}
+BENCHMARK(CatalogParts)
+    ->Name("server/catalog_parts")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 /// The floor for `Command`: a row of the same size in a table without an index.
 void BareCommit(benchmark::State& state) {
     OnePlayer player;

@@ -6,6 +6,7 @@
 
 #include "backend/engine/engine.h"
 #include "game_model/catalog/kvt_catalog.h"
+#include "host/server/network/catalog_answers.h"
 #include "host/server/network/json_bounds.h"
 #include "host/server/storage/player_store.h"
 
@@ -60,6 +61,7 @@ public:
                 int maxNewPlayers = PlayerStore::MaxNewPlayers);
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
+    [[nodiscard]] const CatalogAnswers& CatalogParts() const { return _catalogParts; }
     /// How much JSON each kind of command and of game statistics may carry with this catalog.
     [[nodiscard]] const JsonBounds& Bodies() const { return _bodies; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
@@ -142,6 +144,7 @@ private:
 
     GameModel::KvtCatalogPtr _catalog;
     JsonBounds _bodies{*_catalog};
+    CatalogAnswers _catalogParts{*_catalog->Raw};
     PlayerStore _store;
     Backend::UnitOfWorkFactory _units;
     NoShop _purchases;

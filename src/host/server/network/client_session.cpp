@@ -1,5 +1,7 @@
 #include "host/server/network/client_session.h"
 
+#include <google/protobuf/unknown_field_set.h>
+
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/formations.h"
 #include "game_model/battle/game_results.h"
@@ -8,6 +10,7 @@
 #include "gateway/protocol/envelopes.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/game/game_service.h"
+#include "host/server/network/catalog_answers.h"
 #include "host/server/network/json_bounds.h"
 #include "host/server/network/request_outline.h"
 #include "platform/disposable.h"
@@ -48,7 +51,9 @@ std::string Within(std::size_t limit) {
 
 /// Refuses a text before it is used, even to say what is wrong with it.
 const std::string& SmallText(const std::string& text, std::string_view what) {
-    Require(text.size() <= RequestLimits::MaxTextSize, std::string(what) + Within(RequestLimits::MaxTextSize));
+    if (text.size() > RequestLimits::MaxTextSize) {
+        Require(false, std::string(what) + Within(RequestLimits::MaxTextSize));
+    }
     return text;
 }
 
@@ -71,6 +76,13 @@ const std::string& SmallJson(const std::string& json, std::string_view what, con
 
 void SetData(auto* wrapper, const Bytes& data) {
     wrapper->set_data(std::string(AsText(data)));
+}
+
+/// Sets the message field `number` of `message`, which holds no other field, to the bytes of a message written
+/// beforehand. They are kept as a field that `message` does not read, and so are written as they stand: as the field
+/// would be, had the message been built.
+void SetWritten(google::protobuf::Message& message, int number, std::string bytes) {
+    *message.GetReflection()->MutableUnknownFields(&message)->AddLengthDelimited(number) = std::move(bytes);
 }
 
 void WriteChanges(auto& dto, const Transaction& transaction) {
@@ -321,7 +333,7 @@ private:
             case kAuth: return Authenticate(request.auth(), *answer.mutable_auth());
             case kGetPlayer: return GetPlayer(*answer.mutable_get_player());
             case kGetCurrentTime: return GetCurrentTime(*answer.mutable_get_current_time());
-            case kGetCatalogParts: return GetParts(request.get_catalog_parts(), *answer.mutable_get_catalog_parts());
+            case kGetCatalogParts: return GetParts(request.get_catalog_parts(), answer);
             case kExecuteCommand: return Execute(request.execute_command(), *answer.mutable_execute_command());
             case kFindGame: return FindGame(request.find_game(), *answer.mutable_find_game());
             case kSaveGameResult:
@@ -439,34 +451,18 @@ private:
         *answer.mutable_current_time() = Serializer::ToDto(SystemClock().UtcNow());
     }
 
-    void GetParts(const Dto::GetCatalogPartsRequest& request, Dto::GetCatalogPartsResponse& answer) const {
-        const auto& catalog = _game.Catalog();
-        const auto add = [&](const CatalogPartId& id, const CatalogData& data) {
-            auto& dto = *answer.add_parts();
-            SetId(dto.mutable_id(), id);
-            SetId(dto.mutable_version(), catalog.Version());
-            SetData(dto.mutable_data(), Serializer::CatalogToBytes(data));
-        };
+    void GetParts(const Dto::GetCatalogPartsRequest& request, Dto::Response::Success& answer) const {
         Require(request.known_size() <= RequestLimits::MaxKnownCatalogParts,
                 "No client holds more than " + std::to_string(RequestLimits::MaxKnownCatalogParts) + " catalog parts.");
-        OrderedMap<CatalogPartId, CatalogVersion> held;
+        std::vector<CatalogAnswers::Held> held;
+        held.reserve(request.known_size());
         for (const auto& part : request.known()) {
-            held.Set(FromClient([&] { return Gateway::ToModelConversions::ToModel(part.id()); }),
-                     Gateway::ToModelConversions::ToModel(part.version()));
+            held.emplace_back(FromClient([&] { return Gateway::ToModelConversions::ToModel(part.id()); }),
+                              Gateway::ToModelConversions::ToModel(part.version()));
             SmallText(part.id().value(), "A catalog part id");
         }
-        for (const auto& part : catalog.Parts()) {
-            if (GetOptional(held, part.Id()) != Some(part.Version())) {
-                add(part.Id(), part);
-            }
-            held.Remove(part.Id());
-        }
-        // A client cannot drop a part, so one whose file is gone is emptied.
-        for (const auto& [id, version] : held) {
-            if (version != catalog.Version()) {
-                add(id, CatalogData::Empty());
-            }
-        }
+        SetWritten(answer, Dto::Response::Success::kGetCatalogPartsFieldNumber,
+                   _game.CatalogParts().PartsFor(std::move(held)));
     }
 
     void Execute(const Dto::ExecuteCommandRequest& request, Dto::ExecuteCommandResponse& answer) const {
