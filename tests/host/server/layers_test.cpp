@@ -901,7 +901,9 @@ TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachP
 
 TEST(FrameServerTest, NewcomersWhoComeAllAtOnceAreAllMadeEachAPlayerOfItsOwn) {
     const Testing::TempFolder folder;
-    const LocalServer server({.DataFolder = folder.Path()});
+    // Made one after another, the last may wait past the time to log in on a slow build, and these clients, unlike the
+    // game's, do not log in again.
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.LoginTimeout = 1h}});
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (int i = 0; i < 100; ++i) {
         newcomers.push_back(std::make_unique<RawClient>(server.Port()));
