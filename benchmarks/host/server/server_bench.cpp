@@ -6,8 +6,11 @@
 
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
+#include "game_model/battle/formations.h"
+#include "game_model/battle/game_results.h"
 #include "game_model/catalog/catalog_cache.h"
 #include "game_model/commands/commands.h"
+#include "game_model/commands/developer_commands.h"
 #include "gateway/protocol/envelopes.h"
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
@@ -375,6 +378,82 @@ BENCHMARK(BigPlayerRename)
     ->Arg(2)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+/// A won skirmish's result, with the game found before it untimed: of the starter player (0), of one grown by device
+/// tokens to the kept size (1), and of one grown by modules to nearly the kept size (2), whose inventory each game
+/// changes. `bytes` counts what each result adds to the data folder, with the store closed before and after.
+void GameResult(benchmark::State& state) {
+    std::optional<BigPlayer> big;
+    std::optional<Testing::TempFolder> folder;
+    std::optional<GameService> game;
+    PlayerId id("p");
+    const auto open = [&](const std::filesystem::path& data) {
+        game.emplace(CatalogFiles::Load(CatalogFiles::StarterFolder()), data, true);
+        return game->LogIn(id).Player;
+    };
+    PlayerHandle player;
+    if (state.range(0) == 1) {
+        big.emplace();
+        id = big->Id;
+        big->Session.reset();
+        big->Other.reset();
+        big->Game.reset();
+        player = open(big->Folder.Path());
+    } else {
+        folder.emplace();
+        player = open(folder->Path());
+        const auto size = [&] { return Serializer::PlayerSize(*game->GetPlayer(*player).Snapshot); };
+        // Each chunk while the next one of its size still leaves the player within the aim.
+        for (int chunk = 1'000; state.range(0) == 2 && chunk >= 10; chunk /= 10) {
+            for (std::size_t grown = 0; size() + grown < GameService::MaxKeptSize - 50'000;) {
+                const auto before = size();
+                game->Execute(*player, TransactionId::Generate(), GameModel::CheatAddAllModulesCommand(chunk));
+                grown = size() - before;
+            }
+        }
+    }
+    const auto data = big ? big->Folder.Path() : folder->Path();
+    const auto play = [&](bool isTimed) {
+        if (isTimed) {
+            state.PauseTiming();
+        }
+        const auto mode = GameModel::GameMode::Skirmish;
+        const auto found = game->FindGame(*player, mode);
+        // As the game's client does before the battle.
+        game->Execute(*player, TransactionId::Generate(),
+                      GameModel::UpdateBattleDefinitionCommand(
+                          {found.Id.Value(), static_cast<int>(mode),
+                           GameModel::KvtBattleDefinitionUtils::ParseTeamMembersFormation(found.Teams.back(), mode)}));
+        if (isTimed) {
+            state.ResumeTiming();
+        }
+        game->Atomically(
+            [&] {
+                benchmark::DoNotOptimize(
+                    game->FinishGame(*player, found.Id, std::make_shared<GameModel::SkirmishGameStatistics>(1, true)));
+            },
+            player);
+    };
+    const auto stored = [&] {
+        player.reset();
+        game.reset();
+        std::uintmax_t bytes = 0;
+        for (const auto& file : std::filesystem::directory_iterator(data)) {
+            bytes += file.is_regular_file() ? file.file_size() : 0;
+        }
+        player = open(data);
+        return static_cast<double>(bytes);
+    };
+    // The player's own runs are kept by its first result.
+    play(false);
+    const auto before = stored();
+    for (auto _ : state) {
+        play(true);
+    }
+    state.counters["player"] = static_cast<double>(Serializer::PlayerSize(*game->GetPlayer(*player).Snapshot));
+    state.counters["bytes"] = (stored() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(GameResult)->Name("server/game_result")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// A request whose few bytes would unpack to far more, beside `Request`: a catalog request packed
 /// to a few kilobytes that would unpack to nearly two megabytes of 990,000 parts, with its id outside the block, from a

@@ -744,27 +744,106 @@ TEST_F(LocalServerTest, AResultOfAGameNotOpenForAPlayerOfAnySizeKeepsAndAnswersN
             database.Run(query, {issued}, [&](const Row& row) { bytes = row.Long(0); });
             return bytes;
         };
-        EXPECT_LE(kept("SELECT max(length(snapshot)) FROM game_results WHERE game <> ?"), 64);
+        EXPECT_LE(kept("SELECT max(length(runs)) FROM game_results WHERE game <> ?"), 64);
         EXPECT_EQ(kept("SELECT count(*) FROM game_results WHERE game <> ?"), unopened.size() + 1);
-        EXPECT_EQ(kept("SELECT length(snapshot) FROM game_results WHERE game = ?"), player.size());
+        // The player of the open game, in runs that it keeps once.
+        EXPECT_LT(kept("SELECT length(runs) FROM game_results WHERE game = ?"), player.size() / 10);
+        EXPECT_GE(kept("SELECT sum(length(data)) + (SELECT length(runs) FROM game_results WHERE game = ?) FROM "
+                       "result_runs"),
+                  player.size());
     }
     Restart();
     for (const auto& [game, answer] : first) {
         EXPECT_EQ(FinishOnItsOwn(game), answer) << game;
     }
 
-    // What an earlier server kept of such a game, the whole player, is what its repeat is answered with still.
+    // Earlier servers kept each result's player whole, and one of them the whole player for a game not open: each is
+    // answered as it was kept, also once it has been cut into runs.
     Client.reset();
     Server.reset();
     {
         Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
-        database.Run("UPDATE game_results SET snapshot = ? WHERE game = ?", {AsBytes(player), unopened.back()});
+        database.Transact([&] {
+            database.Run(
+                "CREATE TABLE earlier (player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT "
+                "NULL, scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
+            database.Run(
+                "INSERT INTO earlier SELECT player, game, x'', has_scoreline, scoreline, others FROM game_results");
+            for (const auto& [game, answer] : first) {
+                const auto whole = game == unopened.back() ? player : snapshotOf(answer);
+                database.Run("UPDATE earlier SET snapshot = ? WHERE game = ?", {AsBytes(whole), game});
+            }
+            database.Run("DROP TABLE game_results");
+            database.Run("DROP TABLE result_runs");
+            database.Run("DROP TABLE settings");
+            database.Run("ALTER TABLE earlier RENAME TO game_results");
+            database.Run("PRAGMA user_version = 6");
+        });
+    }
+    for (int opening = 0; opening < 2; ++opening) {
+        Restart();
+        for (const auto& [game, answer] : first) {
+            if (game != unopened.back()) {
+                EXPECT_EQ(FinishOnItsOwn(game), answer) << game;
+            }
+        }
+        const auto answer = FinishOnItsOwn(unopened.back());
+        EXPECT_EQ(snapshotOf(answer), player);
+        EXPECT_EQ(FinishOnItsOwn(unopened.back()), answer);
+        EXPECT_EQ(silver(), 10);
+    }
+    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM pragma_table_info('game_results') WHERE name = 'snapshot'"), 0);
+    EXPECT_LT(CountAfterStop("SELECT sum(length(runs)) FROM game_results"), player.size() / 5);
+}
+
+TEST_F(LocalServerTest, AResultKeepsOfItsPlayerOnlyWhatTheResultsKeptBeforeDoNotHoldAlready) {
+    UsePlainCatalog();
+    Settings.IsDeveloper = true;
+    Restart();
+    const auto stored = [&] {
+        Client.reset();
+        Server.reset();
+        std::uintmax_t bytes = 0;
+        for (const auto& file : std::filesystem::directory_iterator(Settings.DataFolder)) {
+            bytes += file.file_size();
+        }
+        return bytes;
+    };
+    const auto size = [&] { return Serializer::PlayerSize(*Client->OnServer().Snapshot); };
+    constexpr int Results = 100;
+    // A player grown by device tokens, then one whose inventory, which each game changes, is grown as well.
+    std::map<std::string, std::string> first;
+    for (const bool isInventoryGrown : {false, true}) {
+        if (isInventoryGrown) {
+            while (size() < 800'000) {
+                Client->Execute<CheatAddAllModulesCommand>(1'000);
+            }
+        } else {
+            GrowAsAnEarlierServerCould(500'000);
+        }
+        const auto player = size();
+        const auto before = stored();
+        Restart();
+        for (int i = 0; i < Results; ++i) {
+            if (i % 50 == 0) {
+                const std::string game = Client->FindGame(GameMode::Skirmish).GameId;
+                first[game] = FinishOnItsOwn(game);
+            } else {
+                Skirmish(true);
+            }
+        }
+        const auto added = stored() - before;
+        // Today's results would add the whole player each.
+        EXPECT_LT(added, Results * player / 20) << isInventoryGrown << " " << player;
+        std::cout << (isInventoryGrown ? "inventory" : "device tokens") << ": " << player << " bytes, "
+                  << added / Results << " added a result\n";
+        Restart();
+        for (const auto& [game, answer] : first) {
+            EXPECT_EQ(FinishOnItsOwn(game), answer) << game;
+        }
     }
     Restart();
-    const auto answer = FinishOnItsOwn(unopened.back());
-    EXPECT_EQ(snapshotOf(answer), player);
-    EXPECT_EQ(FinishOnItsOwn(unopened.back()), answer);
-    EXPECT_EQ(silver(), 10);
+    EXPECT_TRUE(IsInStep(*Client));
 }
 
 TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsConnectedOrInAGame) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/serialization/serializer.h"
+#include "host/server/storage/player_runs.h"
 #include "platform/crypto.h"
 #include "platform/disposable.h"
 #include "platform/overloaded.h"
@@ -25,16 +26,23 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
-        player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT NULL, scoreline BLOB NOT NULL,
+        player TEXT, game TEXT, runs BLOB NOT NULL, has_scoreline INTEGER NOT NULL, scoreline BLOB NOT NULL,
         others BLOB NOT NULL, PRIMARY KEY (player, game));
+    CREATE TABLE IF NOT EXISTS result_runs (
+        player TEXT NOT NULL, digest BLOB NOT NULL, data BLOB NOT NULL, PRIMARY KEY (player, digest));
+    CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
     CREATE INDEX IF NOT EXISTS tokens_of_players ON install_tokens (player);
     CREATE TABLE IF NOT EXISTS new_players (player TEXT UNIQUE NOT NULL);
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 6;
+constexpr int SchemaVersion = 7;
 
 constexpr int TokenBytes = 32;
+constexpr int RunKeyBytes = 16;
+constexpr std::size_t DigestBytes = 32;
+/// A run no longer than this is kept in the result itself, where its digest would take as much room.
+constexpr std::size_t MaxRunInPlace = 64;
 /// What a new player's id is digested from before its token, so that the digest is never the token's stored hash.
 constexpr std::string_view NewPlayerPrefix = "korvath new player ";
 constexpr std::size_t PlayerIdBytes = 16;
@@ -103,6 +111,13 @@ enum class PlayerStore::KeyKind : std::int64_t {
 
 PlayerStore::PlayerStore(const std::filesystem::path& folder, int maxNewPlayers)
     : _database(folder / "players.sqlite", Schema), _maxNewPlayers(maxNewPlayers) {
+    _database.Run("SELECT value FROM settings WHERE name = 'run key'", {},
+                  [&](const Row& row) { _runKey.assign(row.Blob(0).begin(), row.Blob(0).end()); });
+    if (_runKey.size() != RunKeyBytes) {
+        // Made once for the file and kept in it: a client that cannot learn it cannot choose where runs end.
+        _runKey = Crypto::SecureRandomBytes(RunKeyBytes);
+        _database.Run("REPLACE INTO settings VALUES ('run key', ?)", {ByteView(_runKey)});
+    }
     Migrate();
 }
 
@@ -162,7 +177,10 @@ void PlayerStore::Migrate() {
         }
         // Whatever a check in front of the database knows, it keeps one transaction a key of a player.
         _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, kind, id)");
-        _database.Run("PRAGMA user_version = 6");
+        if (hasColumn("SELECT count(*) FROM pragma_table_info('game_results') WHERE name = 'snapshot'")) {
+            KeepResultsInRuns();
+        }
+        _database.Run("PRAGMA user_version = 7");
     });
 }
 
@@ -244,6 +262,68 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
     }
     _database.Run("DROP TABLE transactions");
     _database.Run("ALTER TABLE kept_transactions RENAME TO transactions");
+}
+
+void PlayerStore::KeepResultsInRuns() {
+    // Earlier servers kept the whole player in each result.
+    _database.Run(
+        "CREATE TABLE results_in_runs (player TEXT, game TEXT, runs BLOB NOT NULL, has_scoreline INTEGER NOT NULL, "
+        "scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
+    _database.Run(
+        "SELECT player, game, snapshot, has_scoreline, scoreline, others FROM game_results", {}, [&](const Row& row) {
+            _database.Run(
+                "INSERT INTO results_in_runs VALUES (?, ?, ?, ?, ?, ?)",
+                {row.Text(0), row.Text(1), KeepRuns(row.Text(0), row.Blob(2)), row.Long(3), row.Blob(4), row.Blob(5)});
+        });
+    _database.Run("DROP TABLE game_results");
+    _database.Run("ALTER TABLE results_in_runs RENAME TO game_results");
+}
+
+Bytes PlayerStore::KeepRuns(std::string_view player, ByteView snapshot) {
+    // Each run in turn: a short one as it stands, after its length, and any other by its digest, under which the
+    // player keeps it once.
+    Bytes kept;
+    for (const auto run : PlayerRuns::Cut(snapshot, _runKey)) {
+        if (run.size() <= MaxRunInPlace) {
+            AppendVarint(kept, run.size() << 1);
+            kept.insert(kept.end(), run.begin(), run.end());
+            continue;
+        }
+        const auto digest = Crypto::Sha256(run);
+        _database.Run("INSERT INTO result_runs VALUES (?, ?, ?) ON CONFLICT (player, digest) DO NOTHING",
+                      {player, ByteView(digest), run});
+        AppendVarint(kept, 1);
+        kept.insert(kept.end(), digest.begin(), digest.end());
+    }
+    return kept;
+}
+
+Bytes PlayerStore::JoinRuns(std::string_view player, ByteView runs) {
+    const auto broken = [&] { return DatabaseException("A result of player " + std::string(player) + " is broken."); };
+    Bytes joined;
+    for (std::size_t at = 0; at < runs.size();) {
+        const auto head = ReadVarint(runs, at);
+        if (head && *head % 2 == 0 && *head / 2 <= runs.size() - at) {
+            const auto run = runs.subspan(at, static_cast<std::size_t>(*head / 2));
+            joined.insert(joined.end(), run.begin(), run.end());
+            at += run.size();
+            continue;
+        }
+        if (head != 1u || runs.size() - at < DigestBytes) {
+            throw broken();
+        }
+        bool isFound = false;
+        _database.Run("SELECT data FROM result_runs WHERE player = ? AND digest = ?",
+                      {player, runs.subspan(at, DigestBytes)}, [&](const Row& row) {
+                          joined.insert(joined.end(), row.Blob(0).begin(), row.Blob(0).end());
+                          isFound = true;
+                      });
+        if (!isFound) {
+            throw broken();
+        }
+        at += DigestBytes;
+    }
+    return joined;
 }
 
 void PlayerStore::Transact(const std::function<void()>& change) {
@@ -386,6 +466,7 @@ void PlayerStore::Forget(std::string_view player) {
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
     _database.Run("DELETE FROM game_results WHERE player = ?", {player});
+    _database.Run("DELETE FROM result_runs WHERE player = ?", {player});
 }
 
 Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
@@ -637,9 +718,11 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
     for (const auto& other : game.ParticipantsOtherThan(player)) {
         others.push_back(other.Value());
     }
+    // The player as the game recorded it, of which the runs kept already by an earlier result are not kept again.
+    const auto snapshot = Serializer::PlayerToBytes(game.Participants.At(player));
     _database.Run("INSERT INTO game_results VALUES (?, ?, ?, ?, ?, ?)",
-                  {player.Value(), game.Id.Value(), Serializer::PlayerToBytes(game.Participants.At(player)),
-                   scoreline ? 1 : 0, Serializer::BundleToBytes(scoreline.GetOrElse({}).Data),
+                  {player.Value(), game.Id.Value(), KeepRuns(player.Value(), snapshot), scoreline ? 1 : 0,
+                   Serializer::BundleToBytes(scoreline.GetOrElse({}).Data),
                    Serializer::BundleToBytes({{OthersPath, std::move(others)}})});
     _database.Run("DELETE FROM open_games WHERE player = ? AND game = ?", {player.Value(), game.Id.Value()});
 }
@@ -673,9 +756,10 @@ std::vector<Transaction> PlayerStore::FindTransactions(IUnitOfWork& unit, Player
 Option<StoredPlayerGameResult> PlayerStore::LoadPlayerGameResult(IUnitOfWork& unit, const GameId& id) {
     Option<StoredPlayerGameResult> found;
     _database.Run(
-        "SELECT snapshot, has_scoreline, scoreline, others FROM game_results WHERE player = ? AND game = ?",
+        "SELECT runs, has_scoreline, scoreline, others FROM game_results WHERE player = ? AND game = ?",
         {unit.PlayerId().Value(), id.Value()}, [&](const Row& row) {
-            StoredPlayerGameResult result{Serializer::PlayerFromBytes(row.Blob(0)), None, {}};
+            StoredPlayerGameResult result{
+                Serializer::PlayerFromBytes(JoinRuns(unit.PlayerId().Value(), row.Blob(0))), None, {}};
             if (row.Int(1)) {
                 result.Scoreline = PlayerGameResultScoreline{Serializer::BundleFromBytes(row.Blob(2))};
             }

@@ -107,6 +107,11 @@ private:
     void Forget(std::string_view player);
     void SaveGameResult(const Backend::PlayerId& player, const Backend::IFinishedGame& game,
                         const Backend::Option<Backend::PlayerGameResultScoreline>& scoreline);
+    /// Cuts the results that earlier servers kept whole into runs.
+    void KeepResultsInRuns();
+    /// Keeps the runs of `snapshot` that the player does not keep yet, and gives what joins them into it again.
+    [[nodiscard]] Bytes KeepRuns(std::string_view player, ByteView snapshot);
+    [[nodiscard]] Bytes JoinRuns(std::string_view player, ByteView runs);
     [[nodiscard]] Backend::Option<Backend::Transaction> FindStored(const Backend::PlayerId& player, KeyKind kind,
                                                                    std::string_view id);
     /// A new player where it was kept among them.
@@ -133,6 +138,8 @@ private:
     void CountNewPlayers(int sign);
 
     Database _database;
+    /// Chooses where the runs of a result's player end, kept in the file.
+    Bytes _runKey;
     int _maxNewPlayers;
     /// Only this store writes the players, so what it wrote is known without a read, until a rollback.
     std::unordered_map<Backend::PlayerId, Remembered> _remembered;
