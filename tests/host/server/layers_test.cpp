@@ -1521,6 +1521,56 @@ TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     EXPECT_EQ(transactions, Players - 2 + 1);
 }
 
+TEST(PlayerStoreTest, ANewPlayerForgottenTakesTheRunsOfItsResultsWithIt) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    constexpr int MaxNew = 2;
+    PlayerSnapshot player;
+    {
+        GameService game(catalog, folder.Path(), false, MaxNew);
+        player = *game.GetPlayer(*game.LogIn(PlayerId("p0")).Player).Snapshot;
+        (void)game.Store().IssueInstallToken(PlayerId("p0"));
+    }
+    const auto count = [&](Sql query) {
+        Database database(folder / "players.sqlite", "SELECT 1");
+        int rows = 0;
+        database.Run(query, {}, [&](const Row& row) { rows = row.Int(0); });
+        return rows;
+    };
+    // An earlier server kept the whole player as the result of a game that it never issued, and left it new.
+    for (int i = 0; i < 20; ++i) {
+        player.PushTokenStorage.Tokens.push_back({{PushTokenType::Firebase, std::string(200, 'a' + i)}});
+    }
+    {
+        Database database(folder / "players.sqlite", "SELECT 1");
+        database.Transact([&] {
+            database.Run("DROP TABLE game_results");
+            database.Run(
+                "CREATE TABLE game_results (player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT "
+                "NULL, scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
+            database.Run("INSERT INTO game_results VALUES ('p0', 'made up', ?, 0, x'', x'')",
+                         {Serializer::PlayerToBytes(player)});
+            database.Run("PRAGMA user_version = 6");
+        });
+    }
+    {
+        GameService opened(catalog, folder.Path(), false, MaxNew);
+    }
+    ASSERT_GT(count("SELECT count(*) FROM result_runs WHERE player = 'p0'"), 0);
+
+    {
+        GameService game(catalog, folder.Path(), false, MaxNew);
+        for (int i = 1; i <= MaxNew; ++i) {
+            const PlayerId id("p" + std::to_string(i));
+            (void)game.LogIn(id);
+            (void)game.Store().IssueInstallToken(id);
+        }
+        EXPECT_FALSE(game.Store().IsStored(PlayerId("p0")));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM game_results WHERE player = 'p0'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM result_runs WHERE player = 'p0'"), 0);
+}
+
 TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWrittenWholeWeighs) {
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), /*isDeveloper=*/true);
