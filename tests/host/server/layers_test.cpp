@@ -641,12 +641,12 @@ TEST(FrameServerTest, AClientStillThereIsAnsweredThoughItsNextRequestWaitsUnread
 
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
-/// shares commits, and those are the connections served under each; each commit then takes `commit`, and each answer
-/// but the first `answer`.
+/// shares commits, and those are the connections served under each; each commit then takes `commit`. Each answer but
+/// the first takes what `answer` gives for its request's byte.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                              const std::function<RequestSort(ByteView)>& sort,
                              std::vector<std::vector<int>>* groups = nullptr, std::chrono::milliseconds commit = {},
-                             std::chrono::milliseconds answer = {}) {
+                             const std::function<std::chrono::milliseconds(std::uint8_t)>& answer = nullptr) {
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
@@ -673,8 +673,8 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                                         if (number == 0) {
                                             begun.set_value();
                                             released.wait();
-                                        } else {
-                                            std::this_thread::sleep_for(answer);
+                                        } else if (answer) {
+                                            std::this_thread::sleep_for(answer(request[0]));
                                         }
                                         const std::lock_guard guard(lock);
                                         answered.push_back(number);
@@ -863,15 +863,47 @@ TEST(FrameServerTest, LoginsThatWouldMakeNewPlayersAreMadeInAnOrderThatTheirArri
 }
 
 TEST(FrameServerTest, EachPlayerTakesOneTurnHoweverManyConnectionsItHas) {
-    // A request's byte names its player; none, a request of nobody's, which is refused whatever it holds.
+    // A request's byte names its player; none, a request of nobody's, which is refused whatever it holds. The first,
+    // which holds the worker while the others arrive, is of a player of its own: so long a turn would put its
+    // player's line behind the others'.
     constexpr std::uint8_t Nobody = 0;
+    constexpr std::uint8_t Holder = 'W';
     constexpr std::uint8_t Flooder = 'F';
     constexpr std::uint8_t Honest = 'H';
     const auto answered =
-        AnswerOrder({Honest, Flooder, Flooder, Flooder, Honest, Nobody, Flooder, Honest}, [](ByteView request) {
+        AnswerOrder({Holder, Flooder, Flooder, Flooder, Honest, Nobody, Flooder, Honest}, [](ByteView request) {
             return RequestSort{.Player = request[0] == Nobody ? "" : std::string(1, static_cast<char>(request[0]))};
         });
     EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 2, 7, 3, 6));
+}
+
+TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
+    // A request's byte names its player. Those of 'A' and 'B' take 20 ms of the worker each, the others next to
+    // nothing; the first holds the worker while the others arrive, and is of a player of its own.
+    const auto sort = [](ByteView request) {
+        return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
+    };
+    const auto cost = [](std::uint8_t payload) { return payload == 'A' || payload == 'B' ? 20ms : 0ms; };
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Requests;
+        std::vector<int> Answered;
+    } cases[] = {
+        // A round would have served 1, 4, 7, 2, 5, 8, 3, 6, 9: the cheap line's second and third each waiting for
+        // both costly ones.
+        {"a player whose requests cost little goes before those that cost much",
+         {'W', 'A', 'A', 'A', 'B', 'B', 'B', 'H', 'H', 'H'},
+         {0, 1, 4, 7, 8, 9, 2, 5, 3, 6}},
+        {"equal costs take a round in the order the lines first held a request",
+         {'W', 'C', 'C', 'D', 'E', 'D', 'C', 'E'},
+         {0, 1, 3, 4, 2, 5, 7, 6}},
+    };
+    for (const auto& requests : cases) {
+        EXPECT_EQ(AnswerOrder(requests.Requests, sort, nullptr, {}, cost), requests.Answered) << requests.Name;
+        // Under shared commits, in the same order.
+        std::vector<std::vector<int>> groups;
+        EXPECT_EQ(AnswerOrder(requests.Requests, sort, &groups, {}, cost), requests.Answered) << requests.Name;
+    }
 }
 
 TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachPlayerOnce) {
@@ -881,7 +913,8 @@ TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachP
             .MakesNewPlayer = request[0] == 'N',
             .Player = request[0] == Nobody || request[0] == 'N' ? "" : std::string(1, static_cast<char>(request[0]))};
     };
-    const std::vector<std::uint8_t> requests{'H', 'F', 'F', 'F', 'H', Nobody, 'F', 'H', 'N', 'N'};
+    // The first, which holds the worker, is of a player of its own, as above.
+    const std::vector<std::uint8_t> requests{'W', 'F', 'F', 'F', 'H', Nobody, 'F', 'H', 'N', 'N'};
     // The two new players, taken in either order, are told apart by nothing here.
     constexpr int NewPlayer = -1;
     const auto newPlayersAlike = [&](std::vector<int> order) {
@@ -958,7 +991,7 @@ TEST(FrameServerTest, AfterACommitThatTookLongTheNextGroupServesForAsLongAsItToo
         return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
     };
     std::vector<std::vector<int>> groups;
-    (void)AnswerOrder(requests, sort, &groups, /*commit=*/200ms, /*answer=*/2ms);
+    (void)AnswerOrder(requests, sort, &groups, /*commit=*/200ms, /*answer=*/[](std::uint8_t) { return 2ms; });
     // The first request, held past the bound, is a group alone; its commit's 200 ms let the next take all the others.
     ASSERT_EQ(groups.size(), 2);
     EXPECT_THAT(groups[0], testing::ElementsAre(0));

@@ -112,32 +112,44 @@ struct Made {
 };
 
 /// Runs the requests of all connections, one at a time, on a thread of its own. A player's requests, on however many
-/// connections, wait in one line, and the lines take their turns one request each, so that one client's many
-/// connections of one player take no more of the worker than that player's share. The requests of no player (a
-/// stranger's that no login names, which are refused whatever they hold) share one line, so that however many
-/// connections send them they take one turn (a connection has one request with the worker at most, so each
-/// connection's still go in order), and the next of them is begun only once the last one's answer has reached the
-/// sockets' thread, so that they never keep that thread busier than one answer at a time, however fast the worker
-/// refuses them. Making a new player costs far more than telling that a login would, so such logins wait behind the
-/// lines, and take their turn when none holds a request (the line of nobody's holds none while the last one's answer
-/// is on its way) or while they have had less than a third of the time that the others had, a quarter of the worker's:
-/// a flood of them slows a player by one new player at most, and the others cannot keep newcomers out. Of them the
-/// worker takes one at random: nothing tells a newcomer's login from a flood's, and any order by arrival a flood can
-/// turn against a newcomer. Made in the order they came, a flood only a little faster than the making held a newcomer
-/// behind every login of its own still open, until its time to log in ran out or room-making put it out as the oldest;
-/// made the latest first, a flood faster than the making made every login of its own newer than the newcomer's, which
-/// then had one chance, while it was the newest. Taken at random, each login that waits has the same chance at each
-/// making however the flood orders, spaces or closes its own, so that a newcomer's chance is about what the worker
-/// makes while it waits against how many wait beside it, which the connections bound. With no flood, however many
-/// newcomers come at once are all made.
+/// connections, wait in one line, and the lines share the worker by the time that their requests took of it, so that
+/// one client's many connections of one player take no more of the worker than that player's share, and a player whose
+/// requests cost little is not held behind every costly request of the others. Each line carries a tag: the line
+/// served next is the one of the least tag, those of one tag in the order in which they took it, and its tag then
+/// grows by what its request took of the worker, no less than a turn's own cost and no more than a few costly
+/// requests' worth, so that one request that took long (the system's own stall among them) does not keep its player
+/// waiting for long after it. A line that comes to hold a request takes the larger of the tag that it finished with and
+/// the tag of the request that the worker serves then: a player who has used little of the worker lately is served
+/// next, and none gains by letting its line go empty, as every player's does between an answer and its next request,
+/// nor by coming back on another connection, since the tag is the player's. What a tag has over the one being served is
+/// kept once its line has gone, and forgotten once the worker has passed it, so that what is kept is of the players
+/// in play. With equal costs this is a round, each line one request in turn, in the order in which they first held
+/// one.
+/// The requests of no player (a stranger's that no login names, which are refused whatever they hold) share one line,
+/// so that however many connections send them they take one turn (a connection has one request with the worker at
+/// most, so each connection's still go in order), and the next of them is begun only once the last one's answer has
+/// reached the sockets' thread, so that they never keep that thread busier than one answer at a time, however fast the
+/// worker refuses them; while its answer is on its way that line holds no request, and takes its tag again once it
+/// has. Making a new player costs far more than telling that a login would, so such logins wait behind the lines, and
+/// take their turn when none holds a request (the line of nobody's holds none while the last one's answer is on its
+/// way) or while they have had less than a third of the time that the others had, a quarter of the worker's: a flood of
+/// them slows a player by one new player at most, and the others cannot keep newcomers out. Of them the worker takes
+/// one at random: nothing tells a newcomer's login from a flood's, and any order by arrival a flood can turn against a
+/// newcomer. Made in the order they came, a flood only a little faster than the making held a newcomer behind every
+/// login of its own still open, until its time to log in ran out or room-making put it out as the oldest; made the
+/// latest first, a flood faster than the making made every login of its own newer than the newcomer's, which then had
+/// one chance, while it was the newest. Taken at random, each login that waits has the same chance at each making
+/// however the flood orders, spaces or closes its own, so that a newcomer's chance is about what the worker makes while
+/// it waits against how many wait beside it, which the connections bound. With no flood, however many newcomers come
+/// at once are all made.
 /// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
 /// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
 /// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
 /// once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit fails
-/// every request of its group. A group ends when nothing more may be served at once, or at its bounds, so a lone
-/// request is committed as soon as it is served, and before a login that would make a new player, which only begins
-/// one; while nothing else waits, further such logins may join it, up to the group's bound of new players, since a
-/// new player's commit costs more than its making.
+/// every request of its group. A group ends when nothing more may be served at once, or at its bounds, or when the
+/// line of the least tag is of a player that it has served, so a lone request is committed as soon as it is served,
+/// and before a login that would make a new player, which only begins one; while nothing else waits, further such
+/// logins may join it, up to the group's bound of new players, since a new player's commit costs more than its making.
 class Worker {
 public:
     Worker(int maxConnections, CommitGroup group)
@@ -177,13 +189,32 @@ public:
 
 private:
     using Duration = Clock::duration;
-    /// By the player whose line it is; nobody's is the empty name.
-    using Lines = std::map<std::string, std::deque<Job>>;
+    /// A line's place among the turns: its tag, then the order in which it took it.
+    using Place = std::pair<Duration, std::uint64_t>;
+    struct Line {
+        std::deque<Job> Jobs;
+        Place At;
+    };
+    /// By the player whose line it is; nobody's is the empty name. A line is here while it holds a request, or while
+    /// its request is being served.
+    using Lines = std::unordered_map<std::string, Line>;
+    /// A turn taken from the lines: the request, and the tag that its line had.
+    struct Turn {
+        Job Taken;
+        Duration Tag{};
+    };
 
     /// What the logins that make new players may take of the worker while other requests wait, against the time
     /// that those had. Banked no further than a few new players' worth.
     static constexpr int ShareOfNewPlayers = 4;
     static constexpr Duration MostBanked = 10ms;
+    /// What a request adds to its line's tag, whatever it took of the worker: at least what telling it, handing its
+    /// answer out and its share of a commit take beside it, so that cheap requests take their turns as a round, and at
+    /// most a few of the costliest requests' worth, so that a request that took long since the worker was held up
+    /// (the system's stall, a cold read) costs its player a few costly turns of the others, not the stall's length
+    /// for each of them.
+    static constexpr Duration LeastCharged = 50us;
+    static constexpr Duration MostCharged = 5ms;
 
     void Run();
     /// False once stopped.
@@ -204,9 +235,22 @@ private:
     }
     /// Tells whose turn the request takes, and puts it in that line.
     void Sort(Job job);
-    /// The first request, of a connection that is still open, of the line whose turn it is; that line goes to the
-    /// back. None when that line is of one of `players`, which stays first.
-    std::optional<Job> TakeTurn(const std::unordered_set<std::string>& players);
+    /// The first request, of a connection that is still open, of the line of the least tag, which leaves the turns
+    /// until `Charge`; passing over nobody's while its last answer is on its way. None when that line is of one of
+    /// `players`, which stays first.
+    std::optional<Turn> TakeTurn(const std::unordered_set<std::string>& players);
+    /// Adds to the tag of `player`'s line what its request took, and puts the line back among the turns if it holds
+    /// another request, or keeps the tag it finished with.
+    void Charge(const std::string& player, Duration tag, Duration spent);
+    /// The tag that a line that comes to hold a request takes, forgetting what `player` finished with.
+    Duration TagOfNewLine(const std::string& player);
+    /// Puts a line that holds a request among the turns, at `tag`.
+    void Enter(Lines::value_type& line, Duration tag);
+    /// Keeps what a line that has gone finished with, while the worker has not passed it, for as many players as
+    /// twice the connections.
+    void KeepFinished(const std::string& player, Duration tag);
+    /// Takes the virtual time to `tag`, and forgets what is at or below it.
+    void Pass(Duration tag);
     /// A login that would make a new player, of a connection that is still open, taken at random.
     std::optional<Job> TakeNewPlayer();
     /// Clears the requests of connections that are gone, once they could pile up.
@@ -221,7 +265,14 @@ private:
     // The rest only the worker's thread touches.
     Lines _lines;
     /// The lines that hold a request, each once, the next to be served first.
-    std::deque<Lines::iterator> _turns;
+    std::map<Place, Lines::value_type*> _turns;
+    std::uint64_t _placed = 0;
+    /// The tag of the request that the worker serves, or served last: the virtual time.
+    Duration _now{};
+    /// Of the players whose line has gone, the tag each finished with, while above the virtual time; and the same in
+    /// the order of those tags, to forget them.
+    std::unordered_map<std::string, Duration> _finished;
+    std::multimap<Duration, const std::string*> _finishing;
     /// Logins that would make a new player, in no order.
     std::vector<Job> _newPlayers;
     std::minstd_rand _pick{std::random_device{}()};
@@ -896,11 +947,14 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
         }
     }
     const bool isNewPlayer = job.has_value();
+    Duration tag{};
     if (!job) {
-        job = TakeTurn(players);
-    }
-    if (!job) {
-        return false;
+        auto turn = TakeTurn(players);
+        if (!turn) {
+            return false;
+        }
+        job = std::move(turn->Taken);
+        tag = turn->Tag;
     }
     _newPlayersInGroup = isNewPlayer ? (isFirst ? 1 : _newPlayersInGroup + 1) : 0;
     if (!job->Player.empty()) {
@@ -917,6 +971,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     }
     const auto spent = Clock::now() - begun;
     if (!isNewPlayer) {
+        Charge(job->Player, tag, spent);
         _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
     } else if (haveOthersWaited) {
         _banked -= spent;
@@ -926,7 +981,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
 
 bool Worker::HasServable() const {
     const auto nobodys = _lines.find("");
-    const std::size_t waitingNobodys = nobodys == _lines.end() ? 0 : nobodys->second.size();
+    const std::size_t waitingNobodys = nobodys == _lines.end() ? 0 : nobodys->second.Jobs.size();
     return _reservedNewPlayer || _held > waitingNobodys || (waitingNobodys > 0 && !_isNobodysAnswerOnItsWay);
 }
 
@@ -941,46 +996,107 @@ void Worker::Sort(Job job) {
     job.Player = sort.Player;
     const auto [line, isNew] = _lines.try_emplace(std::move(sort.Player));
     if (isNew) {
-        _turns.push_back(line);
+        Enter(*line, TagOfNewLine(line->first));
     }
-    line->second.push_back(std::move(job));
+    line->second.Jobs.push_back(std::move(job));
 }
 
-std::optional<Job> Worker::TakeTurn(const std::unordered_set<std::string>& players) {
-    bool isNobodysPassedOver = false;
-    while (!_turns.empty()) {
-        const auto line = _turns.front();
-        if (players.contains(line->first)) {
-            return std::nullopt;
-        }
-        _turns.pop_front();
-        if (line->first.empty() && _isNobodysAnswerOnItsWay) {
-            // Back in line: it waits for its last answer either way, and comes round again when none else holds one.
-            _turns.push_back(line);
-            if (std::exchange(isNobodysPassedOver, true)) {
-                break;
-            }
-            continue;
-        }
-        auto& jobs = line->second;
-        std::optional<Job> job;
-        while (!job && !jobs.empty()) {
-            if (!jobs.front().Asker->IsGone()) {
-                job = std::move(jobs.front());
-            }
-            jobs.pop_front();
-            --_held;
-        }
-        if (jobs.empty()) {
-            _lines.erase(line);
-        } else {
-            _turns.push_back(line);
-        }
-        if (job) {
-            return job;
+std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::string>& players) {
+    if (!_isNobodysAnswerOnItsWay) {
+        // Nobody's line held no request while its last answer was on its way, and now comes to hold one again.
+        if (const auto nobodys = _lines.find(""); nobodys != _lines.end() && nobodys->second.At.first < _now) {
+            _turns.erase(nobodys->second.At);
+            Enter(*nobodys, _now);
         }
     }
+    for (auto turn = _turns.begin(); turn != _turns.end();) {
+        auto& [player, line] = *turn->second;
+        if (player.empty() && _isNobodysAnswerOnItsWay) {
+            ++turn;
+            continue;
+        }
+        if (players.contains(player)) {
+            return std::nullopt;
+        }
+        const Duration tag = line.At.first;
+        turn = _turns.erase(turn);
+        std::optional<Job> job;
+        while (!job && !line.Jobs.empty()) {
+            if (!line.Jobs.front().Asker->IsGone()) {
+                job = std::move(line.Jobs.front());
+            }
+            line.Jobs.pop_front();
+            --_held;
+        }
+        if (job) {
+            Pass(tag);
+            return Turn{.Taken = std::move(*job), .Tag = tag};
+        }
+        // Only requests of connections that are gone: the line goes, as it would once served.
+        const auto gone = _lines.find(player);
+        KeepFinished(gone->first, tag);
+        _lines.erase(gone);
+    }
     return std::nullopt;
+}
+
+void Worker::Charge(const std::string& player, Duration tag, Duration spent) {
+    const auto next = tag + std::clamp<Duration>(spent, LeastCharged, MostCharged);
+    const auto line = _lines.find(player);
+    if (line->second.Jobs.empty()) {
+        KeepFinished(player, next);
+        _lines.erase(line);
+    } else {
+        Enter(*line, next);
+    }
+}
+
+Worker::Duration Worker::TagOfNewLine(const std::string& player) {
+    const auto finished = _finished.find(player);
+    if (finished == _finished.end()) {
+        return _now;
+    }
+    const auto tag = finished->second;
+    for (auto [at, to] = _finishing.equal_range(tag); at != to; ++at) {
+        if (at->second == &finished->first) {
+            _finishing.erase(at);
+            break;
+        }
+    }
+    _finished.erase(finished);
+    return std::max(tag, _now);
+}
+
+void Worker::Enter(Lines::value_type& line, Duration tag) {
+    line.second.At = {tag, _placed++};
+    _turns.emplace(line.second.At, &line);
+}
+
+void Worker::KeepFinished(const std::string& player, Duration tag) {
+    // A line is kept here only once it has gone, and a line that comes again takes its tag from here, so there is
+    // none of the player yet.
+    if (tag <= _now) {
+        return;
+    }
+    const auto [finished, isNew] = _finished.try_emplace(player, tag);
+    if (isNew) {
+        _finishing.emplace(tag, &finished->first);
+    }
+    // Players that each come once and go, all served at the virtual time, would keep it where it is and pile up
+    // here. Past what the players in play hold (a tag each), the least go first: one that comes back then gains no
+    // more than what it had over the virtual time, a few costly requests' worth at most.
+    if (_finished.size() > _compactAt) {
+        _finished.erase(_finished.find(*_finishing.begin()->second));
+        _finishing.erase(_finishing.begin());
+    }
+}
+
+void Worker::Pass(Duration tag) {
+    _now = std::max(_now, tag);
+    while (!_finishing.empty() && _finishing.begin()->first <= _now) {
+        _finished.erase(_finished.find(*_finishing.begin()->second));
+        _finishing.erase(_finishing.begin());
+    }
 }
 
 std::optional<Job> Worker::TakeNewPlayer() {
@@ -1000,14 +1116,18 @@ std::optional<Job> Worker::TakeNewPlayer() {
 void Worker::Compact() {
     const auto isGone = [](const Job& job) { return job.Asker->IsGone(); };
     _held -= std::erase_if(_newPlayers, isGone);
-    std::erase_if(_turns, [&](const Lines::iterator line) {
-        _held -= std::erase_if(line->second, isGone);
-        if (!line->second.empty()) {
-            return false;
+    for (auto turn = _turns.begin(); turn != _turns.end();) {
+        auto& [player, line] = *turn->second;
+        _held -= std::erase_if(line.Jobs, isGone);
+        if (!line.Jobs.empty()) {
+            ++turn;
+            continue;
         }
-        _lines.erase(line);
-        return true;
-    });
+        const auto gone = _lines.find(player);
+        KeepFinished(gone->first, line.At.first);
+        _lines.erase(gone);
+        turn = _turns.erase(turn);
+    }
 }
 
 }  // namespace

@@ -98,10 +98,11 @@ struct ConnectionLimits {
 };
 
 /// Carries frames over loopback TCP. One thread serves the sockets and sends a keep-alive every second, while another
-/// runs the handlers of all connections, one after another: one request of each player in turn, however many
-/// connections it has, each connection's requests in their order, one of all that are nobody's in the same turns, and
-/// the logins that would make a new player behind the other requests, with a quarter of the time while those wait,
-/// the one that came last first.
+/// runs the handlers of all connections, one after another: the players share its time by what their requests took of
+/// it, each player's requests in one line however many connections it has, the one that has used least lately served
+/// next, each connection's requests in their order, all that are nobody's in one line of their own, and the logins
+/// that would make a new player behind the other requests, with a quarter of the time while those wait, taken at
+/// random.
 /// Given a commit group, the turns that follow each other without a wait go under one commit, and their answers leave
 /// only once it is made.
 class FrameServer {
