@@ -1554,6 +1554,21 @@ TEST(PlayerStoreTest, NewPlayersWhoNeverCameBackAreForgottenPastTheBound) {
     EXPECT_EQ(transactions, Players - 2 + 1);
 }
 
+/// Gives player p0 results as a server of the layout before kept them, each with the whole player, by game.
+void KeepResultsWhole(const std::filesystem::path& folder, const std::vector<std::pair<std::string, Bytes>>& results) {
+    Database database(folder / "players.sqlite", "SELECT 1");
+    database.Transact([&] {
+        database.Run("DROP TABLE game_results");
+        database.Run(
+            "CREATE TABLE game_results (player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT "
+            "NULL, scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
+        for (const auto& [game, player] : results) {
+            database.Run("INSERT INTO game_results VALUES ('p0', ?, ?, 0, x'', x'')", {game, player});
+        }
+        database.Run("PRAGMA user_version = 6");
+    });
+}
+
 TEST(PlayerStoreTest, ANewPlayerForgottenTakesTheRunsOfItsResultsWithIt) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
@@ -1574,18 +1589,7 @@ TEST(PlayerStoreTest, ANewPlayerForgottenTakesTheRunsOfItsResultsWithIt) {
     for (int i = 0; i < 20; ++i) {
         player.PushTokenStorage.Tokens.push_back({{PushTokenType::Firebase, std::string(200, 'a' + i)}});
     }
-    {
-        Database database(folder / "players.sqlite", "SELECT 1");
-        database.Transact([&] {
-            database.Run("DROP TABLE game_results");
-            database.Run(
-                "CREATE TABLE game_results (player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT "
-                "NULL, scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
-            database.Run("INSERT INTO game_results VALUES ('p0', 'made up', ?, 0, x'', x'')",
-                         {Serializer::PlayerToBytes(player)});
-            database.Run("PRAGMA user_version = 6");
-        });
-    }
+    KeepResultsWhole(folder.Path(), {{"made up", Serializer::PlayerToBytes(player)}});
     {
         GameService opened(catalog, folder.Path(), false, MaxNew);
     }
@@ -1602,6 +1606,31 @@ TEST(PlayerStoreTest, ANewPlayerForgottenTakesTheRunsOfItsResultsWithIt) {
     }
     EXPECT_EQ(count("SELECT count(*) FROM game_results WHERE player = 'p0'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM result_runs WHERE player = 'p0'"), 0);
+}
+
+TEST(PlayerStoreTest, OpeningAFileOfResultsKeptWholeNeedsNoRoomForTheResultsAgain) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    PlayerSnapshot player;
+    {
+        GameService game(catalog, folder.Path(), false);
+        player = *game.GetPlayer(*game.LogIn(PlayerId("p0")).Player).Snapshot;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        player.PushTokenStorage.Tokens.push_back({{PushTokenType::Firebase, std::string(200, 'a' + i % 26)}});
+    }
+    // Forty results of an earlier server, each keeping the whole player of some 200 KB.
+    constexpr int Results = 40;
+    const auto whole = Serializer::PlayerToBytes(player);
+    std::vector<std::pair<std::string, Bytes>> results;
+    for (int i = 0; i < Results; ++i) {
+        results.emplace_back("game " + std::to_string(i), whole);
+    }
+    KeepResultsWhole(folder.Path(), results);
+    GameService opened(catalog, folder.Path(), false);
+    // The log holds what the opening wrote, until the store closes: the runs, kept once, and not the dropped results.
+    const auto log = std::filesystem::file_size(folder / "players.sqlite-wal");
+    EXPECT_LT(log, whole.size() * Results / 10) << "of " << whole.size() * Results << " bytes of results";
 }
 
 TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWrittenWholeWeighs) {

@@ -127,6 +127,12 @@ void PlayerStore::Migrate() {
     if (version >= SchemaVersion) {
         return;
     }
+    // What a migration drops lives on in the tables that it made of it, so the dropped pages may keep their bytes
+    // until they are used again. Zeroed, as SQLite may be built to do, every one of them would be written into the
+    // log as well, and a file could not be opened without free room as large as all that it keeps.
+    int secureDelete = 0;
+    _database.Run("PRAGMA secure_delete", {}, [&](const Row& row) { secureDelete = row.Int(0); });
+    _database.Run("PRAGMA secure_delete = 0");
     _database.Transact([&] {
         const auto hasColumn = [&](Sql query) {
             bool has = false;
@@ -182,6 +188,11 @@ void PlayerStore::Migrate() {
         }
         _database.Run("PRAGMA user_version = 7");
     });
+    if (secureDelete == 1) {
+        _database.Run("PRAGMA secure_delete = 1");
+    } else if (secureDelete == 2) {
+        _database.Run("PRAGMA secure_delete = FAST");
+    }
 }
 
 void PlayerStore::KeepGamesApart(bool isIndexed) {
