@@ -1064,6 +1064,16 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
     };
     const auto finished = finish();
     ASSERT_THAT(finished.Events, Not(IsEmpty()));
+    // The result's repeat as it is answered, with the player as the game recorded it.
+    const auto answered = FinishOnItsOwn(game);
+    std::string recorded;
+    {
+        Gateway::Dto::Response response;
+        ASSERT_TRUE(response.ParseFromString(answered));
+        const auto& participants = response.success().get_game_result_for_post_combat().results().participants();
+        ASSERT_EQ(participants.size(), 1);
+        recorded = participants[0].player_snapshot().data();
+    }
     Restart();
     // Past a snapshot, so that a load replays the last few.
     constexpr int Changes = PlayerStore::SnapshotInterval + 5;
@@ -1154,6 +1164,17 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                 }
                 database.Run("DROP TABLE transactions");
                 database.Run("ALTER TABLE earlier RENAME TO transactions");
+                // Those servers kept the whole player in each result.
+                database.Run(
+                    "CREATE TABLE earlier (player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT "
+                    "NULL, scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
+                database.Run(
+                    "INSERT INTO earlier SELECT player, game, ?, has_scoreline, scoreline, others FROM game_results",
+                    {AsBytes(recorded)});
+                database.Run("DROP TABLE game_results");
+                database.Run("DROP TABLE result_runs");
+                database.Run("DROP TABLE settings");
+                database.Run("ALTER TABLE earlier RENAME TO game_results");
                 if (layout == 5) {
                     // A result of a game never issued, which that server kept only for what it changed.
                     database.Run(
@@ -1211,6 +1232,8 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
             EXPECT_EQ(Client->Profile().Name(), "Named");
         }
         EXPECT_EQ(Client->OnServer().Version, version) << what;
+        // A login of its own, which changes the player's version.
+        EXPECT_EQ(FinishOnItsOwn(game), answered) << what;
     }
     // Kept for its changes alone, it answers no command that takes its id.
     Restart();
