@@ -906,6 +906,67 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
     }
 }
 
+TEST(FrameServerTest, APlayerWhoseLineWentEmptyBetweenItsRequestsStillWaitsForWhatItsLastOneTook) {
+    // 'A1' takes long, and while it is served 'A2' comes on a connection of its own, 'A''s line empty meanwhile as any
+    // player's is between an answer and its next request; four cheap requests of 'H' wait. The first request holds the
+    // worker while the others arrive.
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::mutex lock;
+    std::vector<std::string> answered;
+    std::unique_ptr<RawClient> second;
+    std::promise<void> secondSent;
+    int port = 0;
+    const auto frameOf = [](std::string_view payload) {
+        Bytes frame{0, 0, 0, static_cast<std::uint8_t>(payload.size())};
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        return frame;
+    };
+    const FrameServer server(0, [&, released = release.get_future().share()] {
+        return FrameHandler{
+            .Answer =
+                [&, released](ByteView request) {
+                    const std::string payload(request.begin(), request.end());
+                    if (payload == "W") {
+                        begun.set_value();
+                        released.wait();
+                    } else if (payload == "A1") {
+                        second = std::make_unique<RawClient>(port, frameOf("A2"));
+                        // By its first keep-alive the request has long reached the worker.
+                        EXPECT_TRUE(Gateway::KeepAlive::Is(second->Read(4)));
+                        secondSent.set_value();
+                    }
+                    const std::lock_guard guard(lock);
+                    answered.push_back(payload);
+                    return Bytes(request.begin(), request.end());
+                },
+            .Sort =
+                [](ByteView request) { return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))}; }};
+    });
+    port = server.Port();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    clients.push_back(std::make_unique<RawClient>(port, frameOf("W")));
+    begun.get_future().wait();
+    for (const char* payload : {"A1", "H1", "H2", "H3", "H4"}) {
+        clients.push_back(std::make_unique<RawClient>(port, frameOf(payload)));
+    }
+    EXPECT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
+    release.set_value();
+    const auto readAnswer = [&](RawClient& client, std::string_view payload) {
+        EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, static_cast<std::uint8_t>(payload.size())}));
+        EXPECT_EQ(client.Read(payload.size()), Bytes(payload.begin(), payload.end()));
+    };
+    readAnswer(*clients[0], "W");
+    for (std::size_t i = 1; i < clients.size(); ++i) {
+        readAnswer(*clients[i], i == 1 ? "A1" : "H" + std::to_string(i - 1));
+    }
+    secondSent.get_future().wait();
+    readAnswer(*second, "A2");
+    // A round would have served 'A2' right after 'H1': its line came back behind 'H''s.
+    const std::lock_guard guard(lock);
+    EXPECT_THAT(answered, testing::ElementsAre("W", "A1", "H1", "H2", "H3", "H4", "A2"));
+}
+
 TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachPlayerOnce) {
     constexpr std::uint8_t Nobody = 0;
     const auto sort = [](ByteView request) {
