@@ -61,6 +61,24 @@ TEST(FrameServerTest, KeepAlivesFlowDuringWorkAndAnswersKeepTheirOrder) {
     }
 }
 
+TEST(FrameServerTest, APeerThatSendsKeepAlivesFasterThanTheGameWouldIsClosed) {
+    const FrameServer server(
+        0, [] { return FrameHandler{[](ByteView request) { return Bytes(request.begin(), request.end()); }}; });
+    const auto keepAlivesThenARequest = [](int keepAlives) {
+        Bytes bytes;
+        for (int i = 0; i < keepAlives; ++i) {
+            Gateway::AppendFrame(bytes, Gateway::KeepAlive::Packet);
+        }
+        Gateway::AppendFrame(bytes, Bytes{7});
+        return bytes;
+    };
+    // The game sends one after each second without a request: as many as it sends in half a minute may come at once.
+    const int most = ConnectionLimits{}.MaxKeepAlivesASecond;
+    EXPECT_EQ(RawClient(server.Port(), keepAlivesThenARequest(most)).ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(RawClient(server.Port(), keepAlivesThenARequest(most + 1)).ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(RawClient(server.Port(), keepAlivesThenARequest(100'000)).ReadPastKeepAlives(), Bytes());
+}
+
 TEST(FrameServerTest, OversizedOrBrokenFrameClosesOnlyItsConnection) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path()});

@@ -592,11 +592,25 @@ private:
 
     void OnRead(std::size_t size) {
         const bool wasMidFrame = _frames.IsMidFrame();
+        const auto queued = _requests.size();
+        int frames = 0;
         try {
-            _frames.Feed(ByteView(_shared.Received).first(size), _requests);
+            frames = _frames.Feed(ByteView(_shared.Received).first(size), _requests);
         } catch (const Gateway::ProtocolException&) {
             Close();
             return;
+        }
+        if (const int keepAlives = frames - static_cast<int>(_requests.size() - queued); keepAlives > 0) {
+            const auto now = Clock::now();
+            if (now - _keepAlivesSince >= 1s) {
+                _keepAlivesSince = now;
+                _keepAlives = 0;
+            }
+            _keepAlives += keepAlives;
+            if (_keepAlives > _limits.MaxKeepAlivesASecond) {
+                Close();
+                return;
+            }
         }
         if (!wasMidFrame && _frames.IsMidFrame()) {
             _frameBegunAt = Clock::now();
@@ -797,6 +811,9 @@ private:
     const Clock::time_point _openedAt = Clock::now();
     Clock::time_point _heardAt = _openedAt;
     Clock::time_point _frameBegunAt = _openedAt;
+    /// The keep-alives that have come since the second that began then.
+    Clock::time_point _keepAlivesSince = _openedAt;
+    int _keepAlives = 0;
     Clock::time_point _writeBegunAt = _openedAt;
 };
 

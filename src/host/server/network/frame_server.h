@@ -84,6 +84,10 @@ struct ConnectionLimits {
     std::chrono::milliseconds LoginTimeout{10'000};
     /// Without a byte, not even a keep-alive.
     std::chrono::milliseconds IdleTimeout{30'000};
+    /// Keep-alives that a connection may send within a second. The game sends one after each second without a
+    /// request; a peer that sends them as fast as it can would keep the sockets' thread reading them, which costs it
+    /// nothing and holds up every other connection's requests and answers.
+    int MaxKeepAlivesASecond = 32;
     /// For an answer to leave once its writing has begun.
     std::chrono::milliseconds WriteTimeout{30'000};
     /// The longest payload of a stranger's frame. A login is far smaller.
