@@ -269,10 +269,11 @@ private:
     std::uint64_t _placed = 0;
     /// The tag of the request that the worker serves, or served last: the virtual time.
     Duration _now{};
-    /// Of the players whose line has gone, the tag each finished with, while above the virtual time; and the same in
-    /// the order of those tags, to forget them.
-    std::unordered_map<std::string, Duration> _finished;
-    std::multimap<Duration, const std::string*> _finishing;
+    /// The players whose line has gone, in the order of the tags that they finished with, while above the virtual
+    /// time, to forget them; and by player, where each lies in that order.
+    using Finishing = std::multimap<Duration, const std::string*>;
+    std::unordered_map<std::string, Finishing::iterator> _finished;
+    Finishing _finishing;
     /// Logins that would make a new player, in no order.
     std::vector<Job> _newPlayers;
     std::minstd_rand _pick{std::random_device{}()};
@@ -1073,13 +1074,10 @@ Worker::Duration Worker::TagOfNewLine(const std::string& player) {
     if (finished == _finished.end()) {
         return _now;
     }
-    const auto tag = finished->second;
-    for (auto [at, to] = _finishing.equal_range(tag); at != to; ++at) {
-        if (at->second == &finished->first) {
-            _finishing.erase(at);
-            break;
-        }
-    }
+    // Players served in one round of cheap requests finish at one tag, so the player's own place is kept rather than
+    // looked for among them.
+    const auto tag = finished->second->first;
+    _finishing.erase(finished->second);
     _finished.erase(finished);
     return std::max(tag, _now);
 }
@@ -1095,9 +1093,9 @@ void Worker::KeepFinished(const std::string& player, Duration tag) {
     if (tag <= _now) {
         return;
     }
-    const auto [finished, isNew] = _finished.try_emplace(player, tag);
+    const auto [finished, isNew] = _finished.try_emplace(player);
     if (isNew) {
-        _finishing.emplace(tag, &finished->first);
+        finished->second = _finishing.emplace(tag, &finished->first);
     }
     // Players that each come once and go, all served at the virtual time, would keep it where it is and pile up
     // here. Past what the players in play hold (a tag each), the least go first: one that comes back then gains no
