@@ -924,16 +924,17 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
     }
 }
 
-TEST(FrameServerTest, APlayerWhoseLineWentEmptyBetweenItsRequestsStillWaitsForWhatItsLastOneTook) {
-    // 'A1' takes long, and while it is served 'A2' comes on a connection of its own, 'A''s line empty meanwhile as any
-    // player's is between an answer and its next request; four cheap requests of 'H' wait. The first request holds the
-    // worker while the others arrive.
+/// Sends each of `first` on a connection of its own while "W", sent before them, holds the worker, and, while the
+/// request `opener` is served, each of `later`. A request's first letter names its player. Gives the requests in the
+/// order in which the worker answered them, once every connection has read its answer.
+std::vector<std::string> AnswerOrderWithLaterOnes(const std::vector<std::string>& first, const std::string& opener,
+                                                  const std::vector<std::string>& later) {
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
     std::vector<std::string> answered;
-    std::unique_ptr<RawClient> second;
-    std::promise<void> secondSent;
+    std::vector<std::unique_ptr<RawClient>> laterClients;
+    std::promise<void> laterSent;
     int port = 0;
     const auto frameOf = [](std::string_view payload) {
         Bytes frame{0, 0, 0, static_cast<std::uint8_t>(payload.size())};
@@ -948,11 +949,13 @@ TEST(FrameServerTest, APlayerWhoseLineWentEmptyBetweenItsRequestsStillWaitsForWh
                     if (payload == "W") {
                         begun.set_value();
                         released.wait();
-                    } else if (payload == "A1") {
-                        second = std::make_unique<RawClient>(port, frameOf("A2"));
-                        // By its first keep-alive the request has long reached the worker.
-                        EXPECT_TRUE(Gateway::KeepAlive::Is(second->Read(4)));
-                        secondSent.set_value();
+                    } else if (payload == opener) {
+                        for (const auto& comer : later) {
+                            laterClients.push_back(std::make_unique<RawClient>(port, frameOf(comer)));
+                        }
+                        // By its first keep-alive each request has long reached the worker.
+                        EXPECT_TRUE(Gateway::KeepAlive::Is(laterClients.back()->Read(4)));
+                        laterSent.set_value();
                     }
                     const std::lock_guard guard(lock);
                     answered.push_back(payload);
@@ -965,8 +968,8 @@ TEST(FrameServerTest, APlayerWhoseLineWentEmptyBetweenItsRequestsStillWaitsForWh
     std::vector<std::unique_ptr<RawClient>> clients;
     clients.push_back(std::make_unique<RawClient>(port, frameOf("W")));
     begun.get_future().wait();
-    for (const char* payload : {"A1", "H1", "H2", "H3", "H4"}) {
-        clients.push_back(std::make_unique<RawClient>(port, frameOf(payload)));
+    for (const auto& request : first) {
+        clients.push_back(std::make_unique<RawClient>(port, frameOf(request)));
     }
     EXPECT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
     release.set_value();
@@ -975,14 +978,32 @@ TEST(FrameServerTest, APlayerWhoseLineWentEmptyBetweenItsRequestsStillWaitsForWh
         EXPECT_EQ(client.Read(payload.size()), Bytes(payload.begin(), payload.end()));
     };
     readAnswer(*clients[0], "W");
-    for (std::size_t i = 1; i < clients.size(); ++i) {
-        readAnswer(*clients[i], i == 1 ? "A1" : "H" + std::to_string(i - 1));
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        readAnswer(*clients[i + 1], first[i]);
     }
-    secondSent.get_future().wait();
-    readAnswer(*second, "A2");
-    // A round would have served 'A2' right after 'H1': its line came back behind 'H''s.
+    laterSent.get_future().wait();
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        readAnswer(*laterClients[i], later[i]);
+    }
     const std::lock_guard guard(lock);
+    return answered;
+}
+
+TEST(FrameServerTest, APlayerWhoseLineWentEmptyBetweenItsRequestsStillWaitsForWhatItsLastOneTook) {
+    // 'A1' takes long, and while it is served 'A2' comes on a connection of its own, 'A''s line empty meanwhile as any
+    // player's is between an answer and its next request; four cheap requests of 'H' wait.
+    const auto answered = AnswerOrderWithLaterOnes({"A1", "H1", "H2", "H3", "H4"}, "A1", {"A2"});
+    // A round would have served 'A2' right after 'H1': its line came back behind 'H''s.
     EXPECT_THAT(answered, testing::ElementsAre("W", "A1", "H1", "H2", "H3", "H4", "A2"));
+}
+
+TEST(FrameServerTest, PlayersNotSeenBeforeGoBehindAPlayerThatWaitsAtTheTagBeingServed) {
+    // 'H' has two cheap requests on two connections. While 'X' is served, three players the worker has not seen come,
+    // one request each, as a client that logs its many players in one after another would: coming at the tag being
+    // served, each of them, and so however many, would go before 'H''s second.
+    const auto answered = AnswerOrderWithLaterOnes({"H1", "H2", "X"}, "X", {"F1", "G1", "J1"});
+    // A round, too, would have served 'H2' before the players that came after its line had taken its turn.
+    EXPECT_THAT(answered, testing::ElementsAre("W", "H1", "X", "H2", "F1", "G1", "J1"));
 }
 
 TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachPlayerOnce) {

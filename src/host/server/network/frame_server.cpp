@@ -119,9 +119,11 @@ struct Made {
 /// grows by what its request took of the worker, no less than a turn's own cost and no more than a few costly
 /// requests' worth, so that one request that took long (the system's own stall among them) does not keep its player
 /// waiting for long after it. A line that comes to hold a request takes the larger of the tag that it finished with and
-/// the tag of the request that the worker serves then: a player who has used little of the worker lately is served
-/// next, and none gains by letting its line go empty, as every player's does between an answer and its next request,
-/// nor by coming back on another connection, since the tag is the player's. What a tag has over the one being served is
+/// a turn's least cost past the tag of the request that the worker serves then: a player who has used little of the
+/// worker lately is served before those that have used more, behind those still at that tag as a round would put it,
+/// so that however many players one client brings one after another none waits for all of them; and none gains by
+/// letting its line go empty, as every player's does between an answer and its next request, nor by coming back on
+/// another connection, since the tag is the player's. What a tag has over the one being served is
 /// kept once its line has gone, and forgotten once the worker has passed it, so that what is kept is of the players
 /// in play. With equal costs this is a round, each line one request in turn, in the order in which they first held
 /// one.
@@ -1070,16 +1072,20 @@ void Worker::Charge(const std::string& player, Duration tag, Duration spent) {
 }
 
 Worker::Duration Worker::TagOfNewLine(const std::string& player) {
+    // No earlier than a turn past the tag being served: players that the worker has not seen, or no longer keeps,
+    // come without end from a client that logs its many players in one after another, and taken at that tag itself
+    // they would keep the worker there and every player served at it waiting for as long as they came.
+    const auto least = _now + LeastCharged;
     const auto finished = _finished.find(player);
     if (finished == _finished.end()) {
-        return _now;
+        return least;
     }
     // Players served in one round of cheap requests finish at one tag, so the player's own place is kept rather than
     // looked for among them.
     const auto tag = finished->second->first;
     _finishing.erase(finished->second);
     _finished.erase(finished);
-    return std::max(tag, _now);
+    return std::max(tag, least);
 }
 
 void Worker::Enter(Lines::value_type& line, Duration tag) {
