@@ -73,7 +73,7 @@ TEST(FrameServerTest, APeerThatSendsKeepAlivesFasterThanTheGameWouldIsClosed) {
         return bytes;
     };
     // The game sends one after each second without a request: as many as it sends in half a minute may come at once.
-    const int most = ConnectionLimits{}.MaxKeepAlivesASecond;
+    const int most = ConnectionLimits{}.MaxKeepAlivesAhead;
     EXPECT_EQ(RawClient(server.Port(), keepAlivesThenARequest(most)).ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
     EXPECT_EQ(RawClient(server.Port(), keepAlivesThenARequest(most + 1)).ReadPastKeepAlives(), Bytes());
     EXPECT_EQ(RawClient(server.Port(), keepAlivesThenARequest(100'000)).ReadPastKeepAlives(), Bytes());
@@ -588,6 +588,42 @@ FrameServer HoldingServer(std::promise<void>& begun, std::promise<void>& release
                                 .IsTrusted = [isTrusted] { return *isTrusted; }};
         },
         limits);
+}
+
+TEST(FrameServerTest, KeepAlivesThatTheGameSentWhileItsRequestWaitedAreReadTogetherAndKeepItsConnection) {
+    std::promise<void> begun;
+    std::promise<void> release;
+    const auto server = HoldingServer(begun, release, {.MaxKeepAlivesAhead = 1});
+    Bytes held;
+    Gateway::AppendFrame(held, Bytes{HeldRequest});
+    RawClient client(server.Port(), held);
+    // One that is read all along saves none of that time for later.
+    RawClient idle(server.Port());
+    begun.get_future().wait();
+    // One after each second without a request, none of them read until the answer has gone.
+    Bytes keepAlive;
+    Gateway::AppendFrame(keepAlive, Gateway::KeepAlive::Packet);
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(1s);
+        client.Send(keepAlive);
+    }
+    release.set_value();
+    ASSERT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(client.Read(1), Bytes{HeldRequest});
+
+    Bytes next;
+    Gateway::AppendFrame(next, Bytes{OtherRequest});
+    client.Send(next);
+    ASSERT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(client.Read(1), Bytes{OtherRequest});
+
+    Bytes burst;
+    for (int i = 0; i < 3; ++i) {
+        Gateway::AppendFrame(burst, Gateway::KeepAlive::Packet);
+    }
+    burst.insert(burst.end(), next.begin(), next.end());
+    idle.Send(burst);
+    EXPECT_EQ(idle.ReadPastKeepAlives(), Bytes());
 }
 
 TEST(FrameServerTest, ConnectionsWhoseClientsLeftWhileTheirRequestsWaitedMakeRoomBeforeALoginStillOnItsWay) {

@@ -567,8 +567,10 @@ private:
     /// what has arrived and not been read stays where `TakeInWhatArrived` finds it.
     void Read() {
         ForgetPeer();
-        _isReading = true;
         _heardAt = Clock::now();
+        if (!std::exchange(_isReading, true)) {
+            _unreadFor += _heardAt - _readEndedAt;
+        }
         if (std::exchange(_isWaitingToRead, true)) {
             return;
         }
@@ -590,6 +592,7 @@ private:
             return;
         }
         _isReading = false;
+        _readEndedAt = Clock::now();
         error ? Close() : OnRead(size);
     }
 
@@ -603,14 +606,16 @@ private:
             Close();
             return;
         }
+        // One keep-alive a second is let come, and some ahead of that; those that came while nothing was read from it
+        // are read together, so that time is let come beyond them.
+        const auto now = _readEndedAt;
+        _keepAliveCredit = std::min(_keepAliveCredit + (now - _creditAt),
+                                    Clock::duration(std::chrono::seconds(_limits.MaxKeepAlivesAhead))) +
+                           std::exchange(_unreadFor, {});
+        _creditAt = now;
         if (const int keepAlives = frames - static_cast<int>(_requests.size() - queued); keepAlives > 0) {
-            const auto now = Clock::now();
-            if (now - _keepAlivesSince >= 1s) {
-                _keepAlivesSince = now;
-                _keepAlives = 0;
-            }
-            _keepAlives += keepAlives;
-            if (_keepAlives > _limits.MaxKeepAlivesASecond) {
+            _keepAliveCredit -= std::chrono::seconds(keepAlives);
+            if (_keepAliveCredit < Clock::duration::zero()) {
                 Close();
                 return;
             }
@@ -814,9 +819,12 @@ private:
     const Clock::time_point _openedAt = Clock::now();
     Clock::time_point _heardAt = _openedAt;
     Clock::time_point _frameBegunAt = _openedAt;
-    /// The keep-alives that have come since the second that began then.
-    Clock::time_point _keepAlivesSince = _openedAt;
-    int _keepAlives = 0;
+    /// The keep-alives that may yet come, a second each, as counted when it last read; and the time since it last
+    /// stopped reading that nothing was read from it.
+    Clock::duration _keepAliveCredit{std::chrono::seconds(_limits.MaxKeepAlivesAhead)};
+    Clock::time_point _creditAt = _openedAt;
+    Clock::time_point _readEndedAt = _openedAt;
+    Clock::duration _unreadFor{};
     Clock::time_point _writeBegunAt = _openedAt;
 };
 

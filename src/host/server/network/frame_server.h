@@ -84,10 +84,11 @@ struct ConnectionLimits {
     std::chrono::milliseconds LoginTimeout{10'000};
     /// Without a byte, not even a keep-alive.
     std::chrono::milliseconds IdleTimeout{30'000};
-    /// Keep-alives that a connection may send within a second. The game sends one after each second without a
-    /// request; a peer that sends them as fast as it can would keep the sockets' thread reading them, which costs it
-    /// nothing and holds up every other connection's requests and answers.
-    int MaxKeepAlivesASecond = 32;
+    /// Keep-alives that a connection may send ahead of one a second, beyond one for each second in which nothing was
+    /// read from it. The game sends one after each second without a request, and those sent while its request waited
+    /// for the worker are read together; a peer that sends them as fast as it can would keep the sockets' thread
+    /// reading them, which costs it nothing and holds up every other connection's requests and answers.
+    int MaxKeepAlivesAhead = 32;
     /// For an answer to leave once its writing has begun.
     std::chrono::milliseconds WriteTimeout{30'000};
     /// The longest payload of a stranger's frame. A login is far smaller.
