@@ -693,6 +693,10 @@ TEST(FrameServerTest, AClientStillThereIsAnsweredThoughItsNextRequestWaitsUnread
     EXPECT_EQ(stopped.ReadPastKeepAlives(), Bytes());
 }
 
+/// Requests that take next to nothing count alike even where a slow build takes them tens of microseconds, and so do
+/// those that take 20 ms, however long past it their sleep ends.
+constexpr TurnCharges AlikeHoweverSlow{.Least = 2ms, .Most = 10ms};
+
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
 /// shares commits, and those are the connections served under each; each commit then takes `commit`. Each answer but
@@ -739,7 +743,7 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                                     },
                                 .Sort = sort};
         },
-        {}, group);
+        {}, group, AlikeHoweverSlow);
     const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
     std::vector<std::unique_ptr<RawClient>> clients;
     clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[0])));
@@ -977,29 +981,34 @@ std::vector<std::string> AnswerOrderWithLaterOnes(const std::vector<std::string>
         frame.insert(frame.end(), payload.begin(), payload.end());
         return frame;
     };
-    const FrameServer server(0, [&, released = release.get_future().share()] {
-        return FrameHandler{
-            .Answer =
-                [&, released](ByteView request) {
-                    const std::string payload(request.begin(), request.end());
-                    if (payload == "W") {
-                        begun.set_value();
-                        released.wait();
-                    } else if (payload == opener) {
-                        for (const auto& comer : later) {
-                            laterClients.push_back(std::make_unique<RawClient>(port, frameOf(comer)));
+    const FrameServer server(
+        0,
+        [&, released = release.get_future().share()] {
+            return FrameHandler{
+                .Answer =
+                    [&, released](ByteView request) {
+                        const std::string payload(request.begin(), request.end());
+                        if (payload == "W") {
+                            begun.set_value();
+                            released.wait();
+                        } else if (payload == opener) {
+                            for (const auto& comer : later) {
+                                laterClients.push_back(std::make_unique<RawClient>(port, frameOf(comer)));
+                            }
+                            // By its first keep-alive each request has long reached the worker.
+                            EXPECT_TRUE(Gateway::KeepAlive::Is(laterClients.back()->Read(4)));
+                            laterSent.set_value();
                         }
-                        // By its first keep-alive each request has long reached the worker.
-                        EXPECT_TRUE(Gateway::KeepAlive::Is(laterClients.back()->Read(4)));
-                        laterSent.set_value();
-                    }
-                    const std::lock_guard guard(lock);
-                    answered.push_back(payload);
-                    return Bytes(request.begin(), request.end());
-                },
-            .Sort =
-                [](ByteView request) { return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))}; }};
-    });
+                        const std::lock_guard guard(lock);
+                        answered.push_back(payload);
+                        return Bytes(request.begin(), request.end());
+                    },
+                .Sort =
+                    [](ByteView request) {
+                        return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
+                    }};
+        },
+        {}, {}, AlikeHoweverSlow);
     port = server.Port();
     std::vector<std::unique_ptr<RawClient>> clients;
     clients.push_back(std::make_unique<RawClient>(port, frameOf("W")));

@@ -154,8 +154,8 @@ struct Made {
 /// logins may join it, up to the group's bound of new players, since a new player's commit costs more than its making.
 class Worker {
 public:
-    Worker(int maxConnections, CommitGroup group)
-        : _compactAt(2 * static_cast<std::size_t>(maxConnections)), _group(std::move(group)) {}
+    Worker(int maxConnections, CommitGroup group, TurnCharges charges)
+        : _compactAt(2 * static_cast<std::size_t>(maxConnections)), _group(std::move(group)), _charges(charges) {}
     ~Worker() { Stop(); }
 
     /// Any thread. Requests of one connection come one at a time, so each connection's are answered in order.
@@ -210,13 +210,6 @@ private:
     /// that those had. Banked no further than a few new players' worth.
     static constexpr int ShareOfNewPlayers = 4;
     static constexpr Duration MostBanked = 10ms;
-    /// What a request adds to its line's tag, whatever it took of the worker: at least what telling it, handing its
-    /// answer out and its share of a commit take beside it, so that cheap requests take their turns as a round, and at
-    /// most a few of the costliest requests' worth, so that a request that took long since the worker was held up
-    /// (the system's stall, a cold read) costs its player a few costly turns of the others, not the stall's length
-    /// for each of them.
-    static constexpr Duration LeastCharged = 50us;
-    static constexpr Duration MostCharged = 5ms;
 
     void Run();
     /// False once stopped.
@@ -260,6 +253,7 @@ private:
 
     const std::size_t _compactAt;
     const CommitGroup _group;
+    const TurnCharges _charges;
     std::mutex _lock;
     std::condition_variable _wake;
     std::deque<Job> _arrived;
@@ -1069,7 +1063,7 @@ std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::strin
 }
 
 void Worker::Charge(const std::string& player, Duration tag, Duration spent) {
-    const auto next = tag + std::clamp<Duration>(spent, LeastCharged, MostCharged);
+    const auto next = tag + std::clamp<Duration>(spent, _charges.Least, _charges.Most);
     const auto line = _lines.find(player);
     if (line->second.Jobs.empty()) {
         KeepFinished(player, next);
@@ -1083,7 +1077,7 @@ Worker::Duration Worker::TagOfNewLine(const std::string& player) {
     // No earlier than a turn past the tag being served: players that the worker has not seen, or no longer keeps,
     // come without end from a client that logs its many players in one after another, and taken at that tag itself
     // they would keep the worker there and every player served at it waiting for as long as they came.
-    const auto least = _now + LeastCharged;
+    const auto least = _now + _charges.Least;
     const auto finished = _finished.find(player);
     if (finished == _finished.end()) {
         return least;
@@ -1163,12 +1157,13 @@ void Worker::Compact() {
 
 class FrameServer::Listener {
 public:
-    Listener(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits, CommitGroup group)
+    Listener(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits, CommitGroup group,
+             TurnCharges charges)
         : _newHandler(std::move(newHandler)),
           _limits(limits),
           _maxConnections(AllowedConnections(limits.MaxConnections)),
           _strangerRoom(std::max(1, _maxConnections / 4)),
-          _worker(_maxConnections, std::move(group)),
+          _worker(_maxConnections, std::move(group), charges),
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
         Accept();
@@ -1339,9 +1334,9 @@ private:
 };
 
 FrameServer::FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits,
-                         CommitGroup group) {
+                         CommitGroup group, TurnCharges charges) {
     try {
-        _listener = std::make_unique<Listener>(port, std::move(newHandler), limits, std::move(group));
+        _listener = std::make_unique<Listener>(port, std::move(newHandler), limits, std::move(group), charges);
     } catch (const asio::system_error& error) {
         throw IOException("Can't listen on 127.0.0.1:" + std::to_string(port) + ": " + error.code().message());
     }

@@ -56,6 +56,16 @@ struct CommitGroup {
     int MaxNewPlayers = 8;
 };
 
+/// What a request adds to its player's share of the worker, whatever it took of it.
+struct TurnCharges {
+    /// What telling a request, handing its answer out and its share of a commit take beside it, so that cheap requests
+    /// take their turns as a round; a line that comes to hold a request also comes this far past the turn being served.
+    std::chrono::microseconds Least{50};
+    /// A few of the costliest requests' worth, so that a request that took long since the worker was held up (the
+    /// system's stall, a cold read) costs its player a few costly turns of the others, not the stall's length for each.
+    std::chrono::microseconds Most{5'000};
+};
+
 /// What one peer may hold of the server. A connection that breaks them is closed.
 struct ConnectionLimits {
     /// A connection whose peer resets it while its request waits for the worker leaves at once and its request is
@@ -114,7 +124,7 @@ class FrameServer {
 public:
     /// `newHandler` is called for each connection, on the sockets' thread. A taken port throws `IOException`.
     FrameServer(int port, std::function<FrameHandler()> newHandler, const ConnectionLimits& limits = {},
-                CommitGroup group = {});
+                CommitGroup group = {}, TurnCharges charges = {});
     /// Lets the running handlers finish and sends their answers, begins no other, and closes every connection.
     ~FrameServer();
 
