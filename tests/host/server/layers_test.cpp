@@ -404,6 +404,36 @@ TEST(FrameServerTest, AConnectionAwaitingItsAnswerIsNotPutOutToMakeRoom) {
     }
 }
 
+TEST(FrameServerTest, StrangersPastTheirRoomGoTheLastAnsweredFirstThenThoseNotHeardYetInTheOrderTheyCame) {
+    // Nobody is ever trusted, so each answer leaves its stranger holding no request; two is a quarter of the bound.
+    const FrameServer server(0,
+                             [] {
+                                 return FrameHandler{
+                                     [](ByteView request) { return Bytes(request.begin(), request.end()); },
+                                     [] { return false; }};
+                             },
+                             {.MaxConnections = 8, .LoginTimeout = 120s, .IdleTimeout = 120s});
+    const auto answered = [](RawClient& client) {
+        client.Send({0, 0, 0, 1, 7});
+        return client.ReadPastKeepAlives() == Bytes{0, 0, 0, 1} && client.Read(1) == Bytes{7};
+    };
+    std::vector<std::unique_ptr<RawClient>> strangers;
+    const auto comes = [&] { strangers.push_back(std::make_unique<RawClient>(server.Port())); };
+    comes();
+    comes();
+    // Each answered after the one before it, the first twice, so that their order is not the order they came in.
+    ASSERT_TRUE(answered(*strangers[0]));
+    ASSERT_TRUE(answered(*strangers[1]));
+    ASSERT_TRUE(answered(*strangers[0]));
+    // Each newcomer past the room puts out one.
+    for (const int gone : {0, 1, 2, 3}) {
+        comes();
+        EXPECT_EQ(strangers[gone]->ReadPastKeepAlives(), Bytes()) << gone;
+    }
+    EXPECT_TRUE(answered(*strangers[4]));
+    EXPECT_TRUE(answered(*strangers[5]));
+}
+
 TEST(FrameServerTest, StrangersWhoLogInWithoutATokenAndHoldEveryConnectionKeepNeitherAPlayerNorANewcomerOut) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 6}});

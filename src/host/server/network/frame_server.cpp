@@ -82,6 +82,14 @@ struct Connections {
     std::unordered_map<std::string, List> ByPlayer;
     /// The players that hold more than one connection, by how many.
     std::set<std::pair<std::size_t, std::string>> Crowded;
+    /// Of `Strangers` and of `Players`, those that await no answer, by their place in their list, so that the first of
+    /// them that may make room is found without walking past all that await one.
+    using Idle = std::map<std::int64_t, std::weak_ptr<Connection>>;
+    Idle IdleStrangers;
+    Idle IdlePlayers;
+    /// The places of those put last, and first, in a list: each list's order is the order of its places.
+    std::int64_t Last = 0;
+    std::int64_t First = 0;
     /// What each read takes from the system, before its frames are copied out. One for all, since a read is over as
     /// soon as it is fed to its connection's frames.
     std::array<std::uint8_t, 16 * 1024> Received;
@@ -366,6 +374,8 @@ public:
     void Start() {
         _place = &_shared.Strangers;
         _position = _place->insert(_place->end(), weak_from_this());
+        _order = ++_shared.Last;
+        Index();
         asio::error_code ignored;
         _socket.set_option(tcp::no_delay(true), ignored);
         _socket.set_option(asio::socket_base::send_buffer_size(SendBufferSize), ignored);
@@ -391,6 +401,7 @@ public:
         _shared.HeldBytes -= std::exchange(_heldBytes, 0);
         LetGoOfAnswer();
         _place->erase(_position);
+        Index();
         CountAs({});
         asio::error_code ignored;
         _socket.close(ignored);
@@ -526,6 +537,7 @@ public:
             Gateway::AppendFrame(self->_queued, *made.Answer);
             self->HoldAnswer(self->_queued.size());
             self->Flush();
+            self->Index();
         });
     }
 
@@ -621,6 +633,7 @@ private:
         for (const auto& request : _requests) {
             _unansweredBytes += request.capacity();
         }
+        Index();
         Hold();
         if (!_isClosed) {
             ServeNext();
@@ -674,6 +687,24 @@ private:
         }
         to.splice(first ? to.begin() : to.end(), *_place, _position);
         _place = &to;
+        _order = first ? --_shared.First : ++_shared.Last;
+        Index();
+    }
+
+    /// Keeps its place among those of its list that await no answer, where its list keeps them.
+    void Index() {
+        auto* const idle = _isClosed || IsAwaitingAnswer() ? nullptr
+                           : _place == &_shared.Strangers  ? &_shared.IdleStrangers
+                           : _place == &_shared.Players    ? &_shared.IdlePlayers
+                                                           : nullptr;
+        if (_idleIn && (_idleIn != idle || _idlePosition->first != _order)) {
+            _idleIn->erase(_idlePosition);
+            _idleIn = nullptr;
+        }
+        if (idle && !_idleIn) {
+            _idlePosition = idle->emplace(_order, weak_from_this()).first;
+            _idleIn = idle;
+        }
     }
 
     /// A stranger that has had its answer and holds no further request is put out before those not heard yet.
@@ -726,6 +757,7 @@ private:
         const bool isAnswer = !_queued.empty();
         _writing.swap(_queued);
         _isWritingAnswer = isAnswer;
+        Index();
         if (!isAnswer) {
             Gateway::AppendFrame(_writing, Gateway::KeepAlive::Packet);
         }
@@ -739,6 +771,7 @@ private:
     void OnWritten(bool wasAnswer) {
         _writing = {};
         _isWritingAnswer = false;
+        Index();
         if (wasAnswer) {
             LetGoOfAnswer();
             ServeNext();
@@ -787,6 +820,10 @@ private:
     /// The list that holds this connection.
     Connections::List* _place = nullptr;
     Connections::List::iterator _position;
+    /// Its place in that list, and where it is among those of the list that await no answer, if it is.
+    std::int64_t _order = 0;
+    Connections::Idle* _idleIn = nullptr;
+    Connections::Idle::iterator _idlePosition;
     /// The player that it counts among, if any, and where in that player's connections.
     std::string _player;
     Connections::List::iterator _playerPosition;
@@ -1229,7 +1266,7 @@ private:
             const bool isFull =
                 strangers + static_cast<int>(players.size()) + static_cast<int>(leaving.size()) >= _maxConnections;
             if (static_cast<int>(bare.size()) >= _strangerRoom) {
-                PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare);
+                PutOutIdle(_connections.IdleStrangers) || PutOut(bare);
             } else if (!isFull) {
                 return;
             } else if (PutOut(leaving, &Connection::IsBeingAnswered)) {
@@ -1237,12 +1274,12 @@ private:
             } else if (strangers >= _strangerRoom || players.empty()) {
                 // Strangers that wait all await an answer, so of them only one whose answer is being made is passed
                 // over.
-                PutOut(bare, &Connection::IsAwaitingAnswer) || PutOut(bare) ||
+                PutOutIdle(_connections.IdleStrangers) || PutOut(bare) ||
                     PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOutCrowded() ||
                     PutOut(waiting, &Connection::IsBeingAnswered) || PutOut(returning, &Connection::IsBeingAnswered) ||
                     PutOut(newPlayers) || PutOut(waiting) || PutOut(returning) || PutOut(leaving);
             } else {
-                PutOutCrowded() || PutOut(players, &Connection::IsAwaitingAnswer) ||
+                PutOutCrowded() || PutOutIdle(_connections.IdlePlayers) ||
                     PutOut(players, &Connection::IsBeingAnswered) || PutOut(players);
             }
         }
@@ -1267,8 +1304,10 @@ private:
     /// `passOver`, one whose answer the worker has begun since is passed over too. False, and those gone cleared, when
     /// there is none.
     static bool PutOut(Connections::List& from, bool (Connection::*passOver)() const = nullptr) {
+        bool isAnyGone = false;
         for (const auto& entry : from) {
             const auto connection = entry.lock();
+            isAnyGone = isAnyGone || !connection;
             if (!connection || (passOver && ((*connection).*passOver)())) {
                 continue;
             }
@@ -1283,7 +1322,27 @@ private:
                 return true;
             }
         }
-        std::erase_if(from, [](const auto& entry) { return entry.expired(); });
+        if (isAnyGone) {
+            std::erase_if(from, [](const auto& entry) { return entry.expired(); });
+        }
+        return false;
+    }
+
+    /// As `PutOut` passing over those that await an answer, of the list whose such connections `idle` keeps, without
+    /// looking at those.
+    static bool PutOutIdle(Connections::Idle& idle) {
+        for (auto entry = idle.begin(); entry != idle.end();) {
+            const auto connection = entry->second.lock();
+            if (!connection) {
+                entry = idle.erase(entry);
+                continue;
+            }
+            // Neither leaves this one where it was unless it returns true.
+            if (connection->TakeInWhatArrived() || connection->CloseUnlessBeingAnswered()) {
+                return true;
+            }
+            ++entry;
+        }
         return false;
     }
 
