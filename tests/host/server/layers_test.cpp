@@ -986,11 +986,18 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
          {'W', 'C', 'C', 'D', 'E', 'D', 'C', 'E'},
          {0, 1, 3, 4, 2, 5, 7, 6}},
     };
+    // A request that must be read whole to be told whose it is may cost most of its time there.
+    const auto costlyToTell = [&](ByteView request) {
+        std::this_thread::sleep_for(cost(request[0]));
+        return sort(request);
+    };
     for (const auto& requests : cases) {
         EXPECT_EQ(AnswerOrder(requests.Requests, sort, nullptr, {}, cost), requests.Answered) << requests.Name;
         // Under shared commits, in the same order.
         std::vector<std::vector<int>> groups;
         EXPECT_EQ(AnswerOrder(requests.Requests, sort, &groups, {}, cost), requests.Answered) << requests.Name;
+        EXPECT_EQ(AnswerOrder(requests.Requests, costlyToTell), requests.Answered)
+            << requests.Name << ", the cost in the telling";
     }
 }
 

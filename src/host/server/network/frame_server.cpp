@@ -106,6 +106,9 @@ struct Job {
     bool IsNobodys = false;
     /// Whose line it waits in.
     std::string Player;
+    /// What telling whose it is took of the worker: to tell, a request may have to be read whole, which is then much
+    /// of what it costs.
+    Clock::duration Told{};
 };
 
 /// What the worker made of a request, held until what the request stored is kept.
@@ -134,7 +137,7 @@ struct Made {
 /// another connection, since the tag is the player's. What a tag has over the one being served is
 /// kept once its line has gone, and forgotten once the worker has passed it, so that what is kept is of the players
 /// in play. With equal costs this is a round, each line one request in turn, in the order in which they first held
-/// one.
+/// one. What a request took of the worker counts what telling whose it is took.
 /// The requests of no player (a stranger's that no login names, which are refused whatever they hold) share one line,
 /// so that however many connections send them they take one turn (a connection has one request with the worker at
 /// most, so each connection's still go in order), and the next of them is begun only once the last one's answer has
@@ -963,7 +966,6 @@ void Worker::TakeInArrived() {
         const std::lock_guard lock(_lock);
         arrived.swap(_arrived);
     }
-    // Telling costs next to nothing, so it earns the new players no time.
     for (auto& job : arrived) {
         if (!job.Asker->IsGone()) {
             Sort(std::move(job));
@@ -1028,7 +1030,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     } else if (job->IsNobodys) {
         _isNobodysAnswerOnItsWay = false;
     }
-    const auto spent = Clock::now() - begun;
+    // What telling it took is part of its cost, so that a request that is read whole to be told is charged as one
+    // read while it is answered.
+    const auto spent = Clock::now() - begun + job->Told;
     if (!isNewPlayer) {
         Charge(job->Player, tag, spent);
         _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
@@ -1045,7 +1049,9 @@ bool Worker::HasServable() const {
 }
 
 void Worker::Sort(Job job) {
+    const auto begun = Clock::now();
     auto sort = job.Asker->Sort(job.Request);
+    job.Told = Clock::now() - begun;
     ++_held;
     if (sort.MakesNewPlayer) {
         _newPlayers.push_back(std::move(job));
