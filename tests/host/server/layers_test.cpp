@@ -1107,11 +1107,11 @@ TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachP
     const auto grouped = AnswerOrder(requests, sort, &groups);
     EXPECT_EQ(newPlayersAlike(grouped), newPlayersAlike(AnswerOrder(requests, sort)));
     std::ranges::transform(groups, groups.begin(), newPlayersAlike);
-    // A group ends before a player's second request, and before a login that makes a new player, which may only begin
-    // one: the first request's long turn lets both new players go next.
-    EXPECT_THAT(groups, testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(NewPlayer),
-                                             testing::ElementsAre(NewPlayer, 1, 4, 5), testing::ElementsAre(2, 7),
-                                             testing::ElementsAre(3), testing::ElementsAre(6)));
+    // A group ends before a player's second request, and a login that makes a new player may only begin one: the
+    // first request's long turn lets both new players go next, under one commit.
+    EXPECT_THAT(groups,
+                testing::ElementsAre(testing::ElementsAre(0), testing::ElementsAre(NewPlayer, NewPlayer, 1, 4, 5),
+                                     testing::ElementsAre(2, 7), testing::ElementsAre(3), testing::ElementsAre(6)));
 }
 
 TEST(FrameServerTest, NewcomersWhoComeAllAtOnceAreAllMadeEachAPlayerOfItsOwn) {
@@ -1133,7 +1133,7 @@ TEST(FrameServerTest, NewcomersWhoComeAllAtOnceAreAllMadeEachAPlayerOfItsOwn) {
     EXPECT_EQ(players.size(), newcomers.size());
 }
 
-TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundOnlyWhileNothingElseWaits) {
+TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundWhileNothingElseWaitsOrTheirShareLasts) {
     const auto sort = [](ByteView request) {
         return RequestSort{.MakesNewPlayer = request[0] == 'N',
                            .Player = request[0] == 'N' ? "" : std::string(1, static_cast<char>(request[0]))};
@@ -1148,6 +1148,11 @@ TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundOnlyWh
     } cases[] = {
         {"past the bound, the next group", std::vector<std::uint8_t>(10, 'N'), {{0, N, N, N, N, N, N, N}, {N, N}}},
         {"a player's request ends the group", {'N', 'N', 'N', 'P', 'N'}, {{0, 3}, {N, N, N}}},
+        // 'W', which holds the worker while the others arrive, earns the new players more than their makings take,
+        // and is a group of its own, since it took longer than a group may.
+        {"while their share lasts, before a request that waits",
+         {'W', 'N', 'N', 'N', 'P', 'N'},
+         {{0}, {N, N, N, N, 4}}},
     };
     for (const auto& requests : cases) {
         std::vector<std::vector<int>> groups;

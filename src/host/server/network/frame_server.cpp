@@ -161,8 +161,9 @@ struct Made {
 /// once the commit is made, refusals too, since what a refusal saw might not have been kept; a failed commit fails
 /// every request of its group. A group ends when nothing more may be served at once, or at its bounds, or when the
 /// line of the least tag is of a player that it has served, so a lone request is committed as soon as it is served,
-/// and before a login that would make a new player, which only begins one; while nothing else waits, further such
-/// logins may join it, up to the group's bound of new players, since a new player's commit costs more than its making.
+/// and a login that would make a new player only begins one; while nothing else waits or the new players' share has
+/// time left, further such logins may join it, up to the group's bound of new players, since a new player's commit
+/// costs more than its making.
 class Worker {
 public:
     Worker(int maxConnections, CommitGroup group, TurnCharges charges)
@@ -994,13 +995,18 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
     const bool isReserved = _reservedNewPlayer.has_value();
     auto job = std::exchange(_reservedNewPlayer, std::nullopt);
-    if (!job && !_newPlayers.empty() && (!haveOthersWaited || _banked > Duration::zero())) {
+    // Making a new player costs far more than most requests, whose answers would wait for it: it begins the next
+    // group instead, and a group that has served others goes on to its bounds while they wait, so that the new
+    // players' share is spent in groups of them, which share a commit, rather than each ending a group of its own.
+    const bool mayMakeNewPlayer =
+        isFirst || IsMakingNewPlayers() ? !haveOthersWaited || _banked > Duration::zero() : !haveOthersWaited;
+    if (!job && !_newPlayers.empty() && mayMakeNewPlayer) {
         job = TakeNewPlayer();
-        // Making a new player costs far more than most requests, whose answers would wait for it: it begins the next
-        // group instead, its answer reserved meanwhile, so that room-making does not put its connection out while it
-        // waits; a peer that leaves meanwhile still does, and nothing is made for it. Only a group of new players that
-        // nothing else waits for takes another, since the commit, not the making, is most of what each costs.
-        if (job && !isFirst && !(IsMakingNewPlayers() && !haveOthersWaited)) {
+        // Its answer is reserved meanwhile, so that room-making does not put its connection out while it waits; a
+        // peer that leaves meanwhile still does, and nothing is made for it. A group that has made only new players
+        // takes another, whether nothing else waits or their share has time left for it, since the commit, not the
+        // making, is most of what each costs: the others wait for those makings either way.
+        if (job && !isFirst && !IsMakingNewPlayers()) {
             if (job->Asker->Reserve()) {
                 _reservedNewPlayer = std::move(job);
             }

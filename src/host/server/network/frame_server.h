@@ -43,16 +43,17 @@ struct CommitGroup {
     /// request is committed alone.
     std::function<void(const std::function<void()>& serve)> Transact;
     /// The requests of one group, each of another player. A group ends sooner when nothing more waits, so a request
-    /// that finds the worker idle is committed at once, and before a login that would make a new player, which costs
-    /// far more than most requests and only begins a group, unless the group has made only new players so far.
+    /// that finds the worker idle is committed at once. A login that would make a new player costs far more than most
+    /// requests and only begins a group: one that has served others goes on without it while others wait, and ends
+    /// before it when none does.
     int MaxRequests = 32;
     /// From the beginning of a group's first request to the beginning of its last, or as long as the last group's
     /// commit took where that was longer, so that a worker whose commits wait long for the disk spends as much of its
     /// time serving as waiting.
     std::chrono::microseconds MaxTime{1'000};
     /// A group that begins with a login that makes a new player may make this many, past that time, while no other
-    /// request waits: a new player costs the worker less than its commit, so they share one, and a request that comes
-    /// meanwhile ends the group as it would end a group of one.
+    /// request waits or the new players' share of the worker has time left: a new player costs the worker less than
+    /// its commit, so they share one; the requests that wait then follow in the same group.
     int MaxNewPlayers = 8;
 };
 
