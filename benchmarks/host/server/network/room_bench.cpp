@@ -38,6 +38,10 @@ public:
     Peer& operator=(const Peer&) = delete;
     ~Peer() { close(_socket); }
 
+    void Send(const std::vector<std::uint8_t>& bytes) const {
+        (void)send(_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
     void Ask(std::uint8_t request) const {
         const std::array<std::uint8_t, 5> frame{0, 0, 0, 1, request};
         (void)send(_socket, frame.data(), frame.size(), MSG_NOSIGNAL);
@@ -134,6 +138,53 @@ BENCHMARK(RoomMaking)
     ->Iterations(Newcomers)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+/// What a connection that takes what the requests being read hold past their bound costs the sockets' thread beside
+/// 4,000 logged-in players who hold none: its part of a frame is read and, the most held, it is closed. Some strangers
+/// hold the rest, a kilobyte each.
+void HeldBound(benchmark::State& state) {
+    constexpr int Players = 4'000;
+    constexpr int Holders = 60;
+    rlimit descriptors{};
+    getrlimit(RLIMIT_NOFILE, &descriptors);
+    descriptors.rlim_cur = descriptors.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &descriptors);
+    if (descriptors.rlim_cur < 2 * (Players + Holders) + 256) {
+        state.SkipWithError("Too few descriptors");
+        return;
+    }
+    FrameServer server(
+        0, [] { return FrameHandler{[](ByteView request) { return Bytes(request.begin(), request.end()); }}; },
+        {.MaxHeldFrameBytes = 64 * 1024});
+    std::vector<std::unique_ptr<Peer>> players;
+    for (int i = 0; i < Players; ++i) {
+        players.push_back(std::make_unique<Peer>(server.Port()));
+        players.back()->Ask(Quick);
+        players.back()->ReadAnswer();
+    }
+    // Half of a frame, whose whole size it holds.
+    const auto halfAFrame = [](std::uint16_t size) {
+        std::vector<std::uint8_t> bytes{0, 0, static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+        bytes.resize(4 + (size / 2), Quick);
+        return bytes;
+    };
+    std::vector<std::unique_ptr<Peer>> holders;
+    for (int i = 0; i < Holders; ++i) {
+        holders.push_back(std::make_unique<Peer>(server.Port()));
+        holders.back()->Send(halfAFrame(1'000));
+    }
+    std::this_thread::sleep_for(200ms);
+    const auto over = halfAFrame(20'000);
+    for (auto _ : state) {
+        const Peer greediest(server.Port());
+        greediest.Send(over);
+        if (greediest.ReadAnswer()) {
+            state.SkipWithError("The greediest was answered instead of closed");
+            break;
+        }
+    }
+}
+BENCHMARK(HeldBound)->Name("server/held_bound")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Korvath::Benchmarks

@@ -74,6 +74,10 @@ struct Connections {
     List Leaving;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
+    /// Those that hold any of them, by what they hold, and of those that hold alike the one let in first last.
+    std::map<std::pair<std::size_t, std::uint64_t>, std::weak_ptr<Connection>> ByHeld;
+    /// The connections let in so far.
+    std::uint64_t Opened = 0;
     /// Those that hold an answer not yet handed whole to the system, the one that has held it longest first.
     List Unsent;
     /// By those answers.
@@ -388,7 +392,6 @@ public:
         ServeNext();
     }
 
-    [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
     /// Whether the peer has asked for something that it has not yet been sent in full: closing it would lose that.
     [[nodiscard]] bool IsAwaitingAnswer() const { return _unansweredBytes > 0 || !_queued.empty() || _isWritingAnswer; }
     /// Whether the worker is making its answer, which is stored once made: closing it would lose that. An answer on its
@@ -402,7 +405,8 @@ public:
         }
         _answer.PutOut();
         ForgetPeer(/*isClosing=*/true);
-        _shared.HeldBytes -= std::exchange(_heldBytes, 0);
+        _shared.HeldBytes -= _heldBytes;
+        Rank(0);
         LetGoOfAnswer();
         _place->erase(_position);
         Index();
@@ -651,9 +655,23 @@ private:
         }
         const auto held = _frames.HeldSize() + _unansweredBytes;
         _shared.HeldBytes += held - _heldBytes;
-        _heldBytes = held;
+        Rank(held);
         if (_shared.HeldBytes > _limits.MaxHeldFrameBytes) {
             CloseTheGreediest(_shared);
+        }
+    }
+
+    /// Keeps its place among those that hold frames by what it holds.
+    void Rank(std::size_t held) {
+        if (held == _heldBytes) {
+            return;
+        }
+        if (_heldBytes > 0) {
+            _shared.ByHeld.erase({_heldBytes, ~_serial});
+        }
+        _heldBytes = held;
+        if (held > 0) {
+            _shared.ByHeld.emplace(std::pair{held, ~_serial}, weak_from_this());
         }
     }
 
@@ -834,6 +852,8 @@ private:
     /// The player that the worker last found its request to be of. Only the worker touches it.
     std::string _sortedPlayer;
     std::size_t _heldBytes = 0;
+    /// Which of the connections let in it is, telling apart those that hold alike.
+    const std::uint64_t _serial = ++_shared.Opened;
     std::size_t _unansweredBytes = 0;
     /// What its answer waiting to be written counts towards all, and where it lies among them.
     std::size_t _unsentBytes = 0;
@@ -864,21 +884,13 @@ private:
 };
 
 /// The one whose answer the worker is making is passed over: closing it would lose that answer and free nothing before
-/// the worker is done with its request.
+/// the worker is done with its request. Only those that hold frames are looked at: the bound is passed by a read, whose
+/// connection then holds some and is not being answered.
 void CloseTheGreediest(Connections& connections) {
-    for (;;) {
-        std::shared_ptr<Connection> greediest;
-        for (const auto* list : {&connections.Strangers, &connections.Waiting, &connections.NewPlayers,
-                                 &connections.Returning, &connections.Players, &connections.Leaving}) {
-            for (const auto& entry : *list) {
-                if (const auto connection = entry.lock();
-                    connection && !connection->IsBeingAnswered() &&
-                    (!greediest || connection->HeldBytes() > greediest->HeldBytes())) {
-                    greediest = connection;
-                }
-            }
-        }
-        if (!greediest || greediest->CloseUnlessBeingAnswered()) {
+    for (auto entry = connections.ByHeld.rbegin(); entry != connections.ByHeld.rend(); ++entry) {
+        const auto connection = entry->second.lock();
+        // One whose answer the worker begins meanwhile stays where it was, and is passed over as well.
+        if (connection && !connection->IsBeingAnswered() && connection->CloseUnlessBeingAnswered()) {
             return;
         }
     }
