@@ -1001,6 +1001,23 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
     }
 }
 
+TEST(FrameServerTest, WhatTellingARequestTakesCountsAgainstItsPlayersShare) {
+    // A request's byte names its player. Telling whose a request of 'A' is takes 20 ms of the worker, as unpacking and
+    // walking a small compressed request of a million fields does; its answer and all of 'H' take next to nothing.
+    // The first holds the worker while the others arrive, and is of a player of its own.
+    const auto sort = [](ByteView request) {
+        if (request[0] == 'A') {
+            std::this_thread::sleep_for(20ms);
+        }
+        return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
+    };
+    const auto answered = AnswerOrder({'W', 'A', 'A', 'A', 'H', 'H', 'H'}, sort);
+    ASSERT_EQ(answered.size(), 7);
+    const auto at = [&](int connection) { return std::ranges::find(answered, connection) - answered.begin(); };
+    // A round would serve 1, 4, 2, 5, 3, 6: the cheap player waiting for the worker to tell each of the dear ones.
+    EXPECT_LT(at(6), at(2)) << testing::PrintToString(answered);
+}
+
 /// Sends each of `first` on a connection of its own while "W", sent before them, holds the worker, and, while the
 /// request `opener` is served, each of `later`. A request's first letter names its player. Gives the requests in the
 /// order in which the worker answered them, once every connection has read its answer.
