@@ -549,6 +549,11 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         std::string Says;
     };
     const std::string atLeast = std::to_string(RequestLimits::MaxStrangerUnpackedSize);
+    // Fields of the frame's own beside its envelope count as the envelope's do.
+    auto framed = envelope("framed", time);
+    for (int i = 0; i < RequestLimits::MaxFields; ++i) {
+        framed.GetReflection()->MutableUnknownFields(&framed)->AddVarint(100, 1);
+    }
     const Case cases[] = {
         {packed("far", padded(time, 0, RequestLimits::MaxStrangerUnpackedSize), "far"), false,
          ErrorCodes::InvalidRequest, atLeast},
@@ -561,6 +566,8 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
          ""},
         {packed("fat", fatLogin), true, ErrorCodes::InvalidRequest, "The login is over"},
         {packed("rename", rename), true, 0, ""},
+        {framed, true, ErrorCodes::InvalidRequest, "fields"},
+        {framed, false, ErrorCodes::InvalidRequest, "fields"},
     };
     for (int i = 0; const auto& [message, isLoggedIn, code, says] : cases) {
         Testing::RawClient raw(Server->Port());
@@ -575,6 +582,15 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         EXPECT_EQ(answer->response().error().code(), code) << "case " << i;
         EXPECT_THAT(answer->response().error().message(), HasSubstr(says)) << "case " << i++;
     }
+
+    // A login refused for its fields is still a login, and logs its connection out as any refused login does.
+    Testing::RawClient raw(Server->Port());
+    raw.SendRequest("in", login);
+    ASSERT_TRUE(raw.ReadAnswer()->response().has_success());
+    raw.SendMessage(packed("many", padded(login, RequestLimits::MaxFields, 0)));
+    EXPECT_THAT(raw.ReadAnswer()->response().error().message(), HasSubstr("fields"));
+    raw.SendRequest("after", time);
+    EXPECT_EQ(raw.ReadAnswer()->response().error().code(), ErrorCodes::NotAuthenticated);
 }
 
 TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {

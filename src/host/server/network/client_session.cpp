@@ -128,12 +128,12 @@ struct DecodedRequest {
     std::string Refusal;
 };
 
-/// A stranger's request that is no login is read no further than its kind, and one that would unpack or build past the
-/// limits no further than its id, so that neither costs more than walking its bytes. Throws for a payload that is no
-/// request, or that has no id to answer.
+/// A stranger's request that is no login is answered by its kind, one that would unpack past the limits is read no
+/// further than its id, and none is read past its bound of fields, so that none costs more to tell than what it may
+/// hold. Throws for a payload that is no request, or that has no id to answer.
 DecodedRequest Decode(ByteView payload, bool isStranger) {
     using namespace RequestLimits;
-    auto packed = ReadPackedRequest(payload);
+    auto packed = ReadPackedRequest(payload, MaxFields);
     if (!packed) {
         throw Gateway::ProtocolException("The frame carries no request.");
     }
@@ -144,6 +144,17 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         decoded.Refusal = std::move(refusal);
         return std::move(decoded);
     };
+    const auto tooManyFields = [] { return "The request holds more than " + std::to_string(MaxFields) + " fields."; };
+    if (!packed->IsWithin) {
+        // Answered under the id found before the bound, as nothing past it is read.
+        auto id = packed->RequestId;
+        if (id.empty() && !packed->IsCompressed) {
+            if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), MaxFields)) {
+                id = walk->Outline().RequestId;
+            }
+        }
+        return refuse(id, tooManyFields());
+    }
     const int unpackable = isStranger ? MaxStrangerUnpackedSize : MaxUnpackedSize;
     Bytes unpacked;
     ByteView bytes = AsBytes(packed->Envelope);
@@ -157,39 +168,32 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         unpacked = Gateway::DecompressBlock(bytes, packed->UncompressedSize);
         bytes = unpacked;
     }
-    const auto noEnvelope = [] { return Gateway::ProtocolException("The request is no envelope."); };
-    if (isStranger) {
-        const auto outline = ReadOutline(bytes);
-        if (!outline) {
-            throw noEnvelope();
-        }
-        if (outline->Kind != Dto::Request::kAuthFieldNumber) {
-            // Only its kind is needed to tell that it must wait for a login.
-            envelope.set_request_id(
-                Serializer::WireText(packed->RequestId.empty() ? outline->RequestId : packed->RequestId));
-            if (outline->HasRequest) {
-                auto& request = *envelope.mutable_request();
-                if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline->Kind)) {
-                    request.GetReflection()->MutableMessage(&request, kind);
-                }
-            }
-            return decoded;
-        }
-    }
     // One walk tells the outline, holds the request to its bound and finds what the server does not read of it.
     const auto walk = EnvelopeWalk::Of(bytes, MaxFields);
     if (!walk) {
-        throw noEnvelope();
+        throw Gateway::ProtocolException("The request is no envelope.");
     }
     const auto& outline = walk->Outline();
     const auto& id = packed->RequestId.empty() ? outline.RequestId : packed->RequestId;
-    if (!walk->IsWithin()) {
-        return refuse(id, "The request holds more than " + std::to_string(MaxFields) + " fields.");
+    const bool isLogin = outline.Kind == Dto::Request::kAuthFieldNumber;
+    if (isStranger && !isLogin) {
+        // Only its kind, as far as it was read, is needed to tell that it must wait for a login.
+        envelope.set_request_id(Serializer::WireText(id));
+        if (outline.HasRequest) {
+            auto& request = *envelope.mutable_request();
+            if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline.Kind)) {
+                request.GetReflection()->MutableMessage(&request, kind);
+            }
+        }
+        return decoded;
     }
-    if (outline.Kind == Dto::Request::kAuthFieldNumber && outline.KindSize > MaxLoginSize) {
+    if (isLogin && (!walk->IsWithin() || outline.KindSize > MaxLoginSize)) {
         // Still a login, which logs the connection out when it is refused.
         envelope.mutable_request()->mutable_auth();
-        return refuse(id, "The login" + Within(MaxLoginSize));
+        return refuse(id, walk->IsWithin() ? "The login" + Within(MaxLoginSize) : tooManyFields());
+    }
+    if (!walk->IsWithin()) {
+        return refuse(id, tooManyFields());
     }
     // What the server does not read is left out before the message is built, rather than kept aside in it.
     std::string read;

@@ -211,21 +211,68 @@ bool Walk(const Descriptor* type, std::string_view& input, std::int64_t& left, i
     return endGroup == 0;
 }
 
-/// Calls `use` with each field of one message but groups, which it passes over. False at what is no encoding.
+/// How far a walk over one message went.
+enum class Reach { Whole, PastBound, NoEncoding };
+
+/// Calls `use` with each field of one message at `depth` but groups, which it passes over, taking one from `left` for
+/// each field, those within groups too, and stops at the first past the bound. `use` tells how far its own walk went.
 template <typename Use>
-bool ForEachField(std::string_view input, Use use) {
+Reach ForEachField(std::string_view input, std::int64_t& left, Use use, int depth = 0) {
     while (!input.empty()) {
         Field field;
         if (!ReadField(input, field) || field.Wire == EndGroup) {
-            return false;
+            return Reach::NoEncoding;
         }
-        std::int64_t any = INT64_MAX;
+        if (--left < 0) {
+            return Reach::PastBound;
+        }
         bool leavesOut = false;
-        if (field.Wire == StartGroup ? !Walk(nullptr, input, any, 1, leavesOut, field.Number) : !use(field)) {
-            return false;
+        if (field.Wire == StartGroup) {
+            if (!Walk(nullptr, input, left, depth + 1, leavesOut, field.Number)) {
+                return left < 0 ? Reach::PastBound : Reach::NoEncoding;
+            }
+            continue;
+        }
+        if (const auto reach = use(field); reach != Reach::Whole) {
+            return reach;
         }
     }
-    return true;
+    return Reach::Whole;
+}
+
+/// The outline's two levels, an envelope's and its request's, walked as `Walk` walks them: each field counted, and the
+/// messages below walked by `Walk`, so that it stops at the same field past the bound.
+Reach OutlineLevel(const Descriptor& type, std::string_view input, std::int64_t& left, RequestOutline& outline) {
+    using Envelope = Dto::RequestEnvelope;
+    const bool isEnvelope = &type == Envelope::descriptor();
+    const int depth = isEnvelope ? 0 : 1;
+    const auto* fields = FieldsByNumber::Of(&type);
+    return ForEachField(
+        input, left,
+        [&](const Field& field) {
+            const auto* known = KnownAs(fields, field);
+            if (isEnvelope && field.Wire == Delimited && field.Number == Envelope::kRequestFieldNumber) {
+                outline.HasRequest = true;
+                return OutlineLevel(*Dto::Request::descriptor(), field.Content, left, outline);
+            }
+            if (isEnvelope && field.Wire == Delimited && field.Number == Envelope::kRequestIdFieldNumber) {
+                outline.RequestId.assign(field.Content);
+            }
+            if (!isEnvelope && field.Wire == Delimited && known && known->containing_oneof()) {
+                outline.KindSize = (std::exchange(outline.Kind, field.Number) == field.Number ? outline.KindSize : 0) +
+                                   field.Content.size();
+            }
+            bool leavesOut = false;
+            if (auto content = field.Content; known && known->type() == FieldDescriptor::TYPE_MESSAGE) {
+                return Walk(known->message_type(), content, left, depth + 1, leavesOut) ? Reach::Whole
+                                                                                        : Reach::PastBound;
+            }
+            if (known && known->is_packable() && field.Wire == Delimited) {
+                left -= static_cast<std::int64_t>(field.Content.size() / PackedWidth(*known));
+            }
+            return left < 0 ? Reach::PastBound : Reach::Whole;
+        },
+        depth);
 }
 
 std::size_t VarintSize(std::uint64_t value) {
@@ -392,9 +439,8 @@ std::size_t DelimitedSize(int number, std::size_t size) {
 
 }  // namespace
 
-/// Walks an envelope as `ReadOutline` and `Walk` together would, and notes the pieces that the server reads as it goes.
-/// The two levels that the outline reads are walked to their end; below them the walk stops at the first field past the
-/// bound.
+/// Walks an envelope as `ReadOutlineWithin` and `Walk` together would, and notes the pieces that the server reads as it
+/// goes. The walk stops at the first field past the bound, at any level.
 class EnvelopeWalk::Walker {
 public:
     Walker(EnvelopeWalk& walk, int maxFields, std::vector<Piece>& pieces)
@@ -406,18 +452,18 @@ public:
         const auto& table = FieldTable::OfEnvelope();
         auto& outline = _walk._outline;
         Pruned pruned;
-        while (!input.empty()) {
+        while (!input.empty() && _walk._isWithin) {
             const auto start = input;
             Field field;
             if (!NextOfOutline(input, field, 0, pruned)) {
                 return false;
             }
-            if (field.Wire == StartGroup) {
+            if (!_walk._isWithin || field.Wire == StartGroup) {
                 continue;
             }
             if (field.Wire == Delimited && field.Number == Envelope::kRequestFieldNumber) {
                 outline.HasRequest = true;
-                const auto opened = _walk._isWithin ? Open(field.Number) : 0;
+                const auto opened = Open(field.Number);
                 Pruned inner;
                 if (!Request(*table.Find(field.Number, field.Wire)->Nested, field.Content, inner)) {
                     return false;
@@ -449,25 +495,28 @@ private:
     }
 
     /// The next field of one of the outline's levels, at `depth`, counted, and walked past if it is a group: false
-    /// where the outline is no encoding.
+    /// where the outline is no encoding. Past the bound the walk is over, and the field is not read.
     bool NextOfOutline(std::string_view& input, Field& field, int depth, Pruned& pruned) {
         if (!ReadField(input, field) || field.Wire == EndGroup) {
             return false;
         }
-        _walk._isWithin = _walk._isWithin && --_left >= 0;
+        if (--_left < 0) {
+            _walk._isWithin = false;
+            return true;
+        }
         return field.Wire != StartGroup || Group(input, depth, field.Number, pruned);
     }
 
     /// False where the outline is no encoding.
     bool Request(const FieldTable& table, std::string_view input, Pruned& pruned) {
         auto& outline = _walk._outline;
-        while (!input.empty()) {
+        while (!input.empty() && _walk._isWithin) {
             const auto start = input;
             Field field;
             if (!NextOfOutline(input, field, 1, pruned)) {
                 return false;
             }
-            if (field.Wire == StartGroup) {
+            if (!_walk._isWithin || field.Wire == StartGroup) {
                 continue;
             }
             if (field.Wire == Delimited && table.IsCase(field.Number)) {
@@ -480,28 +529,18 @@ private:
         return true;
     }
 
-    /// A group on one of the outline's levels, at `depth`: false where the outline is no encoding.
+    /// A group on one of the outline's levels, at `depth`, which ends the walk where it passes the bound: false where
+    /// the outline is no encoding.
     bool Group(std::string_view& input, int depth, int number, Pruned& pruned) {
         pruned.LeavesOut = true;
-        if (_walk._isWithin) {
-            auto probe = input;
-            Pruned unread;
-            if (Bounded(nullptr, probe, depth + 1, false, unread, number)) {
-                input = probe;
-                return true;
-            }
-            _walk._isWithin = false;
-        }
-        std::int64_t any = INT64_MAX;
-        bool leavesOut = false;
-        return Walk(nullptr, input, any, 1, leavesOut, number);
+        Pruned unread;
+        _walk._isWithin = Bounded(nullptr, input, depth + 1, false, unread, number);
+        return _walk._isWithin || _left < 0;
     }
 
     /// A field of one of the outline's levels, while the walk is within the bound.
     void TakeWithin(const FieldTable* table, const Field& field, std::string_view sent, int depth, Pruned& pruned) {
-        if (_walk._isWithin && !Take(table, field, sent, depth, true, pruned)) {
-            _walk._isWithin = false;
-        }
+        _walk._isWithin = Take(table, field, sent, depth, true, pruned);
     }
 
     /// The walk below the outline's levels, as `Walk`'s: false where it passes the bound or meets what is no encoding.
@@ -620,24 +659,25 @@ private:
     std::vector<Piece>& _pieces;
 };
 
-std::optional<PackedRequest> ReadPackedRequest(ByteView payload) {
+std::optional<PackedRequest> ReadPackedRequest(ByteView payload, int maxFields) {
     using Message = Dto::ClientToServer;
     PackedRequest packed;
     int payloadCase = 0;
-    const auto read = ForEachField(AsText(payload), [&](const Field& field) {
+    std::int64_t left = maxFields;
+    const auto reach = ForEachField(AsText(payload), left, [&](const Field& field) {
         if (field.Wire != Delimited || (field.Number != Message::kRequestUncompressedFieldNumber &&
                                         field.Number != Message::kRequestCompressedFieldNumber)) {
-            return true;
+            return Reach::Whole;
         }
         if (std::exchange(payloadCase, field.Number) != field.Number) {
             packed = {.IsCompressed = field.Number == Message::kRequestCompressedFieldNumber};
         }
         if (!packed.IsCompressed) {
             packed.Envelope.append(field.Content);
-            return true;
+            return Reach::Whole;
         }
         using Compressed = Dto::Compressed;
-        return ForEachField(field.Content, [&](const Field& part) {
+        return ForEachField(field.Content, left, [&](const Field& part) {
             if (part.Number == Compressed::kUncompressedSizeFieldNumber && part.Wire == Varint) {
                 packed.UncompressedSize = static_cast<std::int32_t>(part.Value);
             } else if (part.Number == Compressed::kBytesFieldNumber && part.Wire == Delimited) {
@@ -645,38 +685,54 @@ std::optional<PackedRequest> ReadPackedRequest(ByteView payload) {
             } else if (part.Number == Compressed::kRequestIdFieldNumber && part.Wire == Delimited) {
                 packed.RequestId.assign(part.Content);
             }
-            return true;
+            return Reach::Whole;
         });
     });
-    return read && payloadCase != 0 ? std::optional(std::move(packed)) : std::nullopt;
+    if (reach == Reach::PastBound) {
+        packed.IsWithin = false;
+        return packed;
+    }
+    return reach == Reach::Whole && payloadCase != 0 ? std::optional(std::move(packed)) : std::nullopt;
 }
 
 std::optional<RequestOutline> ReadOutline(ByteView envelope) {
     using Envelope = Dto::RequestEnvelope;
     const auto& request = *FieldsByNumber::Of(Dto::Request::descriptor());
     RequestOutline outline;
-    const auto read = ForEachField(AsText(envelope), [&](const Field& field) {
+    std::int64_t any = INT64_MAX;
+    const auto reach = ForEachField(AsText(envelope), any, [&](const Field& field) {
         if (field.Wire != Delimited) {
-            return true;
+            return Reach::Whole;
         }
         if (field.Number == Envelope::kRequestIdFieldNumber) {
             outline.RequestId.assign(field.Content);
         } else if (field.Number == Envelope::kRequestFieldNumber) {
             outline.HasRequest = true;
-            return ForEachField(field.Content, [&](const Field& member) {
-                const auto* kind = request.Find(member.Number);
-                if (member.Wire == Delimited && kind && kind->containing_oneof()) {
-                    // Another case in between clears the one before.
-                    outline.KindSize =
-                        (std::exchange(outline.Kind, member.Number) == member.Number ? outline.KindSize : 0) +
-                        member.Content.size();
-                }
-                return true;
-            });
+            return ForEachField(
+                field.Content, any,
+                [&](const Field& member) {
+                    const auto* kind = request.Find(member.Number);
+                    if (member.Wire == Delimited && kind && kind->containing_oneof()) {
+                        // Another case in between clears the one before.
+                        outline.KindSize =
+                            (std::exchange(outline.Kind, member.Number) == member.Number ? outline.KindSize : 0) +
+                            member.Content.size();
+                    }
+                    return Reach::Whole;
+                },
+                1);
         }
-        return true;
+        return Reach::Whole;
     });
-    return read ? std::optional(std::move(outline)) : std::nullopt;
+    return reach == Reach::Whole ? std::optional(std::move(outline)) : std::nullopt;
+}
+
+std::optional<RequestOutline> ReadOutlineWithin(ByteView envelope, int maxFields, bool& isWithin) {
+    RequestOutline outline;
+    std::int64_t left = maxFields;
+    const auto reach = OutlineLevel(*Dto::RequestEnvelope::descriptor(), AsText(envelope), left, outline);
+    isWithin = reach == Reach::Whole;
+    return reach == Reach::NoEncoding ? std::nullopt : std::optional(std::move(outline));
 }
 
 bool HasFieldsWithin(const Descriptor& type, ByteView bytes, int maxFields, bool* leavesOut) {

@@ -23,10 +23,13 @@ struct PackedRequest {
     int UncompressedSize = 0;
     /// The id outside the block, which wins over the one inside.
     std::string RequestId;
+    /// False where the frame's fields, and those of its block, passed the bound: the rest is what came before it.
+    bool IsWithin = true;
 };
 
-/// Null when the payload is no encoding of a frame's message, or carries no request.
-[[nodiscard]] std::optional<PackedRequest> ReadPackedRequest(ByteView payload);
+/// Null when the payload is no encoding of a frame's message, or carries no request. Reads no further than the first
+/// of its fields past `maxFields`, counting those of the block and of groups.
+[[nodiscard]] std::optional<PackedRequest> ReadPackedRequest(ByteView payload, int maxFields);
 
 /// An envelope's id and the kind of its request, read without reading the request.
 struct RequestOutline {
@@ -40,6 +43,12 @@ struct RequestOutline {
 
 /// Null when the bytes are no encoding of an envelope.
 [[nodiscard]] std::optional<RequestOutline> ReadOutline(ByteView envelope);
+
+/// What `ReadOutline` tells of the fields that come before the first past `maxFields`, counted as `HasFieldsWithin`
+/// counts them, so that it costs no more than the fields that it allows; `isWithin` tells whether there was none past
+/// it. Below the outline's two levels, what is no encoding ends the walk as the bound does. Null when the fields that
+/// it read are no encoding of an envelope.
+[[nodiscard]] std::optional<RequestOutline> ReadOutlineWithin(ByteView envelope, int maxFields, bool& isWithin);
 
 /// Whether building a message of `type` from `bytes` makes no more than `maxFields` fields, counting those of nested
 /// messages, unknown fields, and each number of a packed list. The walk stops where the count passes the bound, so it
@@ -56,10 +65,11 @@ struct RequestOutline {
 
 /// What one walk over an envelope's keys tells before a message is built of it: what `ReadOutline` and
 /// `HasFieldsWithin` tell, and what leaving out what the server does not read needs, where each of those walks the keys
-/// on its own. Past the bound it goes on over the two levels that the outline reads, and no deeper.
+/// on its own. It ends at the first field past the bound, at any level, so that a request costs no more to tell than
+/// what it may hold: the outline is then what came before, as `ReadOutlineWithin` tells it.
 class EnvelopeWalk {
 public:
-    /// Null where `ReadOutline` gives null. The bytes must stay where they are for `FieldsRead`.
+    /// Null where `ReadOutlineWithin` gives null. The bytes must stay where they are for `FieldsRead`.
     [[nodiscard]] static std::optional<EnvelopeWalk> Of(ByteView envelope, int maxFields);
 
     [[nodiscard]] const RequestOutline& Outline() const { return _outline; }

@@ -276,24 +276,30 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
         const auto bytes = envelopes.Next();
         // Now and then past what a deep group counts.
         const int bound = i % 4 == 0 ? 100'000 : i % 97;
-        const auto outline = ReadOutline(AsBytes(bytes));
+        bool isOutlineWithin = false;
+        const auto outline = ReadOutlineWithin(AsBytes(bytes), bound, isOutlineWithin);
         const auto walk = EnvelopeWalk::Of(AsBytes(bytes), bound);
         ASSERT_EQ(walk.has_value(), outline.has_value()) << i;
         if (!outline) {
             ++noEnvelope;
             continue;
         }
-        const auto& told = walk->Outline();
-        ASSERT_EQ(std::tie(told.RequestId, told.HasRequest, told.Kind, told.KindSize),
-                  std::tie(outline->RequestId, outline->HasRequest, outline->Kind, outline->KindSize))
-            << i;
+        const auto same = [](const RequestOutline& outline) {
+            return std::tie(outline.RequestId, outline.HasRequest, outline.Kind, outline.KindSize);
+        };
+        ASSERT_EQ(same(walk->Outline()), same(*outline)) << i;
         bool plainLeavesOut = false;
         const bool within = HasFieldsWithin(*RequestEnvelope::descriptor(), AsBytes(bytes), bound, &plainLeavesOut);
         ASSERT_EQ(walk->IsWithin(), within) << i;
+        ASSERT_EQ(isOutlineWithin, within) << i;
         if (!within) {
             ++past;
             continue;
         }
+        // Within the bound, the outline is that of the whole envelope.
+        const auto whole = ReadOutline(AsBytes(bytes));
+        ASSERT_TRUE(whole) << i;
+        ASSERT_EQ(same(*whole), same(*outline)) << i;
         ASSERT_EQ(walk->LeavesOut(), plainLeavesOut) << i;
         leavesOut += plainLeavesOut;
         RequestEnvelope plain;
@@ -315,6 +321,69 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
     EXPECT_GT(past, 1'000);
     EXPECT_GT(leavesOut, 1'000);
     EXPECT_GT(built, 1'000);
+}
+
+/// A delimited field of `number` holding `content`.
+std::string Delimited(int number, const std::string& content) {
+    std::string bytes;
+    for (std::uint64_t value : {std::uint64_t(number) << 3 | 2, std::uint64_t(content.size())}) {
+        for (; value >= 0x80; value >>= 7) {
+            bytes.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        }
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes + content;
+}
+
+TEST(RequestOutlineTest, NothingPastTheBoundIsReadSoARefusalCostsNoMoreThanWhatARequestMayHold) {
+    // Past the bound come bytes that are no encoding at all, which a walk that read on would fail at, and then an id
+    // and a kind that it would take.
+    constexpr int Bound = 100;
+    std::string past;
+    for (int i = 0; i <= Bound; ++i) {
+        past += std::string("\x98\x06\x00", 3);  // an unknown field at any level
+    }
+    past += "\xff";
+    const auto login = Delimited(Request::kAuthFieldNumber, "");
+    const auto rename = Delimited(Request::kExecuteCommandFieldNumber, "");
+    const struct {
+        const char* Name;
+        std::string Envelope;
+        int Kind;
+    } cases[] = {
+        {"at the envelope's level", Delimited(1, "a") + Delimited(2, login) + past + Delimited(1, "b"),
+         Request::kAuthFieldNumber},
+        {"at the request's level", Delimited(1, "a") + Delimited(2, login + past + rename), Request::kAuthFieldNumber},
+        {"inside the login", Delimited(1, "a") + Delimited(2, Delimited(Request::kAuthFieldNumber, past) + rename),
+         Request::kAuthFieldNumber},
+        {"before the request", Delimited(1, "a") + past + Delimited(2, login), 0},
+    };
+    for (const auto& [name, envelope, kind] : cases) {
+        const auto walk = EnvelopeWalk::Of(AsBytes(envelope), Bound);
+        ASSERT_TRUE(walk) << name;
+        EXPECT_FALSE(walk->IsWithin()) << name;
+        EXPECT_EQ(walk->Outline().RequestId, "a") << name;
+        EXPECT_EQ(walk->Outline().Kind, kind) << name;
+        bool isWithin = true;
+        const auto plain = ReadOutlineWithin(AsBytes(envelope), Bound, isWithin);
+        ASSERT_TRUE(plain) << name;
+        EXPECT_FALSE(isWithin) << name;
+        EXPECT_EQ(plain->RequestId, "a") << name;
+    }
+
+    // The frame's own fields, and its block's, count alike.
+    const auto envelope = Delimited(1, "a");
+    const auto uncompressed = ReadPackedRequest(AsBytes(Delimited(1, envelope) + past + Delimited(1, "more")), Bound);
+    ASSERT_TRUE(uncompressed);
+    EXPECT_FALSE(uncompressed->IsWithin);
+    EXPECT_EQ(uncompressed->Envelope, envelope);
+    const auto compressed = ReadPackedRequest(AsBytes(Delimited(2, Delimited(3, "outer") + past)), Bound);
+    ASSERT_TRUE(compressed);
+    EXPECT_FALSE(compressed->IsWithin);
+    EXPECT_EQ(compressed->RequestId, "outer");
+    const auto within = ReadPackedRequest(AsBytes(Delimited(1, envelope)), Bound);
+    ASSERT_TRUE(within);
+    EXPECT_TRUE(within->IsWithin);
 }
 
 TEST(RequestOutlineTest, KeysAndSizesSentInMoreBytesThanTheyNeedAreCopiedAsThePlainCopyWritesThem) {
