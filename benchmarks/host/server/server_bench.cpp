@@ -486,6 +486,51 @@ void HeavyRequest(benchmark::State& state) {
 }
 BENCHMARK(HeavyRequest)->Name("server/heavy_request")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// A player's request past the bound on fields as cheaply as a frame carries them, refused: a rename packed to some 8
+/// KB beside 999,000 two-byte fields at the envelope's level, 2 MB unpacked (`/0`), and a rename sent plainly in a
+/// frame of 990,000 such fields of the frame's own (`/1`).
+void RequestPastTheBound(benchmark::State& state) {
+    const LoggedIn player;
+    Gateway::Dto::Request rename;
+    auto& command = *rename.mutable_execute_command();
+    command.mutable_command()->mutable_custom()->set_type_full_name(
+        std::string(GameModel::ChangeNameCommand::TypeName));
+    command.mutable_command()->mutable_custom()->set_json(R"({"NewName":"x"})");
+    command.set_transactionid("past");
+    Gateway::Dto::ClientToServer message;
+    auto& envelope = *message.mutable_request_uncompressed();
+    envelope.set_request_id("past");
+    *envelope.mutable_request() = rename;
+    if (state.range(0) == 0) {
+        auto& unknown = *envelope.GetReflection()->MutableUnknownFields(&envelope);
+        for (int i = 0; i < 999'000; ++i) {
+            unknown.AddVarint(3, 0);
+        }
+        auto packed = Gateway::Compress(envelope);
+        *message.mutable_request_compressed() = std::move(packed);
+    } else {
+        auto& unknown = *message.GetReflection()->MutableUnknownFields(&message);
+        for (int i = 0; i < 990'000; ++i) {
+            unknown.AddVarint(3, 0);
+        }
+    }
+    const auto frame = Serializer::Write(message);
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, player.Session.Answer(frame));
+    if (!answer.response_uncompressed().response().has_error()) {
+        state.SkipWithError("The request was served.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(player.Session.Answer(frame));
+    }
+}
+BENCHMARK(RequestPastTheBound)
+    ->Name("server/request_past_bound")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 /// A rename as a client sends it, packed, carrying beside it 8,000 fields of 236 bytes that the game does not know:
 /// nearly two megabytes unpacked in a few kilobytes on the wire, within the bound on a request's fields. Each goes
 /// under a new transaction id; packing it is not timed.
