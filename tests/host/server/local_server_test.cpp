@@ -583,14 +583,21 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         EXPECT_THAT(answer->response().error().message(), HasSubstr(says)) << "case " << i++;
     }
 
-    // A login refused for its fields is still a login, and logs its connection out as any refused login does.
-    Testing::RawClient raw(Server->Port());
-    raw.SendRequest("in", login);
-    ASSERT_TRUE(raw.ReadAnswer()->response().has_success());
-    raw.SendMessage(packed("many", padded(login, RequestLimits::MaxFields, 0)));
-    EXPECT_THAT(raw.ReadAnswer()->response().error().message(), HasSubstr("fields"));
-    raw.SendRequest("after", time);
-    EXPECT_EQ(raw.ReadAnswer()->response().error().code(), ErrorCodes::NotAuthenticated);
+    // A login refused for its fields is still a login, and logs its connection out as any refused login does, whether
+    // its own fields or the frame's pass the bound.
+    auto framedLogin = envelope("many", login);
+    for (int i = 0; i < RequestLimits::MaxFields; ++i) {
+        framedLogin.GetReflection()->MutableUnknownFields(&framedLogin)->AddVarint(100, 1);
+    }
+    for (const auto& many : {packed("many", padded(login, RequestLimits::MaxFields, 0)), framedLogin}) {
+        Testing::RawClient raw(Server->Port());
+        raw.SendRequest("in", login);
+        ASSERT_TRUE(raw.ReadAnswer()->response().has_success());
+        raw.SendMessage(many);
+        EXPECT_THAT(raw.ReadAnswer()->response().error().message(), HasSubstr("fields"));
+        raw.SendRequest("after", time);
+        EXPECT_EQ(raw.ReadAnswer()->response().error().code(), ErrorCodes::NotAuthenticated);
+    }
 }
 
 TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {

@@ -146,11 +146,17 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
     };
     const auto tooManyFields = [] { return "The request holds more than " + std::to_string(MaxFields) + " fields."; };
     if (!packed->IsWithin) {
-        // Answered under the id found before the bound, as nothing past it is read.
+        // Answered under the id found before the bound, as nothing past it is read; a login found there is still a
+        // login, which logs the connection out when it is refused.
         auto id = packed->RequestId;
-        if (id.empty() && !packed->IsCompressed) {
+        if (!packed->IsCompressed) {
             if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), MaxFields)) {
-                id = walk->Outline().RequestId;
+                if (id.empty()) {
+                    id = walk->Outline().RequestId;
+                }
+                if (walk->Outline().Kind == Dto::Request::kAuthFieldNumber) {
+                    envelope.mutable_request()->mutable_auth();
+                }
             }
         }
         return refuse(id, tooManyFields());
