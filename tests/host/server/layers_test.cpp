@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -730,11 +731,13 @@ constexpr TurnCharges AlikeHoweverSlow{.Least = 2ms, .Most = 10ms};
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
 /// shares commits, and those are the connections served under each; each commit then takes `commit`. Each answer but
-/// the first takes what `answer` gives for its request's byte.
+/// the first takes what `answer` gives for its request's byte. Each connection is logged in as the player that
+/// `loggedIn` names for its request's byte, if given.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                              const std::function<RequestSort(ByteView)>& sort,
                              std::vector<std::vector<int>>* groups = nullptr, std::chrono::milliseconds commit = {},
-                             const std::function<std::chrono::milliseconds(std::uint8_t)>& answer = nullptr) {
+                             const std::function<std::chrono::milliseconds(std::uint8_t)>& answer = nullptr,
+                             const std::function<std::string(std::uint8_t)>& loggedIn = nullptr) {
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
@@ -756,22 +759,24 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
         0,
         [&, released = release.get_future().share()] {
             const int number = made++;
-            return FrameHandler{.Answer =
-                                    [&, released, number](ByteView request) {
-                                        if (number == 0) {
-                                            begun.set_value();
-                                            released.wait();
-                                        } else if (answer) {
-                                            std::this_thread::sleep_for(answer(request[0]));
-                                        }
-                                        const std::lock_guard guard(lock);
-                                        answered.push_back(number);
-                                        if (groups) {
-                                            groups->back().push_back(number);
-                                        }
-                                        return Bytes(request.begin(), request.end());
-                                    },
-                                .Sort = sort};
+            return FrameHandler{
+                .Answer =
+                    [&, released, number](ByteView request) {
+                        if (number == 0) {
+                            begun.set_value();
+                            released.wait();
+                        } else if (answer) {
+                            std::this_thread::sleep_for(answer(request[0]));
+                        }
+                        const std::lock_guard guard(lock);
+                        answered.push_back(number);
+                        if (groups) {
+                            groups->back().push_back(number);
+                        }
+                        return Bytes(request.begin(), request.end());
+                    },
+                .Sort = sort,
+                .LoggedIn = [&, number] { return loggedIn ? loggedIn(payloads[number]) : std::string(); }};
         },
         {}, group, AlikeHoweverSlow);
     const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
@@ -1016,6 +1021,37 @@ TEST(FrameServerTest, WhatTellingARequestTakesCountsAgainstItsPlayersShare) {
     const auto at = [&](int connection) { return std::ranges::find(answered, connection) - answered.begin(); };
     // A round would serve 1, 4, 2, 5, 3, 6: the cheap player waiting for the worker to tell each of the dear ones.
     EXPECT_LT(at(6), at(2)) << testing::PrintToString(answered);
+}
+
+TEST(FrameServerTest, ALoggedInPlayersRequestIsToldInThatPlayersTurnSoThatTellingItHoldsUpNobodyElse) {
+    // Each connection is logged in as the player that its request's byte names. Telling whose a request of 'A' is
+    // takes 20 ms, as unpacking a compressed request of a million fields and walking it to its bound does; the rest
+    // take next to nothing. The request of 'L' is a login with the token of 'H'. The first holds the worker while the
+    // others arrive.
+    std::mutex lock;
+    // A request's byte as it is told, in lower case, and as it is answered.
+    std::string events;
+    const auto sort = [&](ByteView request) {
+        if (request[0] == 'A') {
+            std::this_thread::sleep_for(20ms);
+        }
+        const std::lock_guard guard(lock);
+        events += static_cast<char>(std::tolower(request[0]));
+        return RequestSort{.Player = request[0] == 'L' ? "H" : std::string(1, static_cast<char>(request[0]))};
+    };
+    const auto answer = [&](std::uint8_t payload) {
+        const std::lock_guard guard(lock);
+        events += static_cast<char>(payload);
+        return 0ms;
+    };
+    const auto player = [](std::uint8_t payload) { return std::string(1, static_cast<char>(payload)); };
+    const auto answered = AnswerOrder({'W', 'A', 'A', 'A', 'H', 'H', 'L', 'H'}, sort, nullptr, {}, answer, player);
+    // The login waits where its telling put it, behind the requests of 'H' that were there already.
+    EXPECT_THAT(answered, testing::ElementsAre(0, 1, 4, 5, 7, 6, 2, 3));
+    // Told as they arrived, each request of 'A' would have been read before any of them was answered, and the
+    // answers of 'H' would have waited for all of them.
+    const std::lock_guard guard(lock);
+    EXPECT_EQ(events, "waAhHlhHhHLaAaA");
 }
 
 /// Sends each of `first` on a connection of its own while "W", sent before them, holds the worker, and, while the

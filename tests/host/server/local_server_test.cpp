@@ -263,6 +263,42 @@ TEST_F(LocalServerTest, LoginsOnOtherConnectionsLeaveEveryConnectionThePlayerOfI
     EXPECT_TRUE(IsInStep(*Client));
 }
 
+TEST_F(LocalServerTest, AConnectionLoggedInAsOnePlayerLogsInAsThePlayerOfAnotherTokenOrAsANewOne) {
+    // Its requests wait in its player's line and are told there; a login then goes where its token says.
+    Restart();
+    using Gateway::Dto::Request;
+    Request newcomer;
+    newcomer.mutable_auth();
+    Request returning;
+    returning.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(Token);
+    Request rename;
+    auto& execute = *rename.mutable_execute_command();
+    execute.set_transactionid("moved");
+    execute.mutable_command()->mutable_custom()->set_type_full_name(std::string(ChangeNameCommand::TypeName));
+    execute.mutable_command()->mutable_custom()->set_json(R"({"NewName":"Moved"})");
+    const auto version = Client->OnServer().Version;
+
+    Testing::RawClient raw(Server->Port());
+    const auto idOf = [&](const std::string& id, const Request& login) {
+        raw.SendRequest(id, login);
+        const auto answer = raw.ReadAnswer();
+        EXPECT_TRUE(answer && answer->response().success().auth().has_authenticated()) << id;
+        return answer ? answer->response().success().auth().authenticated().id().value() : std::string();
+    };
+    const auto first = idOf("new", newcomer);
+    const auto known = idOf("known", returning);
+    EXPECT_NE(known, first);
+    raw.SendRequest("rename", rename);
+    ASSERT_TRUE(raw.ReadAnswer()->response().has_success());
+    const auto second = idOf("again", newcomer);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, known);
+
+    // The login and the rename went to the token's player.
+    EXPECT_EQ(Client->OnServer().Version.Value(), version.Value() + 2);
+    EXPECT_EQ(Client->OnServer().Snapshot->Profile.Name, "Moved");
+}
+
 TEST_F(LocalServerTest, RepeatedTransactionOrResultChangesNothingEvenAfterARestart) {
     UsePlainCatalog();
     const auto id = TransactionId::Generate();

@@ -331,6 +331,7 @@ public:
     }
 
     [[nodiscard]] bool IsLoggedIn() const { return _player != nullptr; }
+    [[nodiscard]] std::string LoggedInPlayer() const { return _player ? _player->PlayerId().Value() : std::string(); }
     [[nodiscard]] bool WasServed() const { return _wasServed; }
 
 private:
@@ -555,8 +556,11 @@ private:
 FrameHandler OpenClientSession(GameService& game) {
     const auto session = std::make_shared<ClientSession>(game);
     return {[session](ByteView payload) { return session->Answer(payload); },
-            [session] { return session->IsLoggedIn(); }, [session] { return session->WasServed(); },
-            [session](ByteView payload) { return session->Sort(payload); }, [session] { return session->Fail(); }};
+            [session] { return session->IsLoggedIn(); },
+            [session] { return session->WasServed(); },
+            [session](ByteView payload) { return session->Sort(payload); },
+            [session] { return session->Fail(); },
+            [session] { return session->LoggedInPlayer(); }};
 }
 
 }  // namespace Korvath::Server

@@ -113,6 +113,8 @@ struct Job {
     /// What telling whose it is took of the worker: to tell, a request may have to be read whole, which is then much
     /// of what it costs.
     Clock::duration Told{};
+    /// A logged-in player's request waits in that player's line untold, and is told in its turn.
+    bool IsTold = false;
 };
 
 /// What the worker made of a request, held until what the request stored is kept.
@@ -141,7 +143,11 @@ struct Made {
 /// another connection, since the tag is the player's. What a tag has over the one being served is
 /// kept once its line has gone, and forgotten once the worker has passed it, so that what is kept is of the players
 /// in play. With equal costs this is a round, each line one request in turn, in the order in which they first held
-/// one. What a request took of the worker counts what telling whose it is took.
+/// one. What a request took of the worker counts what telling whose it is took. A request of a connection that is
+/// logged in waits untold in the line of its player and is told in that line's turn, since telling may read it whole:
+/// told as they arrived, a costly request of each of many players would each hold up every request that arrived beside
+/// them. One that telling finds to be another player's, or a new player's (a login), waits again where it belongs, its
+/// telling charged to the line that it waited in.
 /// The requests of no player (a stranger's that no login names, which are refused whatever they hold) share one line,
 /// so that however many connections send them they take one turn (a connection has one request with the worker at
 /// most, so each connection's still go in order), and the next of them is begun only once the last one's answer has
@@ -244,12 +250,22 @@ private:
     [[nodiscard]] bool IsMakingNewPlayers() const {
         return _newPlayersInGroup > 0 && _newPlayersInGroup < _group.MaxNewPlayers;
     }
-    /// Tells whose turn the request takes, and puts it in that line.
+    /// Puts the request in the line of the player logged in on its connection, to be told in its turn, or, where none
+    /// is, tells whose turn it takes and puts it in that line.
     void Sort(Job job);
+    /// Whose turn the request takes, and what telling that took.
+    RequestSort Tell(Job& job);
+    /// Puts a request in the line that `sort` names, or among the new players.
+    void Queue(Job job, RequestSort sort);
     /// The first request, of a connection that is still open, of the line of the least tag, which leaves the turns
     /// until `Charge`; passing over nobody's while its last answer is on its way. None when that line is of one of
     /// `players`, which stays first.
     std::optional<Turn> TakeTurn(const std::unordered_set<std::string>& players);
+    /// As `TakeTurn`, telling a request that waited untold in its turn: one that telling puts in another line, or
+    /// among the new players, waits there, its telling charged to the line that it waited in.
+    std::optional<Turn> TakeToldTurn(const std::unordered_set<std::string>& players);
+    /// Charges `player`'s line what its turn took, and banks the new players' share of that.
+    void Spend(const std::string& player, Duration tag, Duration spent);
     /// Adds to the tag of `player`'s line what its request took, and puts the line back among the turns if it holds
     /// another request, or keeps the tag it finished with.
     void Charge(const std::string& player, Duration tag, Duration spent);
@@ -457,18 +473,21 @@ public:
         return _isClosed || !_isReading;
     }
 
+    /// On the worker, as a request arrives: the player logged in, whose line the request waits in until its turn
+    /// tells whose it is, or empty where it is told at once.
+    [[nodiscard]] std::string LoggedIn() {
+        auto player = _handler.LoggedIn();
+        if (!player.empty()) {
+            CountAsSorted(player);
+        }
+        return player;
+    }
+
     /// On the worker, before `Work`: whose turn the request takes. A stranger whose login would make a new player then
     /// waits to have it made among the strangers that would, and one whose login names a player among the returning.
     [[nodiscard]] RequestSort Sort(ByteView request) {
         auto sort = _handler.Sort(request);
-        if (sort.Player != _sortedPlayer) {
-            _sortedPlayer = sort.Player;
-            asio::post(_executor, [self = shared_from_this(), player = sort.Player]() mutable {
-                if (!self->_isClosed) {
-                    self->CountAs(std::move(player));
-                }
-            });
-        }
+        CountAsSorted(sort.Player);
         if (sort.MakesNewPlayer || !sort.Player.empty()) {
             asio::post(_executor, [self = shared_from_this(), makesNewPlayer = sort.MakesNewPlayer] {
                 if (!self->_isTrusted) {
@@ -550,6 +569,18 @@ public:
     }
 
 private:
+    /// On the worker: counts the connection as the player whose turn its request takes.
+    void CountAsSorted(const std::string& player) {
+        if (player != _sortedPlayer) {
+            _sortedPlayer = player;
+            asio::post(_executor, [self = shared_from_this(), player]() mutable {
+                if (!self->_isClosed) {
+                    self->CountAs(std::move(player));
+                }
+            });
+        }
+    }
+
     void ServeNext() {
         if (_requests.empty()) {
             Read();
@@ -1028,7 +1059,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     const bool isNewPlayer = job.has_value();
     Duration tag{};
     if (!job) {
-        auto turn = TakeTurn(players);
+        auto turn = TakeToldTurn(players);
         if (!turn) {
             return false;
         }
@@ -1052,8 +1083,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     // read while it is answered.
     const auto spent = Clock::now() - begun + job->Told;
     if (!isNewPlayer) {
-        Charge(job->Player, tag, spent);
-        _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
+        Spend(job->Player, tag, spent);
     } else if (haveOthersWaited) {
         _banked -= spent;
     }
@@ -1067,9 +1097,24 @@ bool Worker::HasServable() const {
 }
 
 void Worker::Sort(Job job) {
+    // Telling may read the request whole, which is its player's to wait for.
+    if (auto player = job.Asker->LoggedIn(); !player.empty()) {
+        Queue(std::move(job), {.Player = std::move(player)});
+        return;
+    }
+    auto sort = Tell(job);
+    Queue(std::move(job), std::move(sort));
+}
+
+RequestSort Worker::Tell(Job& job) {
     const auto begun = Clock::now();
     auto sort = job.Asker->Sort(job.Request);
     job.Told = Clock::now() - begun;
+    job.IsTold = true;
+    return sort;
+}
+
+void Worker::Queue(Job job, RequestSort sort) {
     ++_held;
     if (sort.MakesNewPlayer) {
         _newPlayers.push_back(std::move(job));
@@ -1121,6 +1166,28 @@ std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::strin
         _lines.erase(gone);
     }
     return std::nullopt;
+}
+
+std::optional<Worker::Turn> Worker::TakeToldTurn(const std::unordered_set<std::string>& players) {
+    while (auto turn = TakeTurn(players)) {
+        auto& job = turn->Taken;
+        if (job.IsTold) {
+            return turn;
+        }
+        auto sort = Tell(job);
+        if (!sort.MakesNewPlayer && sort.Player == job.Player) {
+            return turn;
+        }
+        // A login that names another player, or a new one.
+        Spend(job.Player, turn->Tag, std::exchange(job.Told, {}));
+        Queue(std::move(job), std::move(sort));
+    }
+    return std::nullopt;
+}
+
+void Worker::Spend(const std::string& player, Duration tag, Duration spent) {
+    Charge(player, tag, spent);
+    _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
 }
 
 void Worker::Charge(const std::string& player, Duration tag, Duration spent) {

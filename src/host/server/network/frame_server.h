@@ -33,6 +33,10 @@ struct FrameHandler {
     /// that changed nothing. Asked on the worker, after `Answer`, in place of that answer. Without it, the connection
     /// is closed instead.
     std::function<Bytes()> Fail = nullptr;
+    /// The player logged in, whose line a request waits in until its turn, when `Sort` is asked whose it is: telling
+    /// may read the request whole, and is then that player's to wait for rather than everyone's. Empty where the
+    /// request is told as it arrives. Asked on the worker, as the request arrives.
+    std::function<std::string()> LoggedIn = [] { return std::string(); };
 };
 
 /// Lets the worker serve several requests under one commit, so that a turn costs less than a commit of its own. Each
@@ -118,7 +122,8 @@ struct ConnectionLimits {
 /// it, each player's requests in one line however many connections it has, the one that has used least lately served
 /// next, each connection's requests in their order, all that are nobody's in one line of their own, and the logins
 /// that would make a new player behind the other requests, with a quarter of the time while those wait, taken at
-/// random.
+/// random. A logged-in player's request is told whose it is in that player's turn, so that telling it, which may read
+/// it whole, holds up nobody else.
 /// Given a commit group, the turns that follow each other without a wait go under one commit, and their answers leave
 /// only once it is made.
 class FrameServer {
