@@ -822,7 +822,9 @@ private:
     }
 
     void OnWritten(bool wasAnswer) {
-        _writing = {};
+        // Freed, not only emptied, as assigning an empty list would leave it: each connection would keep the bytes of
+        // the largest answer that it was sent for as long as it stays, which the bound on answers counts no longer.
+        _writing = Bytes();
         _isWritingAnswer = false;
         Index();
         if (wasAnswer) {
