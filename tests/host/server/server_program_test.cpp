@@ -2,12 +2,17 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/battle_items.h"
 #include "game_model/commands/commands.h"
+#include "gateway/protocol/envelopes.h"
 #include "gateway/protocol/frames.h"
+#include "host/server/network/client_session.h"
 #include "host/server/storage/player_store.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/server_process.h"
@@ -21,6 +26,7 @@ namespace {
 using namespace GameModel;
 using Testing::ServerProcess;
 using Testing::TestClient;
+namespace Dto = Gateway::Dto;
 
 TEST(ServerProgram, AnnouncesItselfKeepsItsFolderAndStopsCleanlyWithAClientConnected) {
     const Testing::TempFolder folder;
@@ -111,6 +117,170 @@ TEST(ServerProgram, KilledWhilePlayersCommandsShareCommitsItLosesNoneThatItAnswe
         EXPECT_TRUE(Testing::Eventually([&] { return answered > 20 * Players; })) << answered << " answered";
         server.Stop(kill < Kills ? SIGKILL : SIGTERM);
     }
+}
+
+/// A connection on a socket of its own, so that hundreds of them take a descriptor each.
+class Socket {
+public:
+    explicit Socket(int port) : _socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        EXPECT_EQ(connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const timeval patience{.tv_sec = 60, .tv_usec = 0};
+        setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() { close(_socket); }
+
+    void Send(const Bytes& frame) const {
+        EXPECT_EQ(send(_socket, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    }
+
+    /// The next answer, or none once the server has closed the connection.
+    [[nodiscard]] std::optional<Dto::ResponseEnvelope> ReadAnswer() const {
+        Bytes header(4);
+        do {
+            if (recv(_socket, header.data(), header.size(), MSG_WAITALL) != 4) {
+                return std::nullopt;
+            }
+        } while (Gateway::KeepAlive::Is(header));
+        Bytes payload(header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3]);
+        if (recv(_socket, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())) {
+            return std::nullopt;
+        }
+        Dto::ServerToClient message;
+        Backend::Serializer::ParseInto(message, payload);
+        Dto::ResponseEnvelope envelope;
+        message.has_response_compressed() ? Gateway::Decompress(message.response_compressed(), envelope)
+                                          : void(envelope = message.response_uncompressed());
+        return envelope;
+    }
+
+private:
+    int _socket;
+};
+
+Bytes Framed(const std::string& id, const Dto::Request& request, bool compress) {
+    Bytes frame;
+    Gateway::AppendFrame(frame, Gateway::EncodeRequest(Backend::RequestId(id), request, compress));
+    return frame;
+}
+
+/// Requests of a few KB on the wire that build far more than they carry, each refused or answered by the worker in its
+/// turn: as many empty catalog parts as the bound on fields lets in; the catalog parts of the longest ids that a client
+/// may name, whose answer is the whole catalog; and a command whose JSON is thirty times what its kind may carry.
+std::vector<std::pair<std::string, Bytes>> RequestsThatBuildMuch() {
+    Dto::Request catalog;
+    for (int i = 0; i < RequestLimits::MaxKnownCatalogParts; ++i) {
+        auto& part = *catalog.mutable_get_catalog_parts()->add_known();
+        part.mutable_id()->set_value(std::string(RequestLimits::MaxTextSize - 6, 'x') + std::to_string(100'000 + i));
+        part.mutable_version()->set_value(1);
+    }
+    Dto::Request command;
+    auto& custom = *command.mutable_execute_command()->mutable_command()->mutable_custom();
+    custom.set_type_full_name(std::string(ChangeNameCommand::TypeName));
+    custom.set_json("\"" + std::string(1'900'000, 'a') + "\"");
+    command.mutable_execute_command()->set_transactionid("long");
+    Dto::Request empty;
+    // Within the bound on fields, beside those of the envelope and the frame, and in fewer bytes than a request may
+    // keep built: 16 KB that build some 400 KB.
+    for (int i = 0; i < RequestLimits::MaxFields - 192; ++i) {
+        empty.mutable_get_catalog_parts()->add_known();
+    }
+    return {{"empty parts", Framed("empty", empty, true)},
+            {"catalog", Framed("catalog", catalog, true)},
+            {"command", Framed("command", command, true)}};
+}
+
+/// A sanitizer's own memory is no measure of the program's.
+constexpr bool IsMemoryMeasured() {
+#if defined(__has_feature)
+    return !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#else
+    return true;
+#endif
+}
+
+TEST(ServerProgram, OnePlayersManyConnectionsHoldNoMoreThanTheBoundsWhateverTheirRequestsBuildOrTheirAnswersWere) {
+    if (!IsMemoryMeasured()) {
+        GTEST_SKIP();
+    }
+    constexpr int Connections = 300;
+    const Testing::TempFolder folder;
+    ServerProcess server(folder.Path());
+    TestClient player(server.Port());
+    const auto token = player.LogIn();
+    Dto::Request login;
+    login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(token);
+    std::vector<std::unique_ptr<Socket>> connections;
+    for (int i = 0; i < Connections; ++i) {
+        connections.push_back(std::make_unique<Socket>(server.Port()));
+        connections.back()->Send(Framed("login", login, false));
+        const auto answer = connections.back()->ReadAnswer();
+        ASSERT_TRUE(answer && answer->response().has_success()) << i;
+    }
+    const auto before = server.PeakMemory();
+    // The system takes most of each answer at once, and of the rest, the frames and what each connection keeps built of
+    // its request, all but a little is let go of once answered; the server held many times as much.
+    constexpr std::int64_t Bound = 48 * 1024 * 1024;
+
+    // Each of the player's connections sends one, the lot together, then reads its answer and stays, as a client of
+    // many connections may: what the server keeps of a request from its arrival to its turn, or of an answer once its
+    // peer has read it, would be kept for each of them.
+    for (const auto& [kind, request] : RequestsThatBuildMuch()) {
+        for (const auto& connection : connections) {
+            connection->Send(request);
+        }
+        int answered = 0;
+        for (const auto& connection : connections) {
+            answered += connection->ReadAnswer().has_value() ? 1 : 0;
+        }
+        EXPECT_LT(server.PeakMemory() - before, Bound)
+            << kind << ": " << answered << " answered, held at most " << server.PeakMemory() / (1024 * 1024) << " MiB";
+    }
+    // An id may be as long as the request may unpack to, and the request is refused under it: what the server keeps
+    // of it after the answer, it keeps for each connection. One at a time, so that no answer waits for another.
+    Dto::Request time;
+    time.mutable_get_current_time();
+    const auto longId = Framed(std::string(1'900'000, 'i'), time, true);
+    for (const auto& connection : connections) {
+        connection->Send(longId);
+        ASSERT_TRUE(connection->ReadAnswer().has_value());
+    }
+    EXPECT_LT(server.PeakMemory() - before, Bound) << "held at most " << server.PeakMemory() / (1024 * 1024) << " MiB";
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
+TEST(ServerProgram, StrangersWhoseLoginsBuildMuchHoldNoMoreThanTheirFramesWhileTheyWait) {
+    if (!IsMemoryMeasured()) {
+        GTEST_SKIP();
+    }
+    constexpr int Connections = 600;
+    const Testing::TempFolder folder;
+    ServerProcess server(folder.Path());
+    // A login without a token under an id as long as a stranger's request may unpack to: some 300 bytes on the wire.
+    Dto::Request login;
+    login.mutable_auth();
+    const auto request = Framed(std::string(RequestLimits::MaxStrangerUnpackedSize - 1'000, 'i'), login, true);
+    std::vector<std::unique_ptr<Socket>> connections;
+    for (int i = 0; i < Connections; ++i) {
+        connections.push_back(std::make_unique<Socket>(server.Port()));
+    }
+    const auto before = server.PeakMemory();
+
+    // A stranger's request is told whose it is as it arrives, and then waits with the logins that make new players.
+    for (const auto& connection : connections) {
+        connection->Send(request);
+    }
+    int answered = 0;
+    for (const auto& connection : connections) {
+        answered += connection->ReadAnswer().has_value() ? 1 : 0;
+    }
+    // The answers, each under its id, pass on their way to the system; kept as they were read until their turn, the
+    // logins took the server 48 to 61 MB past where it began.
+    EXPECT_LT(server.PeakMemory() - before, 24 * 1024 * 1024)
+        << answered << " answered, held at most " << server.PeakMemory() / (1024 * 1024) << " MiB";
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 
 TEST(ServerProgram, RequestsThatItCannotReadFillNoOutputThatNobodyReads) {

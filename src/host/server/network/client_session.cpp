@@ -126,6 +126,8 @@ struct DecodedRequest {
     Dto::RequestEnvelope Envelope;
     /// Why it is refused unread: the envelope then holds its id only.
     std::string Refusal;
+    /// The bytes that the envelope was built from.
+    std::size_t BuiltFrom = 0;
 };
 
 /// A stranger's request that is no login is answered by its kind, one that would unpack past the limits is read no
@@ -208,6 +210,7 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         bytes = AsBytes(read);
     }
     Serializer::ParseInto(envelope, bytes);
+    decoded.BuiltFrom = bytes.size();
     if (!packed->RequestId.empty()) {
         envelope.set_request_id(packed->RequestId);
     }
@@ -240,39 +243,27 @@ public:
     /// makes a new player; a login's with a known token is the work of the player that the token names; any other is
     /// the work of the player logged in, if any. Telling it takes one look-up by index at most.
     RequestSort Sort(ByteView payload) {
-        RequestSort sort{.Player = _player ? _player->PlayerId().Value() : std::string()};
+        _sortedPayload = payload;
         _sorted.reset();
         _sortedOwner.reset();
+        std::optional<DecodedRequest> decoded;
         try {
-            _sorted.emplace(payload, Decode(payload, !_player));
+            decoded = Decode(payload, !_player);
         } catch (const std::exception&) {
             // Answering it will say what is wrong.
-            return sort;
+            return {.Player = _player ? _player->PlayerId().Value() : std::string()};
         }
-        const auto& request = _sorted->second.Envelope.request();
-        if (!_sorted->second.Refusal.empty() || !request.has_auth() ||
-            request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
-            return sort;
-        }
-        const auto& factors = request.auth().factors();
-        if (InvalidFactors(factors, true).types_size() > 0) {
-            return sort;
-        }
-        if (!factors.has_install_token()) {
-            sort.MakesNewPlayer = true;
-            return sort;
-        }
-        // A token of another form is never a new player's, and one whose player is stored is refused in its turn.
-        const auto& token = factors.install_token().value();
-        try {
-            if (const auto known = _game.Store().FindPlayerByInstallToken(token)) {
-                sort.Player = known->Value();
-                _sortedOwner = {token, *known, _game.Store().Losses()};
-            } else {
-                sort.MakesNewPlayer = PlayerStore::IsWellFormedInstallToken(token);
-            }
-        } catch (const std::exception&) {
-            // Answering it will say what is wrong.
+        const auto sort = SortOf(*decoded);
+        // A logged-in player's request is told in its turn and answered at once, but a stranger's is told as it
+        // arrives, and a login may then wait in another line: every connection may have one told and waiting, and
+        // what the bound on held requests counts of it is its frame, which may build to a hundred times as much. One
+        // of those that builds more than a login is built again in its turn rather than kept; its bytes tell most such
+        // without weighing it.
+        const bool mayWait = !_player || decoded->Envelope.request().has_auth();
+        if (!mayWait ||
+            (decoded->BuiltFrom <= RequestLimits::MaxBuiltToKeep &&
+             decoded->Envelope.SpaceUsedLong() <= static_cast<std::int64_t>(RequestLimits::MaxBuiltToKeep))) {
+            _sorted = std::move(decoded);
         }
         return sort;
     }
@@ -280,10 +271,15 @@ public:
     /// A change is kept only together with the answer that tells of it.
     Bytes Answer(ByteView payload) {
         const bool isSorted =
-            _sorted && _sorted->first.data() == payload.data() && _sorted->first.size() == payload.size();
-        const auto [request, refusal] = isSorted ? std::move(_sorted->second) : Decode(payload, !_player);
+            _sortedPayload && _sortedPayload->data() == payload.data() && _sortedPayload->size() == payload.size();
+        _sortedPayload.reset();
+        const auto [request, refusal, builtFrom] =
+            isSorted && _sorted ? std::move(*_sorted) : Decode(payload, !_player);
         _sorted.reset();
-        _lastRequestId = request.request_id();
+        // Kept past the answer, for as long as the connection stays: an id too long to be served under, which may be
+        // all that a request of a few KB unpacks to, is not, and a failed commit of its refusal is told without one.
+        _lastRequestId =
+            request.request_id().size() <= RequestLimits::MaxTextSize ? request.request_id() : std::string();
         _wasLogin = request.request().has_auth();
         if (!isSorted) {
             _sortedOwner.reset();
@@ -335,6 +331,36 @@ public:
     [[nodiscard]] bool WasServed() const { return _wasServed; }
 
 private:
+    RequestSort SortOf(const DecodedRequest& decoded) {
+        RequestSort sort{.Player = _player ? _player->PlayerId().Value() : std::string()};
+        const auto& request = decoded.Envelope.request();
+        if (!decoded.Refusal.empty() || !request.has_auth() ||
+            request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
+            return sort;
+        }
+        const auto& factors = request.auth().factors();
+        if (InvalidFactors(factors, true).types_size() > 0) {
+            return sort;
+        }
+        if (!factors.has_install_token()) {
+            sort.MakesNewPlayer = true;
+            return sort;
+        }
+        // A token of another form is never a new player's, and one whose player is stored is refused in its turn.
+        const auto& token = factors.install_token().value();
+        try {
+            if (const auto known = _game.Store().FindPlayerByInstallToken(token)) {
+                sort.Player = known->Value();
+                _sortedOwner = {token, *known, _game.Store().Losses()};
+            } else {
+                sort.MakesNewPlayer = PlayerStore::IsWellFormedInstallToken(token);
+            }
+        } catch (const std::exception&) {
+            // Answering it will say what is wrong.
+        }
+        return sort;
+    }
+
     void Dispatch(const Dto::Request& request, Dto::Response::Success& answer) {
         using enum Dto::Request::PayloadCase;
         if (!_player && !request.has_auth()) {
@@ -539,9 +565,10 @@ private:
     bool _wasServed = false;
     std::string _lastRequestId;
     bool _wasLogin = false;
-    /// The last request that `Sort` read, by where its payload lies, so that its answer need not read it
-    /// again.
-    std::optional<std::pair<ByteView, DecodedRequest>> _sorted;
+    /// Where the payload of the last request that `Sort` told lies, and that request as it was read, unless it built
+    /// too much to keep, so that its answer need not read it again.
+    std::optional<ByteView> _sortedPayload;
+    std::optional<DecodedRequest> _sorted;
     /// The player that the token of that request named, and the store's losses by then.
     struct SortedOwner {
         std::string Token;

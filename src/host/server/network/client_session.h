@@ -17,6 +17,12 @@ inline constexpr int MaxStrangerUnpackedSize = 64 * 1024;
 /// The fields that building a request makes, those of the messages within it included. An honest one makes a few, and
 /// a catalog request that names every part a client may hold some five thousand.
 inline constexpr int MaxFields = 8 * 1024;
+/// What a request that may wait after it is told (a stranger's, told as it arrives, or a login, which may wait in
+/// another player's line) may keep of the message built of it until its turn, by the memory that the message takes,
+/// where one that builds more is built again in its turn. A login takes a few hundred bytes. Each connection has one
+/// request waiting at most, so that what the requests waiting keep built stays within this for each connection,
+/// whatever they unpack to.
+inline constexpr std::size_t MaxBuiltToKeep = 16 * 1024;
 /// The JSON of a command or of a game's statistics.
 inline constexpr std::size_t MaxJsonSize = 64 * 1024;
 inline constexpr int MaxJsonDepth = 32;

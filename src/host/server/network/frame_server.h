@@ -108,8 +108,9 @@ struct ConnectionLimits {
     std::chrono::milliseconds WriteTimeout{30'000};
     /// The longest payload of a stranger's frame. A login is far smaller.
     int MaxStrangerFrameSize = 64 * 1024;
-    /// What the requests that are being read or wait for an answer may hold together. Past it, the connection that
-    /// holds the most is closed, of those whose answer the worker is not making.
+    /// What the frames of the requests that are being read or wait for an answer may hold together; what a handler
+    /// keeps of a request beside its frame is the handler's to bound. Past it, the connection that holds the most is
+    /// closed, of those whose answer the worker is not making.
     std::size_t MaxHeldFrameBytes = 64 * 1024 * 1024;
     /// What the answers that are not yet handed whole to the system may hold together, a connection holding one at
     /// most. Past it, the connection whose answer has waited longest is closed: a peer that reads takes its answer at
