@@ -210,6 +210,37 @@ TEST(FrameServerTest, PastTheBoundOnHeldAnswersThoseLeftUnreadLongestGoWhileARea
     EXPECT_TRUE(readsWhole(*third, 3));
 }
 
+TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsClosed) {
+    // Far more than the system holds of it for a peer that reads little: some 140 KB here.
+    constexpr std::size_t Size = 1'900'000;
+    const FrameServer server(0, [] { return FrameHandler{[](ByteView request) { return Bytes(Size, request[0]); }}; },
+                             {.WriteTimeout = 500ms});
+    const Bytes header{0x00, 0x1C, 0xFD, 0xE0};
+    constexpr std::size_t Piece = 16 * 1024;
+    // Each piece is taken well within the timeout, and the whole answer takes far longer than it.
+    const auto readSlowly = [&](RawClient& client, std::size_t upTo) {
+        std::size_t read = 0;
+        while (read < upTo) {
+            const auto piece = client.Read(std::min(Piece, upTo - read));
+            if (piece.empty()) {
+                break;
+            }
+            read += piece.size();
+            std::this_thread::sleep_for(20ms);
+        }
+        return read;
+    };
+    RawClient slow(server.Port(), {0, 0, 0, 1, 5}, 4096);
+    RawClient stopping(server.Port(), {0, 0, 0, 1, 6}, 4096);
+    ASSERT_EQ(stopping.ReadPastKeepAlives(), header);
+    ASSERT_EQ(readSlowly(stopping, 4 * Piece), 4 * Piece);
+
+    ASSERT_EQ(slow.ReadPastKeepAlives(), header);
+    EXPECT_EQ(readSlowly(slow, Size), Size);
+    // Read again after more than the timeout without a byte taken: what the system held of it, and no more.
+    EXPECT_LT(readSlowly(stopping, Size), Size - 4 * Piece);
+}
+
 TEST(FrameServerTest, AnAnswerBeingMadeWhenTheServerStopsIsSentAndNothingElseIsBegun) {
     std::promise<void> begun;
     std::promise<void> release;

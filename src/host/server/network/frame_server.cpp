@@ -814,11 +814,24 @@ private:
         if (!isAnswer) {
             Gateway::AppendFrame(_writing, Gateway::KeepAlive::Packet);
         }
-        _writeBegunAt = Clock::now();
-        asio::async_write(_socket, asio::buffer(_writing),
-                          [self = shared_from_this(), isAnswer](asio::error_code error, std::size_t) {
-                              error ? self->Close() : self->OnWritten(isAnswer);
-                          });
+        _written = 0;
+        _wroteAt = Clock::now();
+        WriteSome(isAnswer);
+    }
+
+    /// Writes what the system takes of the rest, noting when it last took some: a peer that reads slowly is still
+    /// reading.
+    void WriteSome(bool isAnswer) {
+        _socket.async_write_some(asio::buffer(_writing) + _written, [self = shared_from_this(), isAnswer](
+                                                                        asio::error_code error, std::size_t size) {
+            if (error) {
+                self->Close();
+                return;
+            }
+            self->_wroteAt = Clock::now();
+            self->_written += size;
+            self->_written < self->_writing.size() ? self->WriteSome(isAnswer) : self->OnWritten(isAnswer);
+        });
     }
 
     void OnWritten(bool wasAnswer) {
@@ -857,7 +870,7 @@ private:
         return (!_isTrusted && now - _openedAt > _limits.LoginTimeout) ||
                (_isReading && now - _heardAt > _limits.IdleTimeout) ||
                (_isReading && _frames.IsMidFrame() && now - _frameBegunAt > _limits.FrameTimeout) ||
-               (!_writing.empty() && now - _writeBegunAt > _limits.WriteTimeout);
+               (!_writing.empty() && now - _wroteAt > _limits.WriteTimeout);
     }
 
     tcp::socket _socket;
@@ -913,7 +926,9 @@ private:
     Clock::time_point _creditAt = _openedAt;
     Clock::time_point _readEndedAt = _openedAt;
     Clock::duration _unreadFor{};
-    Clock::time_point _writeBegunAt = _openedAt;
+    /// Of what is being written, what the system has taken so far, and when it last took some.
+    std::size_t _written = 0;
+    Clock::time_point _wroteAt = _openedAt;
 };
 
 /// The one whose answer the worker is making is passed over: closing it would lose that answer and free nothing before

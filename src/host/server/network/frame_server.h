@@ -104,7 +104,8 @@ struct ConnectionLimits {
     /// for the worker are read together; a peer that sends them as fast as it can would keep the sockets' thread
     /// reading them, which costs it nothing and holds up every other connection's requests and answers.
     int MaxKeepAlivesAhead = 32;
-    /// For an answer to leave once its writing has begun.
+    /// For the system to take another byte of what is being written. What a connection has to write is bounded, so a
+    /// peer that reads slowly, however large its answer, is still served while it reads.
     std::chrono::milliseconds WriteTimeout{30'000};
     /// The longest payload of a stranger's frame. A login is far smaller.
     int MaxStrangerFrameSize = 64 * 1024;

@@ -8,7 +8,12 @@
 
 namespace Korvath::Testing {
 
-RawClient::RawClient(int port, const Bytes& bytes) {
+RawClient::RawClient(int port, const Bytes& bytes, int receiveBufferSize) {
+    _socket.open(asio::ip::tcp::v4());
+    if (receiveBufferSize > 0) {
+        // Before the connection, so that the window offered to the server is as small.
+        _socket.set_option(asio::socket_base::receive_buffer_size(receiveBufferSize));
+    }
     _socket.connect({asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)});
     Send(bytes);
 }

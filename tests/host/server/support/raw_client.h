@@ -12,7 +12,8 @@ namespace Korvath::Testing {
 /// A client that sends any bytes, and reads what comes back as it is.
 class RawClient {
 public:
-    explicit RawClient(int port, const Bytes& bytes = {});
+    /// A receive buffer asked of the system, if given, holds that much of what the server sends before it is read.
+    explicit RawClient(int port, const Bytes& bytes = {}, int receiveBufferSize = 0);
 
     void Send(const Bytes& bytes);
     /// Frames a request with this id, as the game would.
