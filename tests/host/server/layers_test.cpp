@@ -763,12 +763,15 @@ constexpr TurnCharges AlikeHoweverSlow{.Least = 2ms, .Most = 10ms};
 /// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
 /// shares commits, and those are the connections served under each; each commit then takes `commit`. Each answer but
 /// the first takes what `answer` gives for its request's byte. Each connection is logged in as the player that
-/// `loggedIn` names for its request's byte, if given.
+/// `loggedIn` names for its request's byte, if given. Once `isLoggedIn`, each connection has first had an answer to a
+/// request of its own, so that it is no stranger's.
 std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                              const std::function<RequestSort(ByteView)>& sort,
                              std::vector<std::vector<int>>* groups = nullptr, std::chrono::milliseconds commit = {},
                              const std::function<std::chrono::milliseconds(std::uint8_t)>& answer = nullptr,
-                             const std::function<std::string(std::uint8_t)>& loggedIn = nullptr) {
+                             const std::function<std::string(std::uint8_t)>& loggedIn = nullptr,
+                             bool isLoggedIn = false) {
+    constexpr std::uint8_t Login = 0xFF;
     std::promise<void> begun;
     std::promise<void> release;
     std::mutex lock;
@@ -793,6 +796,9 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
             return FrameHandler{
                 .Answer =
                     [&, released, number](ByteView request) {
+                        if (isLoggedIn && request[0] == Login) {
+                            return Bytes{Login};
+                        }
                         if (number == 0) {
                             begun.set_value();
                             released.wait();
@@ -812,10 +818,25 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
         {}, group, AlikeHoweverSlow);
     const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
     std::vector<std::unique_ptr<RawClient>> clients;
-    clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[0])));
+    const auto open = [&](std::size_t i) {
+        if (!isLoggedIn) {
+            clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[i])));
+            return;
+        }
+        auto& client = *clients[i];
+        client.Send(frameOf(payloads[i]));
+    };
+    if (isLoggedIn) {
+        for (std::size_t i = 0; i < payloads.size(); ++i) {
+            clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(Login)));
+            EXPECT_EQ(clients.back()->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+            EXPECT_EQ(clients.back()->Read(1), Bytes{Login});
+        }
+    }
+    open(0);
     begun.get_future().wait();
     for (std::size_t i = 1; i < payloads.size(); ++i) {
-        clients.push_back(std::make_unique<RawClient>(server.Port(), frameOf(payloads[i])));
+        open(i);
     }
     // By its first keep-alive every request before it has long arrived.
     EXPECT_TRUE(Gateway::KeepAlive::Is(clients.back()->Read(4)));
@@ -1022,7 +1043,7 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
          {'W', 'C', 'C', 'D', 'E', 'D', 'C', 'E'},
          {0, 1, 3, 4, 2, 5, 7, 6}},
     };
-    // A request that must be read whole to be told whose it is may cost most of its time there.
+    // A player's request that must be read whole to be told whose it is may cost most of its time there.
     const auto costlyToTell = [&](ByteView request) {
         std::this_thread::sleep_for(cost(request[0]));
         return sort(request);
@@ -1032,7 +1053,7 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
         // Under shared commits, in the same order.
         std::vector<std::vector<int>> groups;
         EXPECT_EQ(AnswerOrder(requests.Requests, sort, &groups, {}, cost), requests.Answered) << requests.Name;
-        EXPECT_EQ(AnswerOrder(requests.Requests, costlyToTell), requests.Answered)
+        EXPECT_EQ(AnswerOrder(requests.Requests, costlyToTell, nullptr, {}, nullptr, nullptr, true), requests.Answered)
             << requests.Name << ", the cost in the telling";
     }
 }
@@ -1047,7 +1068,8 @@ TEST(FrameServerTest, WhatTellingARequestTakesCountsAgainstItsPlayersShare) {
         }
         return RequestSort{.Player = std::string(1, static_cast<char>(request[0]))};
     };
-    const auto answered = AnswerOrder({'W', 'A', 'A', 'A', 'H', 'H', 'H'}, sort);
+    // Of players logged in: strangers' requests are told within a share of their own, in the order they came.
+    const auto answered = AnswerOrder({'W', 'A', 'A', 'A', 'H', 'H', 'H'}, sort, nullptr, {}, nullptr, nullptr, true);
     ASSERT_EQ(answered.size(), 7);
     const auto at = [&](int connection) { return std::ranges::find(answered, connection) - answered.begin(); };
     // A round would serve 1, 4, 2, 5, 3, 6: the cheap player waiting for the worker to tell each of the dear ones.
@@ -1375,6 +1397,140 @@ TEST(FrameServerTest, RequestsOfNobodyHoldTheSocketsThreadToOneAnswerAtATimeWhil
     EXPECT_EQ(nobodysAnswered, 1);
     server.ReleaseSocketsAndExpectEveryAnswer();
     EXPECT_EQ(nobodysAnswered, 4);
+}
+
+/// A server whose worker is held by 'W' and then by the telling of 'X', as the test lets it. A request's byte tells
+/// whose it is: 'W' and 'H' a player's of their own, 'P' a login of 'H', each trusting its connection once answered;
+/// 'N' a login that makes a new player; any other nobody's. Telling a stranger's 'S' takes 5 ms.
+class HeldTelling {
+public:
+    HeldTelling(const ConnectionLimits& limits)
+        : _server(
+              0,
+              [this] {
+                  auto isTrusted = std::make_shared<bool>(false);
+                  return FrameHandler{.Answer =
+                                          [this, isTrusted](ByteView request) {
+                                              if (request[0] == 'W') {
+                                                  _working.set_value();
+                                                  _worker.wait();
+                                              } else if (request[0] == 'H') {
+                                                  ToldWhenAnswered = Told.load();
+                                              }
+                                              *isTrusted = *isTrusted || request[0] == 'W' || request[0] == 'P';
+                                              return Bytes(request.begin(), request.end());
+                                          },
+                                      .IsTrusted = [isTrusted] { return *isTrusted; },
+                                      .Sort = [this](ByteView request) { return Sort(request[0]); }};
+              },
+              limits) {}
+    ~HeldTelling() {
+        Release(_releaseWorker, _isWorkerReleased);
+        Release(_releaseTelling, _isTellingReleased);
+    }
+    HeldTelling(const HeldTelling&) = delete;
+    HeldTelling& operator=(const HeldTelling&) = delete;
+
+    /// A connection of its own that sends the request.
+    std::unique_ptr<RawClient> Send(std::uint8_t payload) {
+        return std::make_unique<RawClient>(_server.Port(), Bytes{0, 0, 0, 1, payload});
+    }
+    void AwaitWorking() { _working.get_future().wait(); }
+    void ReleaseWorker() { Release(_releaseWorker, _isWorkerReleased); }
+    void AwaitTelling() { _telling.get_future().wait(); }
+    void ReleaseTelling() { Release(_releaseTelling, _isTellingReleased); }
+
+    std::atomic<int> Told = 0;
+    std::atomic<int> ToldWhenAnswered = -1;
+
+private:
+    static void Release(std::promise<void>& release, bool& isReleased) {
+        if (!std::exchange(isReleased, true)) {
+            release.set_value();
+        }
+    }
+
+    RequestSort Sort(std::uint8_t payload) {
+        if (payload == 'S') {
+            std::this_thread::sleep_for(5ms);
+            ++Told;
+        } else if (payload == 'X') {
+            _telling.set_value();
+            _tellingReleased.wait();
+        }
+        return {.MakesNewPlayer = payload == 'N',
+                .Player = payload == 'W'                     ? "W"
+                          : payload == 'H' || payload == 'P' ? "H"
+                                                             : ""};
+    }
+
+    std::promise<void> _working;
+    std::promise<void> _releaseWorker;
+    std::shared_future<void> _worker = _releaseWorker.get_future().share();
+    bool _isWorkerReleased = false;
+    std::promise<void> _telling;
+    std::promise<void> _releaseTelling;
+    std::shared_future<void> _tellingReleased = _releaseTelling.get_future().share();
+    bool _isTellingReleased = false;
+    FrameServer _server;
+};
+
+TEST(FrameServerTest, StrangersRequestsAreToldWithinTheirShareSoThatAPlayerIsServedBesideAFloodOfThem) {
+    HeldTelling server({});
+    const auto player = server.Send('P');
+    ASSERT_EQ(player->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    ASSERT_EQ(player->Read(1), Bytes{'P'});
+    const auto worker = server.Send('W');
+    server.AwaitWorking();
+    std::vector<std::unique_ptr<RawClient>> strangers;
+    for (int i = 0; i < 40; ++i) {
+        strangers.push_back(server.Send('S'));
+    }
+    // By its first keep-alive every request before it has long arrived; the player's comes after them, and by the
+    // second keep-alive of its connection, whose first may have been on its way as it was sent, it has arrived too.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(strangers.back()->Read(4)));
+    player->Send({0, 0, 0, 1, 'H'});
+    ASSERT_TRUE(Gateway::KeepAlive::Is(player->Read(4)));
+    ASSERT_TRUE(Gateway::KeepAlive::Is(player->Read(4)));
+    server.ReleaseWorker();
+    ASSERT_EQ(player->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    // Told as they came, all forty would have been, 200 ms of the worker, before the player's turn: now what the
+    // strangers' share has banked by the turn before, 10 ms at most.
+    EXPECT_LE(server.ToldWhenAnswered, 2);
+    for (const auto& stranger : strangers) {
+        EXPECT_EQ(stranger->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    }
+    EXPECT_EQ(server.Told, 40);
+}
+
+TEST(FrameServerTest, PastTheBoundStrangersWhoseRequestsAreRefusedGoBeforeANewcomersLogin) {
+    // Strangers may hold a quarter of the connections: two.
+    HeldTelling server({.MaxConnections = 8});
+    const auto worker = server.Send('W');
+    server.AwaitWorking();
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    for (const std::uint8_t payload : {'N', 'R', 'R', 'N', 'X'}) {
+        waiting.push_back(server.Send(payload));
+    }
+    ASSERT_TRUE(Gateway::KeepAlive::Is(waiting.back()->Read(4)));
+    // Told in the order they came, up to 'X', whose telling holds the worker.
+    server.ReleaseWorker();
+    server.AwaitTelling();
+    ASSERT_EQ(worker->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    ASSERT_EQ(worker->Read(1), Bytes{'W'});
+
+    // Two fit; each of the two after them puts out a stranger whose request is refused whatever it holds.
+    std::vector<std::unique_ptr<RawClient>> comers;
+    for (int i = 0; i < 4; ++i) {
+        comers.push_back(server.Send('C'));
+    }
+    ASSERT_TRUE(Gateway::KeepAlive::Is(comers.back()->Read(4)));
+    EXPECT_EQ(waiting[1]->ReadPastKeepAlives(), Bytes());
+    EXPECT_EQ(waiting[2]->ReadPastKeepAlives(), Bytes());
+    server.ReleaseTelling();
+    for (const int newcomer : {0, 3}) {
+        EXPECT_EQ(waiting[newcomer]->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1})) << newcomer;
+    }
 }
 
 TEST(FrameServerTest, WhileARefusalsAnswerIsOnItsWayTheLoginsThatMakeNewPlayersTakeTheWorker) {

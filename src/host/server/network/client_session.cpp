@@ -254,8 +254,8 @@ public:
             return {.Player = _player ? _player->PlayerId().Value() : std::string()};
         }
         const auto sort = SortOf(*decoded);
-        // A logged-in player's request is told in its turn and answered at once, but a stranger's is told as it
-        // arrives, and a login may then wait in another line: every connection may have one told and waiting, and
+        // A logged-in player's request is told in its turn and answered at once, but a stranger's is told before its
+        // turn, and a login may then wait in another line: every connection may have one told and waiting, and
         // what the bound on held requests counts of it is its frame, which may build to a hundred times as much. One
         // of those that builds more than a login is built again in its turn rather than kept; its bytes tell most such
         // without weighing it.

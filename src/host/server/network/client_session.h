@@ -17,7 +17,7 @@ inline constexpr int MaxStrangerUnpackedSize = 64 * 1024;
 /// The fields that building a request makes, those of the messages within it included. An honest one makes a few, and
 /// a catalog request that names every part a client may hold some five thousand.
 inline constexpr int MaxFields = 8 * 1024;
-/// What a request that may wait after it is told (a stranger's, told as it arrives, or a login, which may wait in
+/// What a request that may wait after it is told (a stranger's, told before its turn, or a login, which may wait in
 /// another player's line) may keep of the message built of it until its turn, by the memory that the message takes,
 /// where one that builds more is built again in its turn. A login takes a few hundred bytes. Each connection has one
 /// request waiting at most, so that what the requests waiting keep built stays within this for each connection,

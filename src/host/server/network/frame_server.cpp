@@ -67,6 +67,9 @@ struct Connections {
     /// Those of `Waiting` whose request the worker found to be a login of a player that the store knows, in the order
     /// it found them.
     List Returning;
+    /// Those of `Waiting` whose request the worker found to be nobody's, refused whatever it holds, in the order it
+    /// found them.
+    List Refused;
     /// Those that have, the one that has gone longest without a request served first.
     List Players;
     /// Those whose peer stopped sending while a request of theirs waited for its answer: the game's client never does
@@ -106,6 +109,8 @@ struct Job {
     std::shared_ptr<Connection> Asker;
     Bytes Request;
     std::size_t Held = 0;
+    /// Of a connection that has not logged in: told whose it is only in the strangers' share of the worker.
+    bool IsStrangers = false;
     /// Of no player: refused whatever it holds.
     bool IsNobodys = false;
     /// Whose line it waits in.
@@ -164,7 +169,10 @@ struct Made {
 /// one chance, while it was the newest. Taken at random, each login that waits has the same chance at each making
 /// however the flood orders, spaces or closes its own, so that a newcomer's chance is about what the worker makes while
 /// it waits against how many wait beside it, which the connections bound. With no flood, however many newcomers come
-/// at once are all made.
+/// at once are all made. A stranger's request (of a connection that has not logged in) is told whose it is only
+/// within the strangers' share: in the order they came, while nothing else may be served, or while they have had less
+/// than a third of the time that the turns had, so that however many come, and however dear each is to tell, they
+/// take no more than a quarter of the worker from the players.
 /// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
 /// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
 /// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
@@ -232,15 +240,21 @@ private:
     /// that those had. Banked no further than a few new players' worth.
     static constexpr int ShareOfNewPlayers = 4;
     static constexpr Duration MostBanked = 10ms;
+    /// Likewise what telling the strangers' requests may take, against the time that the turns had.
+    static constexpr int ShareOfStrangers = 4;
 
     void Run();
     /// False once stopped.
     bool WaitForWork();
     [[nodiscard]] bool IsStopped();
+    [[nodiscard]] bool HasArrived();
     /// Whether a request waits that may be served now.
     [[nodiscard]] bool HasServable() const;
-    /// Sorts the requests that have arrived into their lines.
+    /// Sorts the requests that have arrived into their lines, the strangers' within their share.
     void TakeInArrived();
+    /// Tells whose the strangers' requests are, in the order they came, while nothing else may be served (until another
+    /// request arrives) or their share has time left.
+    void TellStrangers();
     /// Serves the requests that wait, one after another while one may be served at once, within the group's bounds.
     void ServeGroup(std::vector<Made>& made);
     /// Makes the answer to the next request by the turns, unless that is of one of `players`, or a login that would
@@ -302,6 +316,10 @@ private:
     using Finishing = std::multimap<Duration, const std::string*>;
     std::unordered_map<std::string, Finishing::iterator> _finished;
     Finishing _finishing;
+    /// The strangers' requests not yet told, in the order they came.
+    std::deque<Job> _untold;
+    /// What telling them may still take while others wait.
+    Duration _strangersBanked{};
     /// Logins that would make a new player, in no order.
     std::vector<Job> _newPlayers;
     std::minstd_rand _pick{std::random_device{}()};
@@ -474,7 +492,7 @@ public:
     }
 
     /// On the worker, as a request arrives: the player logged in, whose line the request waits in until its turn
-    /// tells whose it is, or empty where it is told at once.
+    /// tells whose it is, or empty where it is told without waiting for a turn.
     [[nodiscard]] std::string LoggedIn() {
         auto player = _handler.LoggedIn();
         if (!player.empty()) {
@@ -484,14 +502,20 @@ public:
     }
 
     /// On the worker, before `Work`: whose turn the request takes. A stranger whose login would make a new player then
-    /// waits to have it made among the strangers that would, and one whose login names a player among the returning.
-    [[nodiscard]] RequestSort Sort(ByteView request) {
+    /// waits to have it made among the strangers that would, one whose login names a player among the returning, and
+    /// one whose request is nobody's among the refused.
+    [[nodiscard]] RequestSort Sort(ByteView request, bool isStrangers) {
         auto sort = _handler.Sort(request);
         CountAsSorted(sort.Player);
-        if (sort.MakesNewPlayer || !sort.Player.empty()) {
-            asio::post(_executor, [self = shared_from_this(), makesNewPlayer = sort.MakesNewPlayer] {
+        if (isStrangers) {
+            asio::post(_executor, [self = shared_from_this(), makesNewPlayer = sort.MakesNewPlayer,
+                                   isNobodys = sort.Player.empty()] {
                 if (!self->_isTrusted) {
-                    self->MoveTo(makesNewPlayer ? self->_shared.NewPlayers : self->_shared.Returning, false);
+                    auto& shared = self->_shared;
+                    self->MoveTo(makesNewPlayer ? shared.NewPlayers
+                                 : isNobodys    ? shared.Refused
+                                                : shared.Returning,
+                                 false);
                 }
             });
         }
@@ -590,7 +614,10 @@ private:
         if (!_isTrusted) {
             MoveTo(_shared.Waiting, false);
         }
-        _worker.Post({.Asker = shared_from_this(), .Request = std::move(_requests.front()), .Held = held});
+        _worker.Post({.Asker = shared_from_this(),
+                      .Request = std::move(_requests.front()),
+                      .Held = held,
+                      .IsStrangers = !_isTrusted});
         _requests.pop_front();
         WatchPeer();
     }
@@ -1012,13 +1039,18 @@ void Worker::Run() {
 
 bool Worker::WaitForWork() {
     std::unique_lock lock(_lock);
-    _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || HasServable(); });
+    _wake.wait(lock, [&] { return _isStopped || !_arrived.empty() || !_untold.empty() || HasServable(); });
     return !_isStopped;
 }
 
 bool Worker::IsStopped() {
     const std::lock_guard lock(_lock);
     return _isStopped;
+}
+
+bool Worker::HasArrived() {
+    const std::lock_guard lock(_lock);
+    return !_arrived.empty();
 }
 
 void Worker::TakeInArrived() {
@@ -1028,12 +1060,45 @@ void Worker::TakeInArrived() {
         arrived.swap(_arrived);
     }
     for (auto& job : arrived) {
-        if (!job.Asker->IsGone()) {
+        if (job.Asker->IsGone()) {
+            continue;
+        }
+        if (job.IsStrangers) {
+            _untold.push_back(std::move(job));
+        } else {
             Sort(std::move(job));
         }
     }
-    if (_held > _compactAt) {
+    TellStrangers();
+    if (_held + _untold.size() > _compactAt) {
         Compact();
+    }
+}
+
+void Worker::TellStrangers() {
+    // Telling whose a stranger's request is reads it, and strangers come without end: told as they came, a flood of
+    // them would take the worker from every player. A returning player's and a newcomer's logins are strangers'
+    // requests too, so strangers share a part of the worker rather than take a turn as one more line, which beside
+    // many busy players would leave a login behind the whole flood for a round each.
+    while (!_untold.empty()) {
+        const bool haveOthersWaited = HasServable();
+        if (haveOthersWaited && _strangersBanked <= Duration::zero()) {
+            return;
+        }
+        auto job = std::move(_untold.front());
+        _untold.pop_front();
+        if (job.Asker->IsGone()) {
+            continue;
+        }
+        const auto begun = Clock::now();
+        Sort(std::move(job));
+        if (haveOthersWaited) {
+            _strangersBanked -= Clock::now() - begun;
+        } else if (HasArrived()) {
+            // While nothing else may be served they take the worker, but only until another request arrives, which
+            // may be a player's.
+            return;
+        }
     }
 }
 
@@ -1104,6 +1169,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     } else if (haveOthersWaited) {
         _banked -= spent;
     }
+    // What telling a stranger's request took came out of the strangers' share already.
+    const auto earned = job->IsStrangers ? spent - job->Told : spent;
+    _strangersBanked = std::min(_strangersBanked + earned / (ShareOfStrangers - 1), MostBanked);
     return true;
 }
 
@@ -1125,7 +1193,7 @@ void Worker::Sort(Job job) {
 
 RequestSort Worker::Tell(Job& job) {
     const auto begun = Clock::now();
-    auto sort = job.Asker->Sort(job.Request);
+    auto sort = job.Asker->Sort(job.Request, job.IsStrangers);
     job.Told = Clock::now() - begun;
     job.IsTold = true;
     return sort;
@@ -1283,6 +1351,7 @@ std::optional<Job> Worker::TakeNewPlayer() {
 
 void Worker::Compact() {
     const auto isGone = [](const Job& job) { return job.Asker->IsGone(); };
+    std::erase_if(_untold, isGone);
     _held -= std::erase_if(_newPlayers, isGone);
     for (auto turn = _turns.begin(); turn != _turns.end();) {
         auto& [player, line] = *turn->second;
@@ -1352,7 +1421,8 @@ private:
     /// hold no request keep room of their own, so that a flood of connections that never log in puts out no more
     /// players than that room. A stranger whose request has arrived whole takes what is free beside them and goes only
     /// when the connections are full, strangers hold that room, and no stranger that holds no request is left; and of
-    /// those, a login that would make a new player goes first, since nothing tells a flood of them from a newcomer,
+    /// those, one whose request the worker has found to be nobody's goes first, since it is refused whatever it holds,
+    /// and then a login that would make a new player, since nothing tells a flood of them from a newcomer,
     /// the one found first, which has waited longest for its chance at the making, whereas a login that the
     /// worker has found to name a player the store knows goes last. A connection about to be put out for holding no
     /// request first reads what has arrived, since it may be one. So a login that has arrived is
@@ -1366,11 +1436,12 @@ private:
         auto& waiting = _connections.Waiting;
         auto& newPlayers = _connections.NewPlayers;
         auto& returning = _connections.Returning;
+        auto& refused = _connections.Refused;
         auto& players = _connections.Players;
         auto& leaving = _connections.Leaving;
         for (;;) {
             const auto strangers =
-                static_cast<int>(bare.size() + waiting.size() + newPlayers.size() + returning.size());
+                static_cast<int>(bare.size() + waiting.size() + newPlayers.size() + returning.size() + refused.size());
             const bool isFull =
                 strangers + static_cast<int>(players.size()) + static_cast<int>(leaving.size()) >= _maxConnections;
             if (static_cast<int>(bare.size()) >= _strangerRoom) {
@@ -1383,9 +1454,10 @@ private:
                 // Strangers that wait all await an answer, so of them only one whose answer is being made is passed
                 // over.
                 PutOutIdle(_connections.IdleStrangers) || PutOut(bare) ||
-                    PutOut(newPlayers, &Connection::IsBeingAnswered) || PutOutCrowded() ||
-                    PutOut(waiting, &Connection::IsBeingAnswered) || PutOut(returning, &Connection::IsBeingAnswered) ||
-                    PutOut(newPlayers) || PutOut(waiting) || PutOut(returning) || PutOut(leaving);
+                    PutOut(refused, &Connection::IsBeingAnswered) || PutOut(newPlayers, &Connection::IsBeingAnswered) ||
+                    PutOutCrowded() || PutOut(waiting, &Connection::IsBeingAnswered) ||
+                    PutOut(returning, &Connection::IsBeingAnswered) || PutOut(refused) || PutOut(newPlayers) ||
+                    PutOut(waiting) || PutOut(returning) || PutOut(leaving);
             } else {
                 PutOutCrowded() || PutOutIdle(_connections.IdlePlayers) ||
                     PutOut(players, &Connection::IsBeingAnswered) || PutOut(players);
@@ -1461,8 +1533,9 @@ private:
         _acceptor.close(ignored);
         _retry.cancel();
         std::vector<std::shared_ptr<Connection>> open;
-        for (const auto* list : {&_connections.Strangers, &_connections.Waiting, &_connections.NewPlayers,
-                                 &_connections.Returning, &_connections.Players, &_connections.Leaving}) {
+        for (const auto* list :
+             {&_connections.Strangers, &_connections.Waiting, &_connections.NewPlayers, &_connections.Returning,
+              &_connections.Refused, &_connections.Players, &_connections.Leaving}) {
             for (const auto& entry : *list) {
                 if (auto connection = entry.lock()) {
                     open.push_back(std::move(connection));

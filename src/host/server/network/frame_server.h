@@ -35,7 +35,8 @@ struct FrameHandler {
     std::function<Bytes()> Fail = nullptr;
     /// The player logged in, whose line a request waits in until its turn, when `Sort` is asked whose it is: telling
     /// may read the request whole, and is then that player's to wait for rather than everyone's. Empty where the
-    /// request is told as it arrives. Asked on the worker, as the request arrives.
+    /// request is told as it arrives, or, for a peer that is still a stranger, within the strangers' share. Asked on
+    /// the worker, as the request arrives.
     std::function<std::string()> LoggedIn = [] { return std::string(); };
 };
 
@@ -78,8 +79,9 @@ struct ConnectionLimits {
     /// peer that has closed answers with a reset. Strangers that hold no whole request may hold a quarter of the bound;
     /// past that, one is put out, those refused before those not heard yet. Past the bound a new connection is still
     /// let in, and another makes room: first one whose peer stopped sending while its request waited; while strangers
-    /// hold a quarter of the connections, one of those that hold no request; when none is left, of those whose login
-    /// the worker found would make a new player, the one it found first, which has waited longest; and only when none
+    /// hold a quarter of the connections, one of those that hold no request; when none is left, one whose request the
+    /// worker found to be refused whatever it holds; then, of those whose login the worker found would make a new
+    /// player, the one it found first, which has waited longest; and only when none
     /// of those is left either, the stranger whose request arrived first, those whose login names a player that the
     /// store knows last. A request that has arrived is read before its connection is put out for holding none. Else the
     /// player who has gone longest without a request served (its login counts as one; keep-alives and refused requests
