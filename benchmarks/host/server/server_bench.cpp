@@ -486,6 +486,33 @@ void HeavyRequest(benchmark::State& state) {
 }
 BENCHMARK(HeavyRequest)->Name("server/heavy_request")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+/// A stranger's login packed as cheaply as LZ4 packs two-byte fields, some 300 bytes, refused as the worker tells and
+/// answers it: 64 KiB of them inside the login (`/0`), and 16,800 bytes of them (`/1`), just within what a stranger's
+/// request is unpacked to, so that all of it is unpacked and the walk goes as far as a stranger's bound on fields.
+void StrangersLogin(benchmark::State& state) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const auto session = OpenClientSession(game);
+    const int fields = state.range(0) == 0 ? 32'760 : 8'380;
+    Gateway::Dto::Request login;
+    auto& unknown = *login.mutable_auth()->GetReflection()->MutableUnknownFields(login.mutable_auth());
+    for (int i = 0; i < fields; ++i) {
+        unknown.AddVarint(15, 0);
+    }
+    const auto frame = Gateway::EncodeRequest(RequestId("login"), login, true);
+    Gateway::Dto::ServerToClient answer;
+    Serializer::ParseInto(answer, session.Answer(frame));
+    if (!answer.response_uncompressed().response().has_error()) {
+        state.SkipWithError("The login was served.");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.Sort(frame));
+        benchmark::DoNotOptimize(session.Answer(frame));
+    }
+    state.counters["frame"] = static_cast<double>(frame.size());
+}
+BENCHMARK(StrangersLogin)->Name("server/strangers_login")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 /// A player's request past the bound on fields as cheaply as a frame carries them, refused: a rename packed to some 8
 /// KB beside 999,000 two-byte fields at the envelope's level, 2 MB unpacked (`/0`), and a rename sent plainly in a
 /// frame of 990,000 such fields of the frame's own (`/1`).

@@ -568,6 +568,12 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
     Request fatLogin = login;
     auto& loginPad = *fatLogin.mutable_auth()->GetReflection()->MutableUnknownFields(fatLogin.mutable_auth());
     loginPad.AddLengthDelimited(100, std::string(RequestLimits::MaxLoginSize, 'x'));
+    // Past what a stranger's request is unpacked to, as the game packs it, with no id outside.
+    Request bigLogin = login;
+    bigLogin.mutable_auth()
+        ->GetReflection()
+        ->MutableUnknownFields(bigLogin.mutable_auth())
+        ->AddLengthDelimited(100, std::string(4 * RequestLimits::MaxStrangerUnpackedSize, 'x'));
     // Nearly a frame of what the server does not read, beside a rename.
     Request rename;
     auto& execute = *rename.mutable_execute_command();
@@ -604,6 +610,11 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         {packed("rename", rename), true, 0, ""},
         {framed, true, ErrorCodes::InvalidRequest, "fields"},
         {framed, false, ErrorCodes::InvalidRequest, "fields"},
+        // A stranger's login is unpacked and walked no further than a login may reach, and still answered.
+        {packed("big", bigLogin), false, ErrorCodes::InvalidRequest, "The login is over"},
+        {packed("bomb", padded(login, 30'000, 0)), false, ErrorCodes::InvalidRequest, atLeast},
+        {packed("fields", padded(login, RequestLimits::MaxStrangerFields, 0)), false, ErrorCodes::InvalidRequest,
+         "fields"},
     };
     for (int i = 0; const auto& [message, isLoggedIn, code, says] : cases) {
         Testing::RawClient raw(Server->Port());

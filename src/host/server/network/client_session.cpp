@@ -131,11 +131,13 @@ struct DecodedRequest {
 };
 
 /// A stranger's request that is no login is answered by its kind, one that would unpack past the limits is read no
-/// further than its id, and none is read past its bound of fields, so that none costs more to tell than what it may
-/// hold. Throws for a payload that is no request, or that has no id to answer.
+/// further than its id (a stranger's no further than its kind), and none is read past its bound of fields, so that
+/// none costs more to tell than what it may hold: a stranger's no more than a login. Throws for a payload that is no
+/// request, or that has no id to answer.
 DecodedRequest Decode(ByteView payload, bool isStranger) {
     using namespace RequestLimits;
-    auto packed = ReadPackedRequest(payload, MaxFields);
+    const int fieldBound = isStranger ? MaxStrangerFields : MaxFields;
+    auto packed = ReadPackedRequest(payload, fieldBound);
     if (!packed) {
         throw Gateway::ProtocolException("The frame carries no request.");
     }
@@ -146,13 +148,26 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         decoded.Refusal = std::move(refusal);
         return std::move(decoded);
     };
-    const auto tooManyFields = [] { return "The request holds more than " + std::to_string(MaxFields) + " fields."; };
+    const auto tooManyFields = [fieldBound] {
+        return "The request holds more than " + std::to_string(fieldBound) + " fields.";
+    };
+    // Only its kind, as far as it was read, is needed to tell that it must wait for a login.
+    const auto byKind = [&](const std::string& id, const RequestOutline& outline) {
+        envelope.set_request_id(Serializer::WireText(id));
+        if (outline.HasRequest) {
+            auto& request = *envelope.mutable_request();
+            if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline.Kind)) {
+                request.GetReflection()->MutableMessage(&request, kind);
+            }
+        }
+        return std::move(decoded);
+    };
     if (!packed->IsWithin) {
         // Answered under the id found before the bound, as nothing past it is read; a login found there is still a
         // login, which logs the connection out when it is refused.
         auto id = packed->RequestId;
         if (!packed->IsCompressed) {
-            if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), MaxFields)) {
+            if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), fieldBound)) {
                 if (id.empty()) {
                     id = walk->Outline().RequestId;
                 }
@@ -166,6 +181,24 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
     const int unpackable = isStranger ? MaxStrangerUnpackedSize : MaxUnpackedSize;
     Bytes unpacked;
     ByteView bytes = AsBytes(packed->Envelope);
+    if (packed->IsCompressed && packed->UncompressedSize > unpackable && isStranger && packed->RequestId.empty()) {
+        // No login unpacks to more. Its id, as the game packs it, comes first inside the block, and then the kind of
+        // its request: only as much is unpacked as those take.
+        const auto first = UnpackFirst(bytes, static_cast<int>(2 * MaxTextSize));
+        const auto outline = first ? ReadOutlineOfFirst(*first, fieldBound) : RequestOutline();
+        const auto& id = outline.RequestId;
+        if (id.empty()) {
+            throw Gateway::ProtocolException("The request unpacks to more than a login.");
+        }
+        const bool isLogin = outline.Kind == Dto::Request::kAuthFieldNumber;
+        if (isLogin) {
+            // Still a login, which logs the connection out when it is refused.
+            envelope.mutable_request()->mutable_auth();
+        }
+        return refuse(id, isLogin && outline.KindSize > MaxLoginSize
+                              ? "The login" + Within(MaxLoginSize)
+                              : "The request unpacks to more than " + std::to_string(unpackable) + " bytes.");
+    }
     if (packed->IsCompressed && packed->UncompressedSize > unpackable) {
         if (packed->RequestId.empty()) {
             throw Gateway::ProtocolException("The request unpacks to more than a frame.");
@@ -177,7 +210,7 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         bytes = unpacked;
     }
     // One walk tells the outline, holds the request to its bound and finds what the server does not read of it.
-    const auto walk = EnvelopeWalk::Of(bytes, MaxFields);
+    const auto walk = EnvelopeWalk::Of(bytes, fieldBound);
     if (!walk) {
         throw Gateway::ProtocolException("The request is no envelope.");
     }
@@ -185,15 +218,7 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
     const auto& id = packed->RequestId.empty() ? outline.RequestId : packed->RequestId;
     const bool isLogin = outline.Kind == Dto::Request::kAuthFieldNumber;
     if (isStranger && !isLogin) {
-        // Only its kind, as far as it was read, is needed to tell that it must wait for a login.
-        envelope.set_request_id(Serializer::WireText(id));
-        if (outline.HasRequest) {
-            auto& request = *envelope.mutable_request();
-            if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline.Kind)) {
-                request.GetReflection()->MutableMessage(&request, kind);
-            }
-        }
-        return decoded;
+        return byKind(id, outline);
     }
     if (isLogin && (!walk->IsWithin() || outline.KindSize > MaxLoginSize)) {
         // Still a login, which logs the connection out when it is refused.

@@ -12,8 +12,6 @@ namespace RequestLimits {
 
 /// What a compressed request may unpack to: no more than a frame could have carried.
 inline constexpr int MaxUnpackedSize = 2'000'000;
-/// What a compressed request of one not logged in may unpack to: a login is far smaller.
-inline constexpr int MaxStrangerUnpackedSize = 64 * 1024;
 /// The fields that building a request makes, those of the messages within it included. An honest one makes a few, and
 /// a catalog request that names every part a client may hold some five thousand.
 inline constexpr int MaxFields = 8 * 1024;
@@ -32,6 +30,11 @@ inline constexpr std::size_t MaxTextSize = 256;
 inline constexpr int MaxKnownCatalogParts = 1000;
 /// A login, whose parameters and profile attributes become part of the player.
 inline constexpr std::size_t MaxLoginSize = 16 * 1024;
+/// What a compressed request of one not logged in is unpacked to at most: a login, and the envelope's few bytes
+/// around it. Of one that would unpack to more, only that much is unpacked, to read its id and its kind.
+inline constexpr int MaxStrangerUnpackedSize = static_cast<int>(MaxLoginSize + 2 * MaxTextSize);
+/// The fields of a request of one not logged in, those of its frame included: a login holds some twenty at most.
+inline constexpr int MaxStrangerFields = 64;
 
 }  // namespace RequestLimits
 

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <lz4.h>
+
 #include "proto/gateway/base.pb.h"
 
 namespace Korvath::Server {
@@ -733,6 +735,63 @@ std::optional<RequestOutline> ReadOutlineWithin(ByteView envelope, int maxFields
     const auto reach = OutlineLevel(*Dto::RequestEnvelope::descriptor(), AsText(envelope), left, outline);
     isWithin = reach == Reach::Whole;
     return reach == Reach::NoEncoding ? std::nullopt : std::optional(std::move(outline));
+}
+
+std::optional<Bytes> UnpackFirst(ByteView block, int size) {
+    if (size <= 0 || block.size() > LZ4_MAX_INPUT_SIZE) {
+        return std::nullopt;
+    }
+    Bytes first(size);
+    const int unpacked =
+        LZ4_decompress_safe_partial(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(first.data()),
+                                    static_cast<int>(block.size()), size, size);
+    return unpacked == size ? std::optional(std::move(first)) : std::nullopt;
+}
+
+RequestOutline ReadOutlineOfFirst(ByteView first, int maxFields) {
+    using Envelope = Dto::RequestEnvelope;
+    const auto& request = *FieldsByNumber::Of(Dto::Request::descriptor());
+    RequestOutline outline;
+    // A delimited field's key and size, whether or not its content is all there; any other field whole.
+    const auto next = [&](std::string_view& input, Field& field) {
+        std::uint64_t tag = 0;
+        auto rest = input;
+        if (!ReadVarint(rest, tag) || (tag & 7) != Delimited) {
+            return ReadField(input, field) && field.Wire != StartGroup && field.Wire != EndGroup;
+        }
+        std::uint64_t size = 0;
+        if (!ReadVarint(rest, size) || (tag >> 3) == 0 || (tag >> 3) > FieldDescriptor::kMaxNumber) {
+            return false;
+        }
+        field = {.Number = static_cast<int>(tag >> 3), .Wire = Delimited, .Value = size};
+        field.Content = rest.substr(0, std::min<std::uint64_t>(size, rest.size()));
+        input = rest.substr(field.Content.size());
+        return true;
+    };
+    auto input = AsText(first);
+    Field field;
+    for (int left = maxFields; left > 0 && next(input, field); --left) {
+        const bool isWhole = field.Content.size() == field.Value;
+        if (field.Wire == Delimited && field.Number == Envelope::kRequestIdFieldNumber && isWhole) {
+            outline.RequestId.assign(field.Content);
+        } else if (field.Wire == Delimited && field.Number == Envelope::kRequestFieldNumber) {
+            outline.HasRequest = true;
+            auto members = field.Content;
+            Field member;
+            while (--left > 0 && next(members, member)) {
+                const auto* kind = request.Find(member.Number);
+                if (member.Wire == Delimited && kind && kind->containing_oneof()) {
+                    outline.KindSize =
+                        (std::exchange(outline.Kind, member.Number) == member.Number ? outline.KindSize : 0) +
+                        member.Value;
+                }
+            }
+        }
+        if (!isWhole) {
+            break;
+        }
+    }
+    return outline;
 }
 
 bool HasFieldsWithin(const Descriptor& type, ByteView bytes, int maxFields, bool* leavesOut) {
