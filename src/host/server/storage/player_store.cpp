@@ -604,6 +604,12 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                 "is_change = 1 AND version_after = ? AND tie_kind = 0 AND tie = ''",
                 {after.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(*folded), player.Value(),
                  before.Value()});
+            // The last login's change is known to lie at the version before; a save that found it not there would
+            // otherwise be answered as kept while nothing was.
+            if (_database.Changes() != 1) {
+                throw DatabaseException("The last login's change of player " + player.Value() +
+                                        " is not where it was kept.");
+            }
         } else {
             _database.Run(
                 "INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
