@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <set>
 
 #include <gmock/gmock.h>
 
+#include "platform/crypto.h"
 #include "platform/errors.h"
 
 namespace Korvath::Server {
@@ -160,6 +162,42 @@ TEST(PlayerRunsTest, AChangeAnywhereInALargePlayerChangesOnlyTheFewRunsAroundIt)
 
     // Another key cuts elsewhere.
     EXPECT_NE(Distinct(PlayerRuns::Cut(before, Key(1))), kept);
+}
+
+TEST(PlayerRunsTest, RunsTakenFromAPlayersLatestMessageAreThoseThatCuttingItAnewGives) {
+    // Bytes held for a little more than two large players, so that a third sends one away.
+    RecentRuns recent(2 * Player(std::vector<int>(2'000, 1)).size() + 1'000);
+    std::mt19937 random(7);
+    std::vector<std::vector<int>> items(3);
+    bool wasHeld = false;
+    for (int step = 0; step < 300; ++step) {
+        const auto player = static_cast<int>(random() % items.size());
+        auto& held = items[player];
+        // Items added, changed and taken out, the wallet changed, or nothing.
+        switch (random() % 5) {
+            case 0: held.resize(std::min<std::size_t>(2'000, held.size() + random() % 700), step); break;
+            case 1:
+                if (!held.empty()) {
+                    held[random() % held.size()] = step;
+                }
+                break;
+            case 2: held.resize(held.size() - std::min<std::size_t>(held.size(), random() % 50)); break;
+            default: break;
+        }
+        const auto message = step % 13 == 0 ? Join({Bytes(3'000, 0xFF), Player(held)}) : Player(held, random() % 3);
+        const auto runs = recent.Of(std::to_string(player), message, Key(0));
+        const auto cut = PlayerRuns::Cut(message, Key(0));
+        ASSERT_EQ(runs.size(), cut.size()) << step;
+        wasHeld = wasHeld || recent.HeldBytes() > 0;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            ASSERT_EQ(runs[i].Run.data(), cut[i].data()) << step;
+            ASSERT_EQ(runs[i].Run.size(), cut[i].size()) << step;
+            ASSERT_EQ(runs[i].Digest, cut[i].size() > RecentRuns::MaxInPlace ? Crypto::Sha256(cut[i]) : Bytes())
+                << step;
+        }
+    }
+    EXPECT_TRUE(wasHeld);
+    EXPECT_LE(recent.HeldBytes(), 2 * Player(std::vector<int>(2'000, 1)).size() + 1'000);
 }
 
 }  // namespace

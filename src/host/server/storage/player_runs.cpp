@@ -1,7 +1,9 @@
 #include "host/server/storage/player_runs.h"
 
 #include <bit>
+#include <cstring>
 
+#include "platform/crypto.h"
 #include "platform/errors.h"
 
 namespace Korvath::Server {
@@ -15,6 +17,43 @@ std::uint64_t LittleEndian(ByteView bytes) {
     }
     return value;
 }
+
+/// Eight bytes in little-endian order, read at once.
+std::uint64_t Word(const std::uint8_t* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) {
+        value = __builtin_bswap64(value);
+    }
+    return value;
+}
+
+struct SipState {
+    [[gnu::always_inline]] void Round() {
+        V0 += V1;
+        V1 = std::rotl(V1, 13) ^ V0;
+        V0 = std::rotl(V0, 32);
+        V2 += V3;
+        V3 = std::rotl(V3, 16) ^ V2;
+        V0 += V3;
+        V3 = std::rotl(V3, 21) ^ V0;
+        V2 += V1;
+        V1 = std::rotl(V1, 17) ^ V2;
+        V2 = std::rotl(V2, 32);
+    }
+
+    [[gnu::always_inline]] void Mix(std::uint64_t word) {
+        V3 ^= word;
+        Round();
+        Round();
+        V0 ^= word;
+    }
+
+    std::uint64_t V0;
+    std::uint64_t V1;
+    std::uint64_t V2;
+    std::uint64_t V3;
+};
 
 /// One field of a message as it is written: its tag and, for bytes and messages, their length, then what it holds.
 struct Field {
@@ -167,44 +206,106 @@ std::uint64_t KeyedHash(ByteView key, ByteView data) {
     if (key.size() != 16) {
         throw ArgumentException("A keyed hash takes a key of 16 bytes.");
     }
+    // Every byte of a field is hashed, so the state stays in registers and words are read whole.
     const auto k0 = LittleEndian(key.first(8));
     const auto k1 = LittleEndian(key.subspan(8));
-    std::uint64_t v0 = k0 ^ 0x736f6d6570736575u;
-    std::uint64_t v1 = k1 ^ 0x646f72616e646f6du;
-    std::uint64_t v2 = k0 ^ 0x6c7967656e657261u;
-    std::uint64_t v3 = k1 ^ 0x7465646279746573u;
-    const auto round = [&] {
-        v0 += v1;
-        v1 = std::rotl(v1, 13) ^ v0;
-        v0 = std::rotl(v0, 32);
-        v2 += v3;
-        v3 = std::rotl(v3, 16) ^ v2;
-        v0 += v3;
-        v3 = std::rotl(v3, 21) ^ v0;
-        v2 += v1;
-        v1 = std::rotl(v1, 17) ^ v2;
-        v2 = std::rotl(v2, 32);
-    };
-    const auto mix = [&](std::uint64_t word) {
-        v3 ^= word;
-        round();
-        round();
-        v0 ^= word;
-    };
+    SipState state{k0 ^ 0x736f6d6570736575u, k1 ^ 0x646f72616e646f6du, k0 ^ 0x6c7967656e657261u,
+                   k1 ^ 0x7465646279746573u};
     const auto whole = data.size() / 8 * 8;
     for (std::size_t at = 0; at < whole; at += 8) {
-        mix(LittleEndian(data.subspan(at, 8)));
+        state.Mix(Word(data.data() + at));
     }
-    mix(LittleEndian(data.subspan(whole)) | (std::uint64_t{data.size()} << 56));
-    v2 ^= 0xff;
+    state.Mix(LittleEndian(data.subspan(whole)) | (std::uint64_t{data.size()} << 56));
+    state.V2 ^= 0xff;
     for (int i = 0; i < 4; ++i) {
-        round();
+        state.Round();
     }
-    return v0 ^ v1 ^ v2 ^ v3;
+    return state.V0 ^ state.V1 ^ state.V2 ^ state.V3;
 }
 
 std::vector<ByteView> PlayerRuns::Cut(ByteView message, ByteView key) {
     return Cutter(message, key).Cut();
+}
+
+std::vector<DigestedRun> RecentRuns::Of(std::string_view player, ByteView message, ByteView key) {
+    const auto digested = [](ByteView run) {
+        return DigestedRun{run, run.size() > MaxInPlace ? Crypto::Sha256(run) : Bytes()};
+    };
+    std::vector<DigestedRun> runs;
+    const auto fields = FieldsOf(message);
+    if (!fields) {
+        for (const auto run : PlayerRuns::Cut(message, key)) {
+            runs.push_back(digested(run));
+        }
+        return runs;
+    }
+    const std::string id(player);
+    const auto latest = _latest.find(id);
+    std::vector<Field> kept;
+    std::unordered_map<std::uint64_t, int> seen;
+    for (const auto& field : *fields) {
+        std::size_t at = 0;
+        const auto tag = *ReadVarint(field.Whole, at);
+        const std::pair place{tag, seen[tag]++};
+        // Only fields that are cut within are worth holding; the others are one run each.
+        if (field.Whole.size() <= PlayerRuns::MaxWholeField) {
+            for (const auto run : PlayerRuns::Cut(field.Whole, key)) {
+                runs.push_back(digested(run));
+            }
+            continue;
+        }
+        Field* same = nullptr;
+        if (latest != _latest.end()) {
+            for (auto& before : latest->second.Fields) {
+                if (before.Place == place && std::ranges::equal(before.Whole, field.Whole)) {
+                    same = &before;
+                }
+            }
+        }
+        Field now{place, {}, {}, {}};
+        if (same) {
+            now = std::move(*same);
+        } else {
+            now.Whole.assign(field.Whole.begin(), field.Whole.end());
+            for (const auto run : PlayerRuns::Cut(field.Whole, key)) {
+                now.Runs.emplace_back(static_cast<std::size_t>(run.data() - field.Whole.data()), run.size());
+                now.Digests.push_back(digested(run).Digest);
+            }
+        }
+        for (std::size_t i = 0; i < now.Runs.size(); ++i) {
+            runs.push_back({field.Whole.subspan(now.Runs[i].first, now.Runs[i].second), now.Digests[i]});
+        }
+        kept.push_back(std::move(now));
+    }
+    Hold(id, std::move(kept));
+    return runs;
+}
+
+void RecentRuns::Hold(const std::string& player, std::vector<Field> fields) {
+    Forget(player);
+    std::size_t bytes = 0;
+    for (const auto& field : fields) {
+        bytes += field.Whole.size();
+    }
+    if (bytes == 0 || bytes > _maxBytes) {
+        return;
+    }
+    while (_heldBytes + bytes > _maxBytes) {
+        Forget(_uses.front());
+    }
+    _uses.push_back(player);
+    _latest.emplace(player, Latest{std::move(fields), bytes, std::prev(_uses.end())});
+    _heldBytes += bytes;
+}
+
+void RecentRuns::Forget(std::string_view player) {
+    const auto latest = _latest.find(std::string(player));
+    if (latest == _latest.end()) {
+        return;
+    }
+    _heldBytes -= latest->second.Bytes;
+    _uses.erase(latest->second.Use);
+    _latest.erase(latest);
 }
 
 }  // namespace Korvath::Server

@@ -41,8 +41,6 @@ constexpr int SchemaVersion = 7;
 constexpr int TokenBytes = 32;
 constexpr int RunKeyBytes = 16;
 constexpr std::size_t DigestBytes = 32;
-/// A run no longer than this is kept in the result itself, where its digest would take as much room.
-constexpr std::size_t MaxRunInPlace = 64;
 /// What a new player's id is digested from before its token, so that the digest is never the token's stored hash.
 constexpr std::string_view NewPlayerPrefix = "korvath new player ";
 constexpr std::size_t PlayerIdBytes = 16;
@@ -292,15 +290,15 @@ void PlayerStore::KeepResultsInRuns() {
 
 Bytes PlayerStore::KeepRuns(std::string_view player, ByteView snapshot) {
     // Each run in turn: a short one as it stands, after its length, and any other by its digest, under which the
-    // player keeps it once.
+    // player keeps it once. Every digest is written, also those of runs that the player kept already,
+    // so that the table holds each run that a result names whatever was held in memory.
     Bytes kept;
-    for (const auto run : PlayerRuns::Cut(snapshot, _runKey)) {
-        if (run.size() <= MaxRunInPlace) {
+    for (const auto& [run, digest] : _recentRuns.Of(player, snapshot, _runKey)) {
+        if (digest.empty()) {
             AppendVarint(kept, run.size() << 1);
             kept.insert(kept.end(), run.begin(), run.end());
             continue;
         }
-        const auto digest = Crypto::Sha256(run);
         _database.Run("INSERT INTO result_runs VALUES (?, ?, ?) ON CONFLICT (player, digest) DO NOTHING",
                       {player, ByteView(digest), run});
         AppendVarint(kept, 1);
@@ -478,6 +476,7 @@ void PlayerStore::Forget(std::string_view player) {
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
     _database.Run("DELETE FROM game_results WHERE player = ?", {player});
     _database.Run("DELETE FROM result_runs WHERE player = ?", {player});
+    _recentRuns.Forget(player);
 }
 
 Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {

@@ -5,6 +5,7 @@
 #include "backend/engine/persistence/repositories.h"
 #include "game_model/battle/battle_records.h"
 #include "host/server/storage/database.h"
+#include "host/server/storage/player_runs.h"
 
 namespace Korvath::Server {
 
@@ -24,6 +25,8 @@ public:
     /// login; while those cannot be, there are more. One forgotten loses nothing: its token brings it back as the same
     /// new player, and the client takes the player that each login answers whatever version it held.
     static constexpr int MaxNewPlayers = 1000;
+    /// The bytes of the players' latest results held to find the parts that did not change, of all players together.
+    static constexpr std::size_t MaxRecentRunBytes = 16 * 1024 * 1024;
     /// Players whose stored versions are remembered. Past these, all are read again as they are needed.
     static constexpr std::size_t MaxRememberedVersions = 10'000;
 
@@ -140,6 +143,9 @@ private:
     Database _database;
     /// Chooses where the runs of a result's player end, kept in the file.
     Bytes _runKey;
+    /// The runs of the players' latest results, so that a part of a player that has not changed since is not cut and
+    /// digested again.
+    RecentRuns _recentRuns{MaxRecentRunBytes};
     int _maxNewPlayers;
     /// Only this store writes the players, so what it wrote is known without a read, until a rollback.
     std::unordered_map<Backend::PlayerId, Remembered> _remembered;
