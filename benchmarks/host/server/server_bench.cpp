@@ -11,12 +11,14 @@
 #include "game_model/catalog/catalog_cache.h"
 #include "game_model/commands/commands.h"
 #include "game_model/commands/developer_commands.h"
+#include "gateway/protocol/conversions.h"
 #include "gateway/protocol/envelopes.h"
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
 #include "host/server/local_server.h"
 #include "host/server/network/client_session.h"
 #include "host/server/support/raw_client.h"
+#include "platform/type_name.h"
 #include "support/temp_folder.h"
 
 namespace Korvath::Benchmarks {
@@ -376,6 +378,47 @@ BENCHMARK(BigPlayerRename)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// The big player's requests that carry it whole, from the request's bytes to the answer's, with another connection of
+/// the player logged in: a skirmish found and its lost result, which leaves the player within its bound however often
+/// it comes (0), and the player asked for (1).
+void BigPlayerWhole(benchmark::State& state) {
+    const CatalogMadeOnce catalogs;
+    BigPlayer big;
+    Gateway::Dto::Request find;
+    *find.mutable_find_game()->mutable_attributes() = Gateway::ToDtoConversions::ToDto(ReadonlyBundle{
+        {GameModel::KvtBattleDefinitionUtils::GameModePath, static_cast<int>(GameModel::GameMode::Skirmish)}});
+    Gateway::Dto::Request result;
+    const GameModel::SkirmishGameStatistics statistics(1, false);
+    result.mutable_save_game_result()->set_statistics_type_name(std::string(ShortTypeName(statistics.TypeFullName())));
+    result.mutable_save_game_result()->set_statistics_json(statistics.ToJson());
+    Gateway::Dto::Request get;
+    get.mutable_get_player();
+    Gateway::Dto::ServerToClient answer;
+    const auto ask = [&](const char* id, const Gateway::Dto::Request& request) -> const auto& {
+        Serializer::ParseInto(answer, big.Session->Answer(Gateway::EncodeRequest(RequestId(id), request, false)));
+        const auto& response = answer.response_uncompressed().response();
+        if (response.has_error()) {
+            state.SkipWithError(response.error().message().c_str());
+        }
+        return response.success();
+    };
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            result.mutable_save_game_result()->mutable_game_id()->set_value(
+                ask("find", find).find_game().local_game_found().id().value());
+            benchmark::DoNotOptimize(ask("result", result));
+        } else {
+            benchmark::DoNotOptimize(ask("player", get));
+        }
+    }
+}
+BENCHMARK(BigPlayerWhole)
+    ->Name("server/big_player_whole")
+    ->Arg(0)
+    ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

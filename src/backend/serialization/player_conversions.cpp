@@ -220,7 +220,11 @@ std::size_t PlayerSize(const PlayerSnapshot& player) {
     return WithMessage(player, [](const Dto::Player& dto) { return dto.ByteSizeLong(); });
 }
 
-std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part) {
+namespace {
+
+/// A player's message that holds one part alone.
+template <typename Use>
+auto WithPart(const PlayerSnapshot& player, PlayerPart part, Use use) {
     alignas(std::max_align_t) char firstBlock[8192];
     google::protobuf::Arena arena(FirstBlock(firstBlock));
     auto& dto = *google::protobuf::Arena::CreateMessage<Dto::Player>(&arena);
@@ -238,7 +242,17 @@ std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part) {
             }
             break;
     }
-    return dto.ByteSizeLong();
+    return use(dto);
+}
+
+}  // namespace
+
+std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part) {
+    return WithPart(player, part, [](const Dto::Player& dto) { return dto.ByteSizeLong(); });
+}
+
+void AppendPlayerPart(const PlayerSnapshot& player, PlayerPart part, std::string& output) {
+    WithPart(player, part, [&](const Dto::Player& dto) { dto.AppendToString(&output); });
 }
 
 namespace {

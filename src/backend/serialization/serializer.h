@@ -33,6 +33,13 @@ enum class PlayerPart { Experiments, Profile, Inventory, Wallet, Schedule, PushT
 inline constexpr int PlayerParts = 8;
 /// The bytes that `PlayerToBytes` writes of one part: those of all parts add up to `PlayerSize`.
 [[nodiscard]] std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part);
+/// The parts in the order in which `PlayerToBytes` writes them, one field each at most.
+inline constexpr std::array<PlayerPart, PlayerParts> PlayerPartsWritten{
+    PlayerPart::Profile,  PlayerPart::Inventory,     PlayerPart::Wallet,     PlayerPart::Experiments,
+    PlayerPart::Schedule, PlayerPart::ProtectedData, PlayerPart::PushTokens, PlayerPart::Migrations};
+/// Appends to `output` the bytes that `PlayerToBytes` writes of one part, so that those of all parts in the order
+/// above are its bytes.
+void AppendPlayerPart(const PlayerSnapshot& player, PlayerPart part, std::string& output);
 /// What `PlayerPartSize` gives of the inventory, counted without writing it.
 [[nodiscard]] std::size_t InventorySize(const InventorySnapshot& inventory);
 /// What `PlayerPartSize` gives of each part, by `PlayerPart`, of the player that `player` holds: without reading the

@@ -2060,6 +2060,19 @@ TEST(PlayerStoreTest, OpeningAFileOfResultsKeptWholeNeedsNoRoomForTheResultsAgai
     EXPECT_LT(log, whole.size() * Results / 10) << "of " << whole.size() * Results << " bytes of results";
 }
 
+/// Commands that change one part of a player and several, each made for the step that sends it.
+std::vector<std::function<std::unique_ptr<ICommand>(int)>> ChangesOfEachPart() {
+    using namespace GameModel;
+    return {
+        [](int n) { return std::make_unique<ChangeNameCommand>("Name" + std::to_string(n % 3)); },
+        [](int n) { return std::make_unique<CheatAddCurrencyCommand>(n % 2 == 0 ? "gold" : "silver", 1000 + n); },
+        [](int n) { return std::make_unique<CheatAddAllModulesCommand>(1 + n % 4); },
+        [](int n) { return std::make_unique<CheatAddExperienceCommand>(50 * n); },
+        [](int) { return std::make_unique<CheatMaxUpgradeAllRobotsCommand>(); },
+        [](int n) { return std::make_unique<UpdateBattleProgressCommand>("game", 1, n); },
+    };
+}
+
 TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWrittenWholeWeighs) {
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), /*isDeveloper=*/true);
@@ -2068,14 +2081,7 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
     using namespace GameModel;
     // Changes of one part and of several, in a random order, with logins and a repeat between them, and the player
     // read again from the store now and then.
-    const std::vector<std::function<std::unique_ptr<ICommand>(int)>> commands{
-        [](int n) { return std::make_unique<ChangeNameCommand>("Name" + std::to_string(n % 3)); },
-        [](int n) { return std::make_unique<CheatAddCurrencyCommand>(n % 2 == 0 ? "gold" : "silver", 1000 + n); },
-        [](int n) { return std::make_unique<CheatAddAllModulesCommand>(1 + n % 4); },
-        [](int n) { return std::make_unique<CheatAddExperienceCommand>(50 * n); },
-        [](int) { return std::make_unique<CheatMaxUpgradeAllRobotsCommand>(); },
-        [](int n) { return std::make_unique<UpdateBattleProgressCommand>("game", 1, n); },
-    };
+    const auto commands = ChangesOfEachPart();
     std::mt19937 random(11);
     int weighed = 0;
     // What a repeat sends again under its id: the first command sent, or the first that went unchecked since the next
@@ -2152,6 +2158,64 @@ TEST(PlayerStoreTest, AChangeWeighedByThePartsThatItTouchedWeighsWhatThePlayerWr
     const auto sizes = game.Weigh(*player, game.Execute(*player, unchecked, CheatAddCurrencyCommand("gold", 5)));
     EXPECT_EQ(sizes.Before, std::nullopt);
     EXPECT_EQ(sizes.After, Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot));
+}
+
+TEST(PlayerStoreTest, APlayerWrittenAgainOnlyWhereChangesTouchedItIsThePlayerWrittenWhole) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), /*isDeveloper=*/true);
+    const PlayerId id("p");
+    auto player = game.LogIn(id).Player;
+    using namespace GameModel;
+    const auto commands = ChangesOfEachPart();
+    const auto written = [](const PlayerSnapshot& snapshot) {
+        std::string bytes;
+        Serializer::PlayerToBytes(snapshot, bytes);
+        return bytes;
+    };
+    const auto whole = [&] { return written(*game.GetPlayer(*player).Snapshot); };
+    std::mt19937 random(5);
+    int games = 0;
+    // Checked and unchecked changes, repeats, refused changes, logins, games and reads from the store, in a random
+    // order, each followed by the player written as it stands.
+    for (int n = 0; n < 300; ++n) {
+        const auto pick = random() % (commands.size() + 6);
+        if (pick < commands.size()) {
+            game.RequireLoadable(*player,
+                                 game.Execute(*player, TransactionId("t" + std::to_string(n)), *commands[pick](n)));
+        } else if (pick == commands.size()) {
+            (void)game.Execute(*player, TransactionId("u" + std::to_string(n)), *commands[n % commands.size()](n));
+        } else if (pick == commands.size() + 1) {
+            game.RequireLoadable(*player, game.Execute(*player, TransactionId("t0"), *commands[0](0)));
+        } else if (pick == commands.size() + 2) {
+            EXPECT_THROW(game.Atomically(
+                             [&] {
+                                 (void)game.Execute(*player, TransactionId("r" + std::to_string(n)), *commands[1](n));
+                                 throw Gateway::ServerException(Gateway::ErrorCodes::InvalidRequest, "Refused.");
+                             },
+                             player),
+                         Gateway::ServerException);
+        } else if (pick == commands.size() + 3) {
+            (void)game.LogIn(id);
+        } else if (pick == commands.size() + 4) {
+            player->DetachPlayer();
+        } else {
+            const auto found = game.FindGame(*player, GameMode::Skirmish);
+            EXPECT_EQ(*found.PlayerBytes, written(found.Teams.front().Members.front().Snapshot));
+            const auto finished =
+                game.FinishGame(*player, found.Id, std::make_shared<SkirmishGameStatistics>(1, n % 2 == 0));
+            ASSERT_TRUE(finished.PlayerBytes);
+            EXPECT_EQ(*finished.PlayerBytes, written(finished.Result.Snapshot));
+            if (!finished.Result.Transaction.Events.empty()) {
+                game.RequireLoadable(*player, finished.Result.Transaction);
+            }
+            ++games;
+        }
+        ASSERT_EQ(*game.WritePlayer(*player).Bytes, whole()) << n;
+    }
+    EXPECT_GT(games, 20);
+    // A result that the server holds no open game of records nothing written of the player.
+    EXPECT_FALSE(game.FinishGame(*player, GameId("never issued"), std::make_shared<SkirmishGameStatistics>(1, true))
+                     .PlayerBytes);
 }
 
 TEST(PlayerStoreTest, ACommandSentAgainChangesNothingWhetherOrNotThePlayerWasReadAgainFromTheStore) {

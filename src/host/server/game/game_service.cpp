@@ -8,6 +8,7 @@
 #include "gateway/errors.h"
 #include "host/server/game/host_handlers.h"
 #include "host/server/game/matchmaking.h"
+#include "platform/disposable.h"
 #include "platform/immortal.h"
 #include "platform/type_name.h"
 
@@ -35,6 +36,25 @@ Weights& WeightsOf(PlayerState& player) {
         kept = std::make_shared<Weights>();
     }
     return *static_cast<Weights*>(kept.get());
+}
+
+/// The player as it was last written, part by part. Kept beside the cached player as the weights are, so that a
+/// player read again is written anew.
+struct Written {
+    Option<PlayerDataVersion> Version;
+    std::shared_ptr<const std::string> Bytes;
+    /// Where each part lies in `Bytes`, by `PlayerPart`.
+    std::array<std::pair<std::size_t, std::size_t>, PlayerParts> Places{};
+    /// The parts that changes have touched since they were written.
+    std::array<bool, PlayerParts> IsStale{};
+};
+
+Written& WrittenOf(PlayerState& player) {
+    auto& kept = player.DomainModels[KeyOf<Written>()];
+    if (!kept) {
+        kept = std::make_shared<Written>();
+    }
+    return *static_cast<Written*>(kept.get());
 }
 
 /// The parts of the cached player that are touched, the others left empty.
@@ -92,9 +112,28 @@ std::optional<PlayerPart> PartOf(const EventPath& path) {
     return std::nullopt;
 }
 
-/// What a player written in `bytes` is taken to hold in memory.
+/// Follows `change`, which led to the cached version `version`: the parts that it touched are to be written again, and
+/// where the player was not written at the version before it, all are.
+void Outdate(Written& written, const Transaction& change, const Option<PlayerDataVersion>& version) {
+    if (written.Version == version) {
+        return;
+    }
+    auto isStale = written.IsStale;
+    bool isKnown = written.Bytes && written.Version == Some(change.VersionBeforeExecution) &&
+                   version == Some(change.VersionAfterExecution);
+    for (const auto& event : change.Events) {
+        const auto part = PartOf(event.Path);
+        isKnown = isKnown && part.has_value();
+        if (part) {
+            isStale[static_cast<std::size_t>(*part)] = true;
+        }
+    }
+    written = isKnown ? Written{version, written.Bytes, written.Places, isStale} : Written{};
+}
+
+/// What a player written in `bytes` is taken to hold in memory: its model, and the bytes that it was last written in.
 std::size_t InMemory(std::size_t bytes) {
-    return 2 * bytes + GameService::HeldPlayerOverhead;
+    return 3 * bytes + GameService::HeldPlayerOverhead;
 }
 
 // Nothing that arrives here may pass for the administration panel.
@@ -305,6 +344,39 @@ PlayerSnapshotVersioned GameService::GetPlayer(PlayerState& player) const {
     return {std::make_shared<const PlayerSnapshot>(std::move(info.Player)), info.PlayerVersion};
 }
 
+WrittenPlayer GameService::WritePlayer(PlayerState& player) const {
+    if (!player.Player() || !player.Version()) {
+        // Read as the change after it would read it, which then finds it cached.
+        const auto [snapshot, version] = GetPlayer(player);
+        auto bytes = std::make_shared<std::string>();
+        Serializer::PlayerToBytes(*snapshot, *bytes);
+        return {std::move(bytes), version};
+    }
+    auto& written = WrittenOf(player);
+    if (written.Version != player.Version() || !written.Bytes) {
+        written = {player.Version(), nullptr, {}, {}};
+        written.IsStale.fill(true);
+    }
+    if (std::ranges::any_of(written.IsStale, std::identity())) {
+        const auto parts = PartsOf(*player.Player(), written.IsStale);
+        auto bytes = std::make_shared<std::string>();
+        bytes->reserve(written.Bytes ? written.Bytes->size() : 0);
+        for (const auto part : Serializer::PlayerPartsWritten) {
+            auto& place = written.Places[static_cast<std::size_t>(part)];
+            const auto at = bytes->size();
+            if (written.IsStale[static_cast<std::size_t>(part)]) {
+                Serializer::AppendPlayerPart(parts, part, *bytes);
+            } else {
+                bytes->append(*written.Bytes, place.first, place.second);
+            }
+            place = {at, bytes->size() - at};
+        }
+        written.Bytes = std::move(bytes);
+        written.IsStale = {};
+    }
+    return {written.Bytes, *player.Version()};
+}
+
 void GameService::Atomically(const std::function<void()>& work, const PlayerHandle& player) {
     try {
         _store.Transact(work);
@@ -331,6 +403,7 @@ GameService::PlayerSizes GameService::Weigh(PlayerState& player, const Transacti
     if (!cached || !player.Version()) {
         return {std::nullopt, Serializer::PlayerSize(*GetPlayer(player).Snapshot)};
     }
+    Outdate(WrittenOf(player), change, player.Version());
     auto& weights = WeightsOf(player);
     if (weights.Version == player.Version()) {
         return {weights.Whole, weights.Whole};
@@ -386,25 +459,35 @@ Transaction GameService::Execute(PlayerState& player, const TransactionId& id, c
 }
 
 FoundGame GameService::FindGame(PlayerState& player, GameMode mode) {
-    const auto snapshot = GetPlayer(player).Snapshot;
-    std::vector teams{Team{TeamId("player"), {GameMemberPlayer(player.PlayerId(), *snapshot, {})}},
-                      Matchmaking::CreateEnemyTeam(_catalog, *snapshot, mode, SystemRandom::Instance())};
-    return {_store.OpenGame(player.PlayerId(), mode), std::move(teams)};
+    // The player's snapshot is moved into its member once the enemy is made after it, not copied: a player may be as
+    // large as a login carries.
+    auto info = _engine.GetMatchmakingInfo(player);
+    std::vector<Team> teams;
+    teams.reserve(2);
+    auto enemy = Matchmaking::CreateEnemyTeam(_catalog, info.Player, mode, SystemRandom::Instance());
+    teams.push_back({TeamId("player"), {}});
+    teams.back().Members.push_back(GameMemberPlayer(player.PlayerId(), std::move(info.Player), {}));
+    teams.push_back(std::move(enemy));
+    auto bytes = WritePlayer(player).Bytes;
+    return {_store.OpenGame(player.PlayerId(), mode), std::move(teams), std::move(bytes)};
 }
 
-PlayerGameResult GameService::FinishGame(PlayerState& player, const GameId& id,
-                                         std::shared_ptr<const IGameStatistics> statistics) {
-    const auto snapshot = GetPlayer(player).Snapshot;
+FinishedGame GameService::FinishGame(PlayerState& player, const GameId& id,
+                                     std::shared_ptr<const IGameStatistics> statistics) {
+    auto info = _engine.GetMatchmakingInfo(player);
     if (auto& weights = WeightsOf(player); weights.Version != player.Version()) {
-        Reweigh(weights, *snapshot, EveryPart, *player.Version());
+        Reweigh(weights, info.Player, EveryPart, *player.Version());
     }
     // The server holds no record of a game that it did not open for the player, so such a game recorded nothing of
-    // it; a repeat of a result already kept is answered with what was kept, whatever this holds.
-    const IFinishedGame game{
-        id,
-        {{player.PlayerId(), _store.IsGameOpen(player.PlayerId(), id) ? *snapshot : PlayerSnapshot{}}},
-        std::move(statistics)};
-    return _engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game);
+    // it; a repeat of a result already kept is answered with what was kept, whatever this holds. An open game has no
+    // result kept yet, so its result records the player as it is now.
+    const bool isOpen = _store.IsGameOpen(player.PlayerId(), id);
+    auto recorded = isOpen ? WritePlayer(player).Bytes : nullptr;
+    IFinishedGame game{id, {}, std::move(statistics)};
+    game.Participants.Add(player.PlayerId(), isOpen ? std::move(info.Player) : PlayerSnapshot{});
+    _store.RecordWritten(player.PlayerId(), id, recorded);
+    const ScopeExit forget([&] { _store.ForgetWritten(); });
+    return {_engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game), std::move(recorded)};
 }
 
 }  // namespace Korvath::Server

@@ -23,10 +23,26 @@ struct Login {
     std::string PlayerBytes;
 };
 
+/// A player serialized as answers carry it, at a version of it. Shared, since a player may be as large as a login
+/// carries and is written once for each version that is asked for whole.
+struct WrittenPlayer {
+    std::shared_ptr<const std::string> Bytes;
+    Backend::PlayerDataVersion Version;
+};
+
 struct FoundGame {
     Backend::GameId Id;
     /// The player's own, then the enemy.
     std::vector<Backend::Team> Teams;
+    /// The player's member of its own team, written.
+    std::shared_ptr<const std::string> PlayerBytes;
+};
+
+struct FinishedGame {
+    Backend::PlayerGameResult Result;
+    /// The result's player, written, where the game recorded the player as it was when the result came; otherwise
+    /// empty, and the result's snapshot is what was recorded.
+    std::shared_ptr<const std::string> PlayerBytes;
 };
 
 /// What a client can ask for, in the game's own types: the command engine over the store. For one thread at a time.
@@ -42,9 +58,9 @@ public:
     /// still change in any way that does not make it larger.
     static constexpr std::size_t MaxKeptSize = MaxPlayerSize - LoginAllowance;
     /// The players of the latest logins that are held after their connections have gone, so that a player who comes
-    /// back soon is not read again: at most so many, and at most so many bytes of memory, a player taken to hold twice
-    /// the bytes that it is written in and `HeldPlayerOverhead` (the starter player holds some 110 KiB for its 0.4 KiB,
-    /// and one of 1 MB some 1.25 MiB).
+    /// back soon is not read again: at most so many, and at most so many bytes of memory, a player taken to hold three
+    /// times the bytes that it is written in and `HeldPlayerOverhead` (the starter player holds some 110 KiB for its
+    /// 0.4 KiB, and one of 1 MB some 1.25 MiB, and the bytes that it was last written in once asked for whole).
     static constexpr std::size_t MaxHeldPlayers = 256;
     static constexpr std::size_t MaxHeldBytes = 64 * 1024 * 1024;
     static constexpr std::size_t HeldPlayerOverhead = 128 * 1024;
@@ -72,6 +88,9 @@ public:
     [[nodiscard]] Login LogIn(const Backend::PlayerId& id, const Backend::ReadonlyBundle& parameters = {},
                               const Backend::ProfileAttributes& attributes = {});
     [[nodiscard]] Backend::PlayerSnapshotVersioned GetPlayer(Backend::PlayerState& player) const;
+    /// The player as `GetPlayer` gives it, serialized: only the parts that changes touched since it was last written
+    /// are written again.
+    [[nodiscard]] WrittenPlayer WritePlayer(Backend::PlayerState& player) const;
     /// The new player's install token, which makes room among the new players only by those not in play.
     [[nodiscard]] std::string IssueInstallToken(const Backend::PlayerId& id);
     /// Keeps a token that the new player brought, as `IssueInstallToken` keeps one that it makes.
@@ -98,8 +117,8 @@ public:
     [[nodiscard]] FoundGame FindGame(Backend::PlayerState& player, GameModel::GameMode mode);
     /// Of a game that the server did not open for the player, whether never issued or closed, nothing of the player is
     /// recorded: the result keeps and answers the empty player, whatever the player's size.
-    Backend::PlayerGameResult FinishGame(Backend::PlayerState& player, const Backend::GameId& id,
-                                         std::shared_ptr<const Backend::IGameStatistics> statistics);
+    FinishedGame FinishGame(Backend::PlayerState& player, const Backend::GameId& id,
+                            std::shared_ptr<const Backend::IGameStatistics> statistics);
 
 private:
     static constexpr std::size_t MinSweep = 64;

@@ -97,10 +97,15 @@ void WriteTransaction(auto& dto, const Transaction& transaction) {
     WriteChanges(dto, transaction);
 }
 
-void WriteMember(auto& dto, const GameMember& member) {
+/// `written` is the member's player serialized already, where it is known.
+void WriteMember(auto& dto, const GameMember& member, const std::optional<std::string_view>& written = {}) {
     SetId(dto.mutable_id(), member.Id);
     *dto.mutable_attributes() = Gateway::ToDtoConversions::ToDto(member.Attributes);
-    SetData(dto.mutable_player(), Serializer::PlayerToBytes(member.Snapshot));
+    if (written) {
+        dto.mutable_player()->set_data(std::string(*written));
+    } else {
+        Serializer::PlayerToBytes(member.Snapshot, *dto.mutable_player()->mutable_data());
+    }
 }
 
 /// The game's own failures say what went wrong. Those of the machine would tell a client where the server keeps its
@@ -504,9 +509,9 @@ private:
     }
 
     void GetPlayer(Dto::GetPlayerResponse& answer) const {
-        const auto [snapshot, version] = _game.GetPlayer(*_player);
+        const auto [bytes, version] = _game.WritePlayer(*_player);
         SetId(answer.mutable_version(), version);
-        SetData(answer.mutable_snapshot(), Serializer::PlayerToBytes(*snapshot));
+        answer.mutable_snapshot()->set_data(*bytes);
     }
 
     static void GetCurrentTime(Dto::GetCurrentTimeResponse& answer) {
@@ -558,7 +563,13 @@ private:
             SetId(dto.mutable_id(), team.Id);
             for (const auto& member : team.Members) {
                 auto& entry = *dto.add_members();
-                member.IsBot ? WriteMember(*entry.mutable_bot(), member) : WriteMember(*entry.mutable_player(), member);
+                if (member.IsBot) {
+                    WriteMember(*entry.mutable_bot(), member);
+                } else if (member.Id == _player->PlayerId() && game.PlayerBytes) {
+                    WriteMember(*entry.mutable_player(), member, *game.PlayerBytes);
+                } else {
+                    WriteMember(*entry.mutable_player(), member);
+                }
             }
         }
     }
@@ -573,14 +584,18 @@ private:
         const auto id = FromClient([&] { return Gateway::ToModelConversions::ToModel(request.game_id()); });
         SmallText(id.Value(), "The game id");
 
-        const auto result = _game.FinishGame(*_player, id, std::move(statistics));
+        const auto [result, written] = _game.FinishGame(*_player, id, std::move(statistics));
         if (!result.Transaction.Events.empty()) {
             _game.RequireLoadable(*_player, result.Transaction);
         }
         WriteTransaction(answer, result.Transaction);
         auto& dto = *answer.mutable_results()->add_participants();
         SetId(dto.mutable_player_id(), _player->PlayerId());
-        SetData(dto.mutable_player_snapshot(), Serializer::PlayerToBytes(result.Snapshot));
+        if (written) {
+            dto.mutable_player_snapshot()->set_data(*written);
+        } else {
+            Serializer::PlayerToBytes(result.Snapshot, *dto.mutable_player_snapshot()->mutable_data());
+        }
         *dto.mutable_player_scoreline()->mutable_data() =
             Gateway::ToDtoConversions::ToDto(result.Scoreline.GetOrElse({}).Data);
     }

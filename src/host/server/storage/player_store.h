@@ -72,6 +72,13 @@ public:
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game,
                                   GameModel::GameMode mode);
     [[nodiscard]] bool IsGameOpen(const Backend::PlayerId& player, const Backend::GameId& game);
+    /// The player that the result of `game` that `player` saves next records, written already, so that it is not
+    /// written again: until `ForgetWritten`.
+    void RecordWritten(const Backend::PlayerId& player, const Backend::GameId& game,
+                       std::shared_ptr<const std::string> bytes) {
+        _recordedWritten = {player, game, std::move(bytes)};
+    }
+    void ForgetWritten() { _recordedWritten.reset(); }
     /// The database's work since opening, in its own steps.
     [[nodiscard]] std::int64_t Steps() const { return _database.Steps(); }
 
@@ -143,6 +150,12 @@ private:
     Database _database;
     /// Chooses where the runs of a result's player end, kept in the file.
     Bytes _runKey;
+    struct Recorded {
+        Backend::PlayerId Player;
+        Backend::GameId Game;
+        std::shared_ptr<const std::string> Bytes;
+    };
+    std::optional<Recorded> _recordedWritten;
     /// The runs of the players' latest results, so that a part of a player that has not changed since is not cut and
     /// digested again.
     RecentRuns _recentRuns{MaxRecentRunBytes};
