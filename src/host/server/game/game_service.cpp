@@ -275,12 +275,20 @@ Login GameService::LogInAs(const PlayerHandle& player, const ReadonlyBundle& par
                                           attributes, /*trackSession=*/true, /*isAuthServiceRequest=*/true),
                 {}};
     Serializer::PlayerToBytes(login.Result.Player, login.PlayerBytes);
-    // The change after the login knows from this what the player weighed before it, part by part.
+    // The change after the login knows from this what the player weighed before it, part by part, and what carries
+    // the player whole next writes only what changed since.
     if (const auto& version = player->Version()) {
         auto& weights = WeightsOf(*player);
         weights.Version = version;
         weights.Parts = Serializer::PlayerPartSizes(AsBytes(login.PlayerBytes));
         weights.Whole = login.PlayerBytes.size();
+        auto& written = WrittenOf(*player);
+        written = {version, std::make_shared<const std::string>(login.PlayerBytes), {}, {}};
+        for (std::size_t at = 0; const auto part : Serializer::PlayerPartsWritten) {
+            const auto size = weights.Parts[static_cast<std::size_t>(part)];
+            written.Places[static_cast<std::size_t>(part)] = {at, size};
+            at += size;
+        }
     }
     return login;
 }
