@@ -2218,6 +2218,32 @@ TEST(PlayerStoreTest, APlayerWrittenAgainOnlyWhereChangesTouchedItIsThePlayerWri
                      .PlayerBytes);
 }
 
+TEST(PlayerStoreTest, AResultKeptAlreadyIsAnsweredAsItWasKeptEvenOfAGameLeftOpenBesideIt) {
+    const Testing::TempFolder folder;
+    std::optional<GameService> game;
+    const auto open = [&] {
+        game.emplace(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+        return game->LogIn(PlayerId("p")).Player;
+    };
+    auto player = open();
+    const auto found = game->FindGame(*player, GameModel::GameMode::Skirmish);
+    const auto won = std::make_shared<SkirmishGameStatistics>(1, true);
+    const auto first = game->FinishGame(*player, found.Id, won);
+    ASSERT_TRUE(first.PlayerBytes);
+    player.reset();
+    game.reset();
+    {
+        Database database(folder / "players.sqlite", "SELECT 1");
+        database.Run("INSERT INTO open_games VALUES ('p', ?, ?)",
+                     {found.Id.Value(), static_cast<std::int64_t>(GameModel::GameMode::Skirmish)});
+    }
+    player = open();
+    ASSERT_TRUE(game->Store().IsGameOpen(PlayerId("p"), found.Id));
+    const auto again = game->FinishGame(*player, found.Id, won);
+    EXPECT_FALSE(again.PlayerBytes);
+    EXPECT_EQ(Serializer::PlayerToBytes(again.Result.Snapshot), ToBytes(*first.PlayerBytes));
+}
+
 TEST(PlayerStoreTest, ACommandSentAgainChangesNothingWhetherOrNotThePlayerWasReadAgainFromTheStore) {
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);

@@ -488,14 +488,16 @@ FinishedGame GameService::FinishGame(PlayerState& player, const GameId& id,
     }
     // The server holds no record of a game that it did not open for the player, so such a game recorded nothing of
     // it; a repeat of a result already kept is answered with what was kept, whatever this holds. An open game has no
-    // result kept yet, so its result records the player as it is now.
+    // result kept yet, so its result records the player as it is now; only a result saved under those bytes answers
+    // with them.
     const bool isOpen = _store.IsGameOpen(player.PlayerId(), id);
     auto recorded = isOpen ? WritePlayer(player).Bytes : nullptr;
     IFinishedGame game{id, {}, std::move(statistics)};
     game.Participants.Add(player.PlayerId(), isOpen ? std::move(info.Player) : PlayerSnapshot{});
     _store.RecordWritten(player.PlayerId(), id, recorded);
     const ScopeExit forget([&] { _store.ForgetWritten(); });
-    return {_engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game), std::move(recorded)};
+    auto result = _engine.HandleFinishedGameResults(player, Source, RequestId(id.Value()), game);
+    return {std::move(result), _store.WasWrittenRecorded() ? std::move(recorded) : nullptr};
 }
 
 }  // namespace Korvath::Server

@@ -735,8 +735,11 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
         others.push_back(other.Value());
     }
     // The player as the game recorded it, of which the runs kept already by an earlier result are not kept again.
-    const auto& recorded = _recordedWritten;
+    auto& recorded = _recordedWritten;
     const bool isWritten = recorded && recorded->Bytes && recorded->Player == player && recorded->Game == game.Id;
+    if (isWritten) {
+        recorded->IsUsed = true;
+    }
     const auto written = isWritten ? Bytes() : Serializer::PlayerToBytes(game.Participants.At(player));
     const auto snapshot = isWritten ? AsBytes(*recorded->Bytes) : ByteView(written);
     _database.Run("INSERT INTO game_results VALUES (?, ?, ?, ?, ?, ?)",

@@ -78,6 +78,8 @@ public:
                        std::shared_ptr<const std::string> bytes) {
         _recordedWritten = {player, game, std::move(bytes)};
     }
+    /// Whether a result was saved under those bytes since `RecordWritten`, which a result already kept is not.
+    [[nodiscard]] bool WasWrittenRecorded() const { return _recordedWritten && _recordedWritten->IsUsed; }
     void ForgetWritten() { _recordedWritten.reset(); }
     /// The database's work since opening, in its own steps.
     [[nodiscard]] std::int64_t Steps() const { return _database.Steps(); }
@@ -154,6 +156,7 @@ private:
         Backend::PlayerId Player;
         Backend::GameId Game;
         std::shared_ptr<const std::string> Bytes;
+        bool IsUsed = false;
     };
     std::optional<Recorded> _recordedWritten;
     /// The runs of the players' latest results, so that a part of a player that has not changed since is not cut and
