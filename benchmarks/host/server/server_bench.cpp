@@ -558,7 +558,8 @@ BENCHMARK(StrangersLogin)->Name("server/strangers_login")->Arg(0)->Arg(1)->Unit(
 
 /// A player's request past the bound on fields as cheaply as a frame carries them, refused: a rename packed to some 8
 /// KB beside 999,000 two-byte fields at the envelope's level, 2 MB unpacked (`/0`), and a rename sent plainly in a
-/// frame of 990,000 such fields of the frame's own (`/1`).
+/// frame of 990,000 such fields of the frame's own (`/1`); and one whose bound is passed only at its end, the dearest
+/// to unpack: a rename beside 1.98 MB of one unknown field and then 8,200 two-byte fields, packed (`/2`).
 void RequestPastTheBound(benchmark::State& state) {
     const LoggedIn player;
     Gateway::Dto::Request rename;
@@ -571,9 +572,12 @@ void RequestPastTheBound(benchmark::State& state) {
     auto& envelope = *message.mutable_request_uncompressed();
     envelope.set_request_id("past");
     *envelope.mutable_request() = rename;
-    if (state.range(0) == 0) {
+    if (state.range(0) != 1) {
         auto& unknown = *envelope.GetReflection()->MutableUnknownFields(&envelope);
-        for (int i = 0; i < 999'000; ++i) {
+        if (state.range(0) == 2) {
+            unknown.AddLengthDelimited(4, std::string(1'980'000, 'x'));
+        }
+        for (int i = 0, fields = state.range(0) == 0 ? 999'000 : 8'200; i < fields; ++i) {
             unknown.AddVarint(3, 0);
         }
         auto packed = Gateway::Compress(envelope);
@@ -598,6 +602,7 @@ BENCHMARK(RequestPastTheBound)
     ->Name("server/request_past_bound")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

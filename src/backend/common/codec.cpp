@@ -1,5 +1,7 @@
 #include "backend/common/codec.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include <lz4.h>
@@ -17,6 +19,82 @@ void EnsureIntact(bool condition) {
     if (!condition) {
         throw ArgumentException("LZ4 block is corrupted, or invalid length has been given.");
     }
+}
+
+/// A size that the block cannot have is refused before anything is allocated.
+void EnsureCanHold(ByteView source, int uncompressedSize) {
+    EnsureIntact(uncompressedSize > 0 && source.size() <= LZ4_MAX_INPUT_SIZE &&
+                 static_cast<std::size_t>(uncompressedSize) <= source.size() * MaxExpansion);
+}
+
+/// The first `size` bytes that `block` unpacks to, written to `output`, where LZ4's own partial unpacking takes a slow
+/// path that costs about fifteen times the whole: the block is read sequence by sequence, each of its literals and
+/// copies checked against what is left of the block and what is written, and the copies of a short distance made in
+/// runs that double. False where the block holds fewer or is corrupt before them.
+bool UnpackBeginning(ByteView block, std::uint8_t* output, std::size_t size) {
+    const auto* input = block.data();
+    const auto* const inputEnd = input + block.size();
+    auto* written = output;
+    auto* const end = output + size;
+    // A length of 15 goes on in bytes that add up to 255 each, the last less.
+    const auto length = [&](std::size_t first, std::size_t& value) {
+        value = first;
+        if (first != 15) {
+            return true;
+        }
+        for (;;) {
+            if (input == inputEnd) {
+                return false;
+            }
+            const auto more = *input++;
+            value += more;
+            if (more != 255) {
+                return true;
+            }
+        }
+    };
+    while (written < end) {
+        if (input == inputEnd) {
+            return false;
+        }
+        const auto token = *input++;
+        std::size_t literals = 0;
+        if (!length(token >> 4, literals)) {
+            return false;
+        }
+        // Literals that the block breaks off within still unpack as far as it goes, as LZ4's own unpacking has them.
+        const auto taken =
+            std::min({literals, static_cast<std::size_t>(end - written), static_cast<std::size_t>(inputEnd - input)});
+        std::memcpy(written, input, taken);
+        written += taken;
+        if (written == end) {
+            return true;
+        }
+        if (literals > static_cast<std::size_t>(inputEnd - input)) {
+            return false;
+        }
+        input += literals;
+        if (inputEnd - input < 2) {
+            return false;
+        }
+        const std::size_t distance = input[0] | (std::size_t{input[1]} << 8);
+        input += 2;
+        std::size_t copied = 0;
+        if (distance == 0 || distance > static_cast<std::size_t>(written - output) || !length(token & 15, copied)) {
+            return false;
+        }
+        // The shortest copy is four bytes.
+        copied = std::min(copied + 4, static_cast<std::size_t>(end - written));
+        // What is copied repeats what lies `distance` before it, so the run written so far may be copied on whole.
+        const auto* const from = written - distance;
+        for (auto* const copyEnd = written + copied; written < copyEnd;) {
+            const auto run =
+                std::min(static_cast<std::size_t>(copyEnd - written), static_cast<std::size_t>(written - from));
+            std::memcpy(written, from, run);
+            written += run;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -41,12 +119,32 @@ Bytes Decode(ByteView source, int uncompressedSize) {
     if (uncompressedSize == 0) {
         return {};
     }
-    EnsureIntact(uncompressedSize > 0 && source.size() <= LZ4_MAX_INPUT_SIZE &&
-                 static_cast<std::size_t>(uncompressedSize) <= source.size() * MaxExpansion);
+    EnsureCanHold(source, uncompressedSize);
     Bytes output(uncompressedSize);
     EnsureIntact(LZ4_decompress_safe(AsText(source).data(), reinterpret_cast<char*>(output.data()),
                                      static_cast<int>(source.size()), uncompressedSize) == uncompressedSize);
     return output;
+}
+
+Unpacking::Unpacking(ByteView source, int uncompressedSize) : _source(source), _size(uncompressedSize) {
+    if (uncompressedSize != 0) {
+        EnsureCanHold(source, uncompressedSize);
+    }
+    _bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(uncompressedSize));
+}
+
+void Unpacking::UnpackFirst(int size) {
+    EnsureIntact(size >= 0 && size <= _size);
+    if (size <= _unpacked) {
+        return;
+    }
+    auto* output = reinterpret_cast<char*>(_bytes.get());
+    const auto* input = AsText(_source).data();
+    const int sourceSize = static_cast<int>(_source.size());
+    // Only the whole is held to the block's exact size; a beginning may be followed by anything.
+    EnsureIntact(size == _size ? LZ4_decompress_safe(input, output, sourceSize, size) == size
+                               : UnpackBeginning(_source, _bytes.get(), static_cast<std::size_t>(size)));
+    _unpacked = size;
 }
 
 }  // namespace Korvath::Backend::Codec

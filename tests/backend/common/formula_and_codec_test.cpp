@@ -2,6 +2,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <lz4.h>
 
 #include "backend/common/codec.h"
 #include "backend/common/lua_script_cache.h"
@@ -79,6 +80,80 @@ TEST(Codec, RestoresWhatItCompressedAndNothingElse) {
         EXPECT_THROW((void)Codec::Decode(block, size), ArgumentException) << size;
     }
     EXPECT_THROW((void)Codec::Decode(ByteView(block).first(block.size() - 1), 100), ArgumentException);
+}
+
+TEST(Codec, UnpackingInStepsGivesTheBeginningOfWhatTheWholeBlockUnpacksTo) {
+    // Runs of repeats between noise, so that a step may end inside a copy or inside literals.
+    Random random(20261230);
+    Bytes data(300'000);
+    for (std::size_t i = 0; i < data.size();) {
+        const auto run = std::min<std::size_t>(data.size() - i, 1 + random.NextBits() % 5'000);
+        const bool isNoise = random.NextBits() % 2 == 0;
+        const auto value = static_cast<std::uint8_t>(random.NextBits());
+        for (std::size_t end = i + run; i < end; ++i) {
+            data[i] = isNoise ? static_cast<std::uint8_t>(random.NextBits()) : value;
+        }
+    }
+    const auto block = Codec::Encode(data);
+    const int size = static_cast<int>(data.size());
+    Codec::Unpacking unpacking(block, size);
+    for (int step = 1; step < size; step = step * 3 + static_cast<int>(random.NextBits() % 7)) {
+        unpacking.UnpackFirst(step);
+        ASSERT_EQ(unpacking.UnpackedSize(), step);
+        ASSERT_FALSE(unpacking.IsWhole());
+        ASSERT_TRUE(std::ranges::equal(unpacking.Block().first(step), ByteView(data).first(step))) << step;
+    }
+    unpacking.UnpackWhole();
+    EXPECT_TRUE(unpacking.IsWhole());
+    EXPECT_TRUE(std::ranges::equal(unpacking.Block(), data));
+
+    // Its beginning unpacks although the block breaks off or is claimed larger than it is; the whole does not.
+    for (const auto& [source, claimed] :
+         {std::pair{ByteView(block).first(block.size() - 1), size}, std::pair{ByteView(block), size + 1}}) {
+        Codec::Unpacking broken(source, claimed);
+        broken.UnpackFirst(1'000);
+        EXPECT_TRUE(std::ranges::equal(broken.Block().first(1'000), ByteView(data).first(1'000)));
+        EXPECT_THROW(broken.UnpackWhole(), ArgumentException);
+        EXPECT_THROW(broken.UnpackFirst(claimed + 1), ArgumentException);
+    }
+
+    // Beside LZ4's own unpacking of a beginning, on blocks whole, cut short and with bytes changed at random.
+    int unpacked = 0;
+    int refused = 0;
+    for (int i = 0; i < 3'000; ++i) {
+        auto changed = block;
+        // Short of what a block of that size takes at least, it would be refused before anything is unpacked.
+        const auto least = static_cast<std::size_t>(size) / 255 + 1;
+        changed.resize(changed.size() - (i % 3 == 0 ? random.NextBits() % (changed.size() - least) : 0));
+        for (int flips = i % 2 == 0 ? 0 : 1 + static_cast<int>(random.NextBits() % 4); flips > 0; --flips) {
+            changed[random.NextBits() % changed.size()] = static_cast<std::uint8_t>(random.NextBits());
+        }
+        const int first = 1 + static_cast<int>(random.NextBits() % (size - 1));
+        Bytes reference(first);
+        const bool isIntact = LZ4_decompress_safe_partial(reinterpret_cast<const char*>(changed.data()),
+                                                          reinterpret_cast<char*>(reference.data()),
+                                                          static_cast<int>(changed.size()), first, first) == first;
+        Codec::Unpacking stepped(changed, size);
+        bool isUnpacked = true;
+        try {
+            stepped.UnpackFirst(first);
+        } catch (const ArgumentException&) {
+            isUnpacked = false;
+        }
+        ASSERT_EQ(isUnpacked, isIntact) << i;
+        if (isUnpacked) {
+            ++unpacked;
+            ASSERT_TRUE(std::ranges::equal(stepped.Block().first(first), reference)) << i;
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(unpacked, 1'000);
+    EXPECT_GT(refused, 300);
+
+    EXPECT_THROW(Codec::Unpacking(block, -1), ArgumentException);
+    EXPECT_THROW(Codec::Unpacking(block, std::numeric_limits<int>::max()), ArgumentException);
+    EXPECT_THROW(Codec::Unpacking(block, 0).UnpackFirst(1), ArgumentException);
 }
 
 TEST(Codec, RefusesDataWhoseBlockWouldNotFit) {

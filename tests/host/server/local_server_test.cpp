@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include "backend/common/codec.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/battle_items.h"
 #include "game_model/battle/formations.h"
@@ -645,6 +646,80 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         raw.SendRequest("after", time);
         EXPECT_EQ(raw.ReadAnswer()->response().error().code(), ErrorCodes::NotAuthenticated);
     }
+}
+
+TEST_F(LocalServerTest, APackedRequestIsUnpackedNoFurtherThanItsBoundOfFieldsIsFoundAndReadWholeWithinIt) {
+    UsePlainCatalog();
+    using Gateway::Dto::ClientToServer;
+    using Gateway::Dto::Request;
+    // Packed as the game packs it, but for what the block says it unpacks to.
+    const auto packed = [](const std::string& id, const Request& request, const std::string& tail, int claimedMore) {
+        Gateway::Dto::RequestEnvelope envelope;
+        envelope.set_request_id(id);
+        *envelope.mutable_request() = request;
+        const auto plain = envelope.SerializeAsString() + tail;
+        ClientToServer message;
+        auto& compressed = *message.mutable_request_compressed();
+        compressed.set_bytes(std::string(AsText(Codec::Encode(AsBytes(plain)))));
+        compressed.set_uncompressed_size(static_cast<int>(plain.size()) + claimedMore);
+        return message;
+    };
+    // Noise that packs to about its own size, at the envelope's level.
+    std::string noise;
+    for (std::uint32_t i = 0, value = 1; i < 5'000; ++i) {
+        value = value * 1'103'515'245u + 12'345u;
+        noise.push_back(static_cast<char>(value >> 24));
+    }
+    const auto tail = std::string("\xa2\x06\x88\x27", 4) + noise;
+    // Empty catalog parts, two bytes each, pass the bound within the request's first 17 KB of some 2 MB.
+    Request parts;
+    for (int i = 0; i < 990'000; ++i) {
+        parts.mutable_get_catalog_parts()->add_known();
+    }
+    // 1.5 MB that tell nothing, and then fields up to or past the bound, where only the whole block reaches.
+    const auto late = [](int fields) {
+        Request request;
+        request.mutable_get_current_time();
+        auto& unknown = *request.GetReflection()->MutableUnknownFields(&request);
+        unknown.AddLengthDelimited(101, std::string(1'500'000, 'x'));
+        for (int i = 0; i < fields; ++i) {
+            unknown.AddVarint(100, 1);
+        }
+        return request;
+    };
+    Request login;
+    login.mutable_auth();
+    const struct {
+        const char* Id;
+        ClientToServer Message;
+        int Code;  // 0 when served
+        std::string Says;
+    } cases[] = {
+        {"early", packed("early", parts, tail, 0), ErrorCodes::InvalidRequest, "fields"},
+        // Past the bound before its block breaks off, where nothing is unpacked.
+        {"broken", packed("broken", parts, tail, 1), ErrorCodes::InvalidRequest, "fields"},
+        {"within", packed("within", late(RequestLimits::MaxFields - 10), "", 0), 0, ""},
+        {"late", packed("late", late(RequestLimits::MaxFields), "", 0), ErrorCodes::InvalidRequest, "fields"},
+    };
+    for (const auto& [id, message, code, says] : cases) {
+        Testing::RawClient raw(Server->Port());
+        raw.SendRequest("in", login);
+        const auto in = raw.ReadAnswer();
+        ASSERT_TRUE(in && in->response().has_success()) << id;
+        raw.SendMessage(message);
+        const auto answer = raw.ReadAnswer();
+        ASSERT_TRUE(answer) << id;
+        EXPECT_EQ(answer->request_id(), id);
+        EXPECT_EQ(answer->response().error().code(), code) << id;
+        EXPECT_THAT(answer->response().error().message(), HasSubstr(says)) << id;
+        EXPECT_EQ(answer->response().success().has_get_current_time(), code == 0) << id;
+    }
+    // A block that breaks off before the bound is found is no request, as before.
+    Testing::RawClient raw(Server->Port());
+    raw.SendRequest("in", login);
+    ASSERT_TRUE(raw.ReadAnswer());
+    raw.SendMessage(packed("broken", late(RequestLimits::MaxFields), "", 1));
+    EXPECT_FALSE(raw.ReadAnswer());
 }
 
 TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {

@@ -2,6 +2,7 @@
 
 #include <google/protobuf/unknown_field_set.h>
 
+#include "backend/common/codec.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/formations.h"
 #include "game_model/battle/game_results.h"
@@ -135,6 +136,26 @@ struct DecodedRequest {
     std::size_t BuiltFrom = 0;
 };
 
+/// A request that passes its bound of fields within this much of what it unpacks to, as one of fields of 8 bytes each
+/// does, is refused from that much unpacked alone.
+constexpr int FirstUnpacked = 8 * RequestLimits::MaxFields;
+
+/// The walk of a packed request, unpacked in steps of four times the one before, as long as one leaves half of the
+/// block or more, and walked as far as each step reaches, so that a request that passes its bound early is unpacked
+/// little further than where it does: the whole is walked once the steps cannot tell.
+std::optional<EnvelopeWalk> WalkUnpacking(Codec::Unpacking& unpacking, int fieldBound) {
+    const auto block = unpacking.Block();
+    for (std::size_t piece = FirstUnpacked; 2 * piece <= block.size(); piece *= 4) {
+        unpacking.UnpackFirst(static_cast<int>(piece));
+        auto walk = EnvelopeWalk::OfFirst(block, piece, fieldBound);
+        if (!walk || !walk->IsCut()) {
+            return walk;
+        }
+    }
+    unpacking.UnpackWhole();
+    return EnvelopeWalk::Of(block, fieldBound);
+}
+
 /// A stranger's request that is no login is answered by its kind, one that would unpack past the limits is read no
 /// further than its id (a stranger's no further than its kind), and none is read past its bound of fields, so that
 /// none costs more to tell than what it may hold: a stranger's no more than a login. Throws for a payload that is no
@@ -184,7 +205,7 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         return refuse(id, tooManyFields());
     }
     const int unpackable = isStranger ? MaxStrangerUnpackedSize : MaxUnpackedSize;
-    Bytes unpacked;
+    std::optional<Codec::Unpacking> unpacking;
     ByteView bytes = AsBytes(packed->Envelope);
     if (packed->IsCompressed && packed->UncompressedSize > unpackable && isStranger && packed->RequestId.empty()) {
         // No login unpacks to more. Its id, as the game packs it, comes first inside the block, and then the kind of
@@ -210,12 +231,15 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         }
         return refuse(packed->RequestId, "The request unpacks to more than " + std::to_string(unpackable) + " bytes.");
     }
-    if (packed->IsCompressed) {
-        unpacked = Gateway::DecompressBlock(bytes, packed->UncompressedSize);
-        bytes = unpacked;
-    }
     // One walk tells the outline, holds the request to its bound and finds what the server does not read of it.
-    const auto walk = EnvelopeWalk::Of(bytes, fieldBound);
+    std::optional<EnvelopeWalk> walk;
+    if (packed->IsCompressed) {
+        unpacking.emplace(bytes, packed->UncompressedSize);
+        walk = WalkUnpacking(*unpacking, fieldBound);
+        bytes = unpacking->Block();
+    } else {
+        walk = EnvelopeWalk::Of(bytes, fieldBound);
+    }
     if (!walk) {
         throw Gateway::ProtocolException("The request is no envelope.");
     }

@@ -445,8 +445,8 @@ std::size_t DelimitedSize(int number, std::size_t size) {
 /// goes. The walk stops at the first field past the bound, at any level.
 class EnvelopeWalk::Walker {
 public:
-    Walker(EnvelopeWalk& walk, int maxFields, std::vector<Piece>& pieces)
-        : _walk(walk), _left(maxFields), _pieces(pieces) {}
+    Walker(EnvelopeWalk& walk, int maxFields, std::vector<Piece>& pieces, std::size_t readable)
+        : _walk(walk), _left(maxFields), _pieces(pieces), _readableEnd(walk._bytes.data() + readable) {}
 
     /// False where the outline is no encoding.
     bool Envelope(std::string_view input) {
@@ -476,6 +476,10 @@ public:
                 continue;
             }
             if (field.Wire == Delimited && field.Number == Envelope::kRequestIdFieldNumber) {
+                if (!IsReadable(field.Content.data(), field.Content.size())) {
+                    _walk._isWithin = false;
+                    continue;
+                }
                 outline.RequestId.assign(field.Content);
             }
             TakeWithin(&table, field, Sent(start, input), 0, pruned);
@@ -499,6 +503,10 @@ private:
     /// The next field of one of the outline's levels, at `depth`, counted, and walked past if it is a group: false
     /// where the outline is no encoding. Past the bound the walk is over, and the field is not read.
     bool NextOfOutline(std::string_view& input, Field& field, int depth, Pruned& pruned) {
+        if (!IsReadable(input)) {
+            _walk._isWithin = false;
+            return true;
+        }
         if (!ReadField(input, field) || field.Wire == EndGroup) {
             return false;
         }
@@ -537,7 +545,24 @@ private:
         pruned.LeavesOut = true;
         Pruned unread;
         _walk._isWithin = Bounded(nullptr, input, depth + 1, false, unread, number);
-        return _walk._isWithin || _left < 0;
+        return _walk._isWithin || _left < 0 || _walk._isCut;
+    }
+
+    /// Whether `size` bytes at `bytes` are at hand: where they are not, the walk is cut there.
+    bool IsReadable(const char* bytes, std::size_t size) {
+        if (bytes <= _readableEnd && size <= static_cast<std::size_t>(_readableEnd - bytes)) {
+            return true;
+        }
+        _walk._isCut = true;
+        return false;
+    }
+
+    /// Whether the next field's key and the size or number after it, which is all of a field that reading it reads,
+    /// are at hand.
+    [[gnu::always_inline]] bool IsReadable(std::string_view input) {
+        constexpr std::size_t MostOfKeyAndSize = 20;
+        return _readableEnd - input.data() >= static_cast<std::ptrdiff_t>(MostOfKeyAndSize) ||
+               IsReadable(input.data(), std::min(input.size(), MostOfKeyAndSize));
     }
 
     /// A field of one of the outline's levels, while the walk is within the bound.
@@ -555,7 +580,7 @@ private:
         while (!input.empty()) {
             const auto start = input;
             Field field;
-            if (!ReadField(input, field)) {
+            if (!IsReadable(input) || !ReadField(input, field)) {
                 return false;
             }
             if (field.Wire == EndGroup) {
@@ -659,6 +684,7 @@ private:
     EnvelopeWalk& _walk;
     std::int64_t _left;
     std::vector<Piece>& _pieces;
+    const char* _readableEnd;
 };
 
 std::optional<PackedRequest> ReadPackedRequest(ByteView payload, int maxFields) {
@@ -810,13 +836,22 @@ std::string FieldsReadOf(const Descriptor& type, ByteView bytes) {
 }
 
 std::optional<EnvelopeWalk> EnvelopeWalk::Of(ByteView envelope, int maxFields) {
+    return OfFirst(envelope, envelope.size(), maxFields);
+}
+
+std::optional<EnvelopeWalk> EnvelopeWalk::OfFirst(ByteView envelope, std::size_t readable, int maxFields) {
     // Once warm, a request allocates nothing for its pieces unless it leaves something out.
     thread_local std::vector<Piece> pieces;
     pieces.clear();
     EnvelopeWalk walk;
     walk._bytes = AsText(envelope);
-    if (!Walker(walk, maxFields, pieces).Envelope(walk._bytes)) {
+    if (!Walker(walk, maxFields, pieces, std::min(readable, envelope.size())).Envelope(walk._bytes)) {
         return std::nullopt;
+    }
+    if (walk._isWithin && readable < envelope.size()) {
+        // Within the bound so far, but the fields that it passed over unread are not at hand to be built.
+        walk._isCut = true;
+        walk._isWithin = false;
     }
     if (walk._isWithin && walk._leavesOut) {
         walk._pieces.assign(pieces.begin(), pieces.end());

@@ -81,7 +81,14 @@ public:
     /// Null where `ReadOutlineWithin` gives null. The bytes must stay where they are for `FieldsRead`.
     [[nodiscard]] static std::optional<EnvelopeWalk> Of(ByteView envelope, int maxFields);
 
+    /// The walk of an envelope of which only the first `readable` bytes are at hand yet, the rest never read: where it
+    /// would need more, or would end within the bound while bytes are not at hand, it ends as if past the bound, and
+    /// `IsCut` tells that only the whole can say. Otherwise it is the walk of the whole, since it meets the same bytes,
+    /// sizes and bound in the same order until it ends: null where that is null, and past the bound where that is.
+    [[nodiscard]] static std::optional<EnvelopeWalk> OfFirst(ByteView envelope, std::size_t readable, int maxFields);
+
     [[nodiscard]] const RequestOutline& Outline() const { return _outline; }
+    [[nodiscard]] bool IsCut() const { return _isCut; }
     /// What `HasFieldsWithin` tells of a request's envelope under the same bound.
     [[nodiscard]] bool IsWithin() const { return _isWithin; }
     /// Of bytes within the bound, what `HasFieldsWithin` tells in `leavesOut`.
@@ -106,6 +113,7 @@ private:
     std::string_view _bytes;
     RequestOutline _outline;
     bool _isWithin = true;
+    bool _isCut = false;
     bool _leavesOut = false;
     std::size_t _size = 0;
     /// Kept only where something is left out.

@@ -264,6 +264,11 @@ private:
     std::mt19937 _random;
 };
 
+/// All that an outline tells, to be compared whole.
+auto Told(const RequestOutline& outline) {
+    return std::tie(outline.RequestId, outline.HasRequest, outline.Kind, outline.KindSize);
+}
+
 TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
     // Texts that are no UTF-8 fail to build, and the runtime would say so each time.
     const google::protobuf::LogSilencer quiet;
@@ -284,10 +289,7 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
             ++noEnvelope;
             continue;
         }
-        const auto same = [](const RequestOutline& outline) {
-            return std::tie(outline.RequestId, outline.HasRequest, outline.Kind, outline.KindSize);
-        };
-        ASSERT_EQ(same(walk->Outline()), same(*outline)) << i;
+        ASSERT_EQ(Told(walk->Outline()), Told(*outline)) << i;
         bool plainLeavesOut = false;
         const bool within = HasFieldsWithin(*RequestEnvelope::descriptor(), AsBytes(bytes), bound, &plainLeavesOut);
         ASSERT_EQ(walk->IsWithin(), within) << i;
@@ -299,7 +301,7 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
         // Within the bound, the outline is that of the whole envelope.
         const auto whole = ReadOutline(AsBytes(bytes));
         ASSERT_TRUE(whole) << i;
-        ASSERT_EQ(same(*whole), same(*outline)) << i;
+        ASSERT_EQ(Told(*whole), Told(*outline)) << i;
         ASSERT_EQ(walk->LeavesOut(), plainLeavesOut) << i;
         leavesOut += plainLeavesOut;
         RequestEnvelope plain;
@@ -321,6 +323,46 @@ TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
     EXPECT_GT(past, 1'000);
     EXPECT_GT(leavesOut, 1'000);
     EXPECT_GT(built, 1'000);
+}
+
+TEST(RequestOutlineTest, AWalkOfTheFirstBytesAloneEndsAsTheWalkOfTheWholeOrTellsThatItCannot) {
+    RandomEnvelopes envelopes(20261231);
+    std::mt19937 random(7);
+    int decided = 0;
+    int decidedEarly = 0;
+    int cut = 0;
+    for (int i = 0; i < 30'000; ++i) {
+        const auto bytes = envelopes.Next();
+        const int bound = i % 4 == 0 ? 100'000 : i % 97;
+        const auto readable = std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
+        // What is not at hand yet is anything but the envelope's bytes: read, it would show.
+        auto first = bytes;
+        for (auto j = readable; j < first.size(); ++j) {
+            first[j] = static_cast<char>(random());
+        }
+        const auto whole = EnvelopeWalk::Of(AsBytes(bytes), bound);
+        const auto walk = EnvelopeWalk::OfFirst(AsBytes(first), readable, bound);
+        if (walk && walk->IsCut()) {
+            ++cut;
+            ASSERT_FALSE(walk->IsWithin()) << i;
+            continue;
+        }
+        ++decided;
+        decidedEarly += readable < bytes.size();
+        ASSERT_EQ(walk.has_value(), whole.has_value()) << i;
+        if (!walk) {
+            continue;
+        }
+        ASSERT_EQ(walk->IsWithin(), whole->IsWithin()) << i;
+        ASSERT_TRUE(!walk->IsWithin() || readable == bytes.size()) << i;
+        ASSERT_EQ(Told(walk->Outline()), Told(whole->Outline())) << i;
+        if (walk->IsWithin()) {
+            ASSERT_EQ(walk->FieldsRead(), whole->FieldsRead()) << i;
+        }
+    }
+    EXPECT_GT(decided, 5'000);
+    EXPECT_GT(decidedEarly, 2'000);
+    EXPECT_GT(cut, 5'000);
 }
 
 /// A delimited field of `number` holding `content`.
