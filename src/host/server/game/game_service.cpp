@@ -369,8 +369,10 @@ WrittenPlayer GameService::WritePlayer(PlayerState& player) const {
         const auto parts = PartsOf(*player.Player(), written.IsStale);
         auto bytes = std::make_shared<std::string>();
         bytes->reserve(written.Bytes ? written.Bytes->size() : 0);
+        // The places change together with the bytes, so that a write that fails midway leaves both as they were.
+        auto places = written.Places;
         for (const auto part : Serializer::PlayerPartsWritten) {
-            auto& place = written.Places[static_cast<std::size_t>(part)];
+            auto& place = places[static_cast<std::size_t>(part)];
             const auto at = bytes->size();
             if (written.IsStale[static_cast<std::size_t>(part)]) {
                 Serializer::AppendPlayerPart(parts, part, *bytes);
@@ -380,6 +382,7 @@ WrittenPlayer GameService::WritePlayer(PlayerState& player) const {
             place = {at, bytes->size() - at};
         }
         written.Bytes = std::move(bytes);
+        written.Places = places;
         written.IsStale = {};
     }
     return {written.Bytes, *player.Version()};
