@@ -1116,16 +1116,20 @@ void Worker::ServeGroup(std::vector<Made>& made) {
 
 bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>& players, bool isFirst) {
     // Nobody's line cannot be served while the last one's answer is on its way: the worker would only wait.
-    const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
-    const bool haveOthersWaited = _turns.size() > (isNobodysHeldBack ? 1U : 0U);
+    const auto doOthersWait = [&] {
+        const bool isNobodysHeldBack = _isNobodysAnswerOnItsWay && _lines.contains("");
+        return _turns.size() > (isNobodysHeldBack ? 1U : 0U);
+    };
+    bool haveOthersWaited = doOthersWait();
     const bool isReserved = _reservedNewPlayer.has_value();
     auto job = std::exchange(_reservedNewPlayer, std::nullopt);
     // Making a new player costs far more than most requests, whose answers would wait for it: it begins the next
     // group instead, and a group that has served others goes on to its bounds while they wait, so that the new
     // players' share is spent in groups of them, which share a commit, rather than each ending a group of its own.
-    const bool mayMakeNewPlayer =
-        isFirst || IsMakingNewPlayers() ? !haveOthersWaited || _banked > Duration::zero() : !haveOthersWaited;
-    if (!job && !_newPlayers.empty() && mayMakeNewPlayer) {
+    const auto mayMakeNewPlayer = [&] {
+        return isFirst || IsMakingNewPlayers() ? !haveOthersWaited || _banked > Duration::zero() : !haveOthersWaited;
+    };
+    if (!job && !_newPlayers.empty() && mayMakeNewPlayer()) {
         job = TakeNewPlayer();
         // Its answer is reserved meanwhile, so that room-making does not put its connection out while it waits; a
         // peer that leaves meanwhile still does, and nothing is made for it. A group that has made only new players
@@ -1138,15 +1142,28 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
             return false;
         }
     }
-    const bool isNewPlayer = job.has_value();
+    bool isNewPlayer = job.has_value();
     Duration tag{};
     if (!job) {
         auto turn = TakeToldTurn(players);
-        if (!turn) {
+        if (turn) {
+            job = std::move(turn->Taken);
+            tag = turn->Tag;
+        } else if (isFirst || IsMakingNewPlayers()) {
+            // What waited untold may all have been logins that telling found would make new players, as those of
+            // connections logged in already are: they then take their turn as they would have, had they been told as
+            // they arrived, rather than end the group and take one commit each.
+            haveOthersWaited = doOthersWait();
+            if (!_newPlayers.empty() && mayMakeNewPlayer()) {
+                job = TakeNewPlayer();
+            }
+            if (!job) {
+                return false;
+            }
+            isNewPlayer = true;
+        } else {
             return false;
         }
-        job = std::move(turn->Taken);
-        tag = turn->Tag;
     }
     _newPlayersInGroup = isNewPlayer ? (isFirst ? 1 : _newPlayersInGroup + 1) : 0;
     if (!job->Player.empty()) {

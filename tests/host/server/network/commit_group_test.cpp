@@ -202,6 +202,11 @@ public:
         _changed.wait(lock, [&] { return _groups >= count; });
     }
 
+    [[nodiscard]] int Groups() {
+        const std::lock_guard lock(_lock);
+        return _groups;
+    }
+
     /// The worker's next answer waits, before any of its work, until `ReleaseAnswer`, inside its group.
     void HoldNextAnswer() {
         const std::lock_guard lock(_lock);
@@ -301,6 +306,34 @@ TEST(CommitGroupTest, AnAnswerLeavesOnlyOnceItsCommitIsMadeAndAFailedCommitAnswe
     const auto player = server.Game().GetPlayer(stored);
     EXPECT_EQ(player.Version.Value(), 3);
     EXPECT_EQ(GameModel::KvtProfile(ProfileUnion(player.Snapshot->Profile)).Name(), "Lost");
+}
+
+TEST(CommitGroupTest, LoginsThatMakeNewPlayersOnConnectionsLoggedInAlreadyShareOneCommit) {
+    const Testing::TempFolder folder;
+    HeldCommits server(folder.Path());
+    Testing::RawClient first(server.Port());
+    Testing::RawClient second(server.Port());
+    for (auto* client : {&first, &second}) {
+        client->SendRequest("login", LoginWith(""));
+        ASSERT_TRUE(client->ReadAnswer()->response().success().auth().has_authenticated());
+    }
+    const int before = server.Groups();
+
+    // Each logs in anew without a token, which is told to make a new player only in its player's turn: the second's
+    // arrives while the first's is being made.
+    server.HoldNextAnswer();
+    first.SendRequest("again", LoginWith(""));
+    server.AwaitAnswering();
+    second.SendRequest("again", LoginWith(""));
+    // By its first keep-alive its login has long reached the worker.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(second.Read(4)));
+    server.ReleaseAnswer();
+    for (auto* client : {&first, &second}) {
+        const auto login = client->ReadAnswer();
+        ASSERT_TRUE(login);
+        EXPECT_TRUE(login->response().success().auth().has_authenticated());
+    }
+    EXPECT_EQ(server.Groups(), before + 1);
 }
 
 TEST(CommitGroupTest, ANewPlayersLoginReservedForTheNextGroupIsGivenUpWhenItsClientLeavesMeanwhile) {
