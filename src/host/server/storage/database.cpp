@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "host/server/storage/log_in_one_write.h"
 #include "platform/disposable.h"
 #include "platform/overloaded.h"
 
@@ -35,8 +36,9 @@ Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::f
     [[maybe_unused]] static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     std::filesystem::create_directories(_file.parent_path());
     sqlite3* connection = nullptr;
-    const int status = sqlite3_open_v2(_file.c_str(), &connection,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int status =
+        sqlite3_open_v2(_file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        LogInOneWrite::Layer());
     _connection.reset(connection);
     Check(status);
     Run("PRAGMA locking_mode = EXCLUSIVE");
