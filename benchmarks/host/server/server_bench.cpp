@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "backend/common/codec.h"
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/formations.h"
@@ -559,7 +560,9 @@ BENCHMARK(StrangersLogin)->Name("server/strangers_login")->Arg(0)->Arg(1)->Unit(
 /// A player's request past the bound on fields as cheaply as a frame carries them, refused: a rename packed to some 8
 /// KB beside 999,000 two-byte fields at the envelope's level, 2 MB unpacked (`/0`), and a rename sent plainly in a
 /// frame of 990,000 such fields of the frame's own (`/1`); and one whose bound is passed only at its end, the dearest
-/// to unpack: a rename beside 1.98 MB of one unknown field and then 8,200 two-byte fields, packed (`/2`).
+/// to unpack: a rename beside 1.98 MB of one unknown field and then 8,200 two-byte fields, packed (`/2`). Then, packed
+/// alike to 2 MB, a rename beside groups nested as deep as the runtime reads, again and again (`/3`), and a catalog
+/// request of parts that each hold an empty id, a message in each message (`/4`).
 void RequestPastTheBound(benchmark::State& state) {
     const LoggedIn player;
     Gateway::Dto::Request rename;
@@ -572,7 +575,26 @@ void RequestPastTheBound(benchmark::State& state) {
     auto& envelope = *message.mutable_request_uncompressed();
     envelope.set_request_id("past");
     *envelope.mutable_request() = rename;
-    if (state.range(0) != 1) {
+    if (state.range(0) >= 3) {
+        std::string tail;
+        if (state.range(0) == 3) {
+            const auto nest = std::string(99, '\x1b') + std::string(99, '\x1c');
+            while (tail.size() < 1'990'000) {
+                tail += nest;
+            }
+        } else {
+            Gateway::Dto::Request parts;
+            for (int i = 0; i < 497'000; ++i) {
+                parts.mutable_get_catalog_parts()->add_known()->mutable_id();
+            }
+            envelope.clear_request();
+            *envelope.mutable_request() = parts;
+        }
+        const auto plain = envelope.SerializeAsString() + tail;
+        auto& packed = *message.mutable_request_compressed();
+        packed.set_uncompressed_size(static_cast<int>(plain.size()));
+        packed.set_bytes(std::string(AsText(Codec::Encode(AsBytes(plain)))));
+    } else if (state.range(0) != 1) {
         auto& unknown = *envelope.GetReflection()->MutableUnknownFields(&envelope);
         if (state.range(0) == 2) {
             unknown.AddLengthDelimited(4, std::string(1'980'000, 'x'));
@@ -600,9 +622,7 @@ void RequestPastTheBound(benchmark::State& state) {
 }
 BENCHMARK(RequestPastTheBound)
     ->Name("server/request_past_bound")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->DenseRange(0, 4)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -36,11 +36,18 @@ bool UnpackBeginning(ByteView block, std::uint8_t* output, std::size_t size) {
     const auto* const inputEnd = input + block.size();
     auto* written = output;
     auto* const end = output + size;
-    // A length of 15 goes on in bytes that add up to 255 each, the last less.
+    // A length of 15 goes on in bytes that add up to 255 each, the last less. A long run of them, as a block of one
+    // byte repeated holds, is read eight at a time.
     const auto length = [&](std::size_t first, std::size_t& value) {
         value = first;
         if (first != 15) {
             return true;
+        }
+        for (std::uint64_t eight = 0; inputEnd - input >= 8; input += 8, value += 8 * 255) {
+            std::memcpy(&eight, input, 8);
+            if (eight != ~std::uint64_t{0}) {
+                break;
+            }
         }
         for (;;) {
             if (input == inputEnd) {

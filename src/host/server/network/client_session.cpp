@@ -136,21 +136,24 @@ struct DecodedRequest {
     std::size_t BuiltFrom = 0;
 };
 
-/// A request that passes its bound of fields within this much of what it unpacks to, as one of fields of 8 bytes each
-/// does, is refused from that much unpacked alone.
-constexpr int FirstUnpacked = 8 * RequestLimits::MaxFields;
+/// A request that passes its bound of fields within this much of what it unpacks to is refused from that much unpacked
+/// alone: the least that the fields up to the bound and the one past it take, two bytes each, with room for an id and
+/// the keys around them.
+constexpr int FirstUnpacked = 2 * RequestLimits::MaxFields + 1024;
 
-/// The walk of a packed request, unpacked in steps of four times the one before, as long as one leaves half of the
-/// block or more, and walked as far as each step reaches, so that a request that passes its bound early is unpacked
-/// little further than where it does: the whole is walked once the steps cannot tell.
+/// The walk of a packed request, unpacked in steps of four times the one before, or as far as the last step's walk
+/// needs where that is further, as long as one leaves half of the block or more, and walked as far as each step
+/// reaches, so that a request that passes its bound early is unpacked little further than where it does: the whole is
+/// walked once the steps cannot tell.
 std::optional<EnvelopeWalk> WalkUnpacking(Codec::Unpacking& unpacking, int fieldBound) {
     const auto block = unpacking.Block();
-    for (std::size_t piece = FirstUnpacked; 2 * piece <= block.size(); piece *= 4) {
+    for (std::size_t piece = FirstUnpacked; 2 * piece <= block.size();) {
         unpacking.UnpackFirst(static_cast<int>(piece));
         auto walk = EnvelopeWalk::OfFirst(block, piece, fieldBound);
         if (!walk || !walk->IsCut()) {
             return walk;
         }
+        piece = std::max(4 * piece, walk->Needed());
     }
     unpacking.UnpackWhole();
     return EnvelopeWalk::Of(block, fieldBound);

@@ -1,7 +1,9 @@
 #include "host/server/network/request_outline.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -358,6 +360,58 @@ private:
 
 class FieldTable;
 
+/// What a walk must do with a field, told by its key alone, for the fields that a walk passes over in a run: it needs
+/// only to count them, copy those that the server reads and, on the outline's levels, note the id or the kind.
+enum RunFlags : std::uint16_t {
+    /// The low three bits are the key's wire type.
+    WireBits = 7,
+    /// The field may be passed in a run; none of the others is then set.
+    InRun = 1 << 3,
+    /// One that the server does not read: a number that the message does not know, one sent in another form, a group,
+    /// or a field that is never read.
+    Unread = 1 << 4,
+    /// One that the server reads, copied as it was sent.
+    Read = 1 << 5,
+    /// A message, passed in a run only while empty.
+    Nested = 1 << 6,
+    /// A packed list, each of whose numbers counts.
+    Packed = 1 << 7,
+    /// One of the request's cases.
+    RequestCase = 1 << 8,
+    /// The envelope's id and its request.
+    EnvelopeId = 1 << 9,
+    EnvelopeRequest = 1 << 10,
+    /// What a run does more for a field than to pass its bytes: a group's fields, and any of the four above.
+    NeedsMore = 1 << 11,
+};
+
+/// Of a number that the message does not know, or where there is no message, as inside a group, by the wire type.
+constexpr std::uint16_t RunOfUnknown(std::uint64_t tag, bool isInMessage) {
+    const auto wire = static_cast<int>(tag & WireBits);
+    if ((tag >> 3) == 0 || (tag >> 3) > static_cast<std::uint64_t>(FieldDescriptor::kMaxNumber) || wire == EndGroup ||
+        wire > Fixed32) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(InRun | wire | (isInMessage ? Unread : 0) | (wire == StartGroup ? NeedsMore : 0));
+}
+
+/// A field of `wire` that a run passes over as it is.
+constexpr std::uint16_t PassedAs(int wire) {
+    return static_cast<std::uint16_t>(InRun | wire);
+}
+
+/// `RunOfUnknown` outside messages, for the keys of one byte.
+const std::vector<std::uint16_t>& RunsOutsideMessages() {
+    static const auto runs = [] {
+        std::vector<std::uint16_t> made(128);
+        for (std::uint64_t tag = 0; tag < made.size(); ++tag) {
+            made[tag] = RunOfUnknown(tag, false);
+        }
+        return made;
+    }();
+    return runs;
+}
+
 /// A field of a message that a request may hold, as the runtime reads it.
 struct FieldSlot {
     /// Of a message field.
@@ -401,6 +455,13 @@ public:
         return number < static_cast<int>(_slots.size()) && _slots[number].IsCase;
     }
 
+    /// What a run does with a field, by its key (`RunFlags`), for every key of one byte and those of the numbers that
+    /// the message knows; 0 for one that it leaves to the walk field by field.
+    [[nodiscard]] const std::vector<std::uint16_t>& Runs() const { return _runs; }
+
+    /// Of a packed list of `number`, the bytes that each of its numbers takes at least.
+    [[nodiscard]] std::size_t PackedWidthOf(std::uint64_t number) const { return _slots[number].PackedWidth; }
+
 private:
     static void Reach(std::unordered_map<const Descriptor*, FieldTable>& made, const Descriptor& type) {
         if (!made.try_emplace(&type).second) {
@@ -430,9 +491,33 @@ private:
             slot.IsRead = IsRead(field);
             slot.Nested = field.type() == FieldDescriptor::TYPE_MESSAGE ? &made.at(field.message_type()) : nullptr;
         }
+        const bool isEnvelope = &type == Dto::RequestEnvelope::descriptor();
+        _runs.resize(std::max<std::size_t>(_slots.size() * 8, 128));
+        for (std::uint64_t tag = 0; tag < _runs.size(); ++tag) {
+            const auto number = static_cast<int>(tag >> 3);
+            const auto wire = static_cast<int>(tag & WireBits);
+            const auto* slot = number > 0 && wire != StartGroup ? Find(number, wire) : nullptr;
+            if (!slot) {
+                _runs[tag] = RunOfUnknown(tag, true);
+                continue;
+            }
+            auto run = static_cast<std::uint16_t>(InRun | wire | (slot->IsRead ? Read : Unread));
+            run |= slot->Nested ? Nested : 0;
+            run |= slot->PackedWidth > 0 && wire == Delimited ? Packed : 0;
+            run |= slot->IsCase && wire == Delimited ? RequestCase : 0;
+            run |= isEnvelope && wire == Delimited && number == Dto::RequestEnvelope::kRequestIdFieldNumber ? EnvelopeId
+                                                                                                            : 0;
+            run |= isEnvelope && wire == Delimited && number == Dto::RequestEnvelope::kRequestFieldNumber
+                       ? EnvelopeRequest
+                       : 0;
+            run |= run & (Packed | RequestCase | EnvelopeId | EnvelopeRequest) ? NeedsMore : 0;
+            _runs[tag] = run;
+        }
     }
 
     std::vector<FieldSlot> _slots;
+    /// By the key, for every key of one byte and those of the numbers that the message knows.
+    std::vector<std::uint16_t> _runs;
 };
 
 std::size_t DelimitedSize(int number, std::size_t size) {
@@ -455,6 +540,12 @@ public:
         auto& outline = _walk._outline;
         Pruned pruned;
         while (!input.empty() && _walk._isWithin) {
+            if (StartsRun(&table, input)) {
+                Run(&table, input, 0, true, pruned, Level::Envelope);
+                if (input.empty()) {
+                    break;
+                }
+            }
             const auto start = input;
             Field field;
             if (!NextOfOutline(input, field, 0, pruned)) {
@@ -521,6 +612,12 @@ private:
     bool Request(const FieldTable& table, std::string_view input, Pruned& pruned) {
         auto& outline = _walk._outline;
         while (!input.empty() && _walk._isWithin) {
+            if (StartsRun(&table, input)) {
+                Run(&table, input, 1, true, pruned, Level::Request);
+                if (input.empty()) {
+                    break;
+                }
+            }
             const auto start = input;
             Field field;
             if (!NextOfOutline(input, field, 1, pruned)) {
@@ -548,22 +645,255 @@ private:
         return _walk._isWithin || _left < 0 || _walk._isCut;
     }
 
+    /// Which of the walk's levels a message's fields are on: the outline's two, which note the id and the kind, or one
+    /// below them.
+    enum class Level { Envelope, Request, Below };
+
+    /// What a run notes on the outline's levels, kept apart until the run ends.
+    struct Noted {
+        std::optional<std::string_view> Id;
+        bool HasRequest = false;
+        int Kind = 0;
+        std::size_t KindSize = 0;
+    };
+
+    /// Walks on over the fields of a message of `table` (none inside a group) at `depth` that need no more than a
+    /// count, a copy of those that the server reads if `keep`, and on the outline's levels the id, the request or the
+    /// kind that they tell: scalars and texts, known or not, packed lists, empty messages and groups. It stops before
+    /// the first field that needs more (a message that holds something), that would pass the bound, that may not be at
+    /// hand or that is no encoding, and leaves it to the walk field by field, which then stands where it would stand
+    /// had it walked those before it itself. Most fields of most requests, and every field of the cheapest to send,
+    /// are passed so, at a few checks each.
+    void Run(const FieldTable* table, std::string_view& input, int depth, bool keep, Pruned& pruned, Level level) {
+        const char* at = input.data();
+        const char* const end = at + input.size();
+        const char* const readableEnd = _readableEnd;
+        auto left = _left;
+        auto size = pruned.Size;
+        auto& outline = _walk._outline;
+        Noted noted{.Kind = outline.Kind, .KindSize = outline.KindSize};
+        const auto& runTable = table ? table->Runs() : RunsOutsideMessages();
+        const auto* const runs = runTable.data();
+        const auto knownTags = runTable.size();
+        const auto readMask = static_cast<std::uint16_t>(keep ? Read : 0);
+        std::uint16_t passed = 0;
+        // The fields passed since `kept` are copied together, as joined pieces would be.
+        const char* kept = nullptr;
+        const auto copyKept = [&](const char* upTo) {
+            if (kept) {
+                Copy({kept, static_cast<std::size_t>(upTo - kept)});
+                size += static_cast<std::size_t>(upTo - kept);
+                kept = nullptr;
+            }
+        };
+        while (at != end && left > 0 && readableEnd - at >= MostOfKeyAndSize) {
+            const char* next = at;
+            std::uint64_t tag = 0;
+            if (!ReadVarintAt(next, end, tag)) {
+                break;
+            }
+            const auto run = tag < knownTags ? runs[tag] : RunOfUnknown(tag, table != nullptr);
+            auto counted = left - 1;
+            std::uint64_t value = 0;
+            if (const auto shape = run & (InRun | WireBits | NeedsMore); shape == PassedAs(Varint)) [[likely]] {
+                if (!ReadVarintAt(next, end, value)) {
+                    break;
+                }
+            } else if (shape == PassedAs(Delimited)) {
+                if (!ReadVarintAt(next, end, value) || value > static_cast<std::uint64_t>(end - next)) {
+                    break;
+                }
+                next += value;
+                if ((run & Nested) && !IsPassedEmpty(tag, value, at, next, depth, (run & readMask) != 0)) {
+                    break;
+                }
+            } else if (shape == PassedAs(Fixed32) || shape == PassedAs(Fixed64)) {
+                const std::ptrdiff_t width = shape == PassedAs(Fixed64) ? 8 : 4;
+                if (end - next < width) {
+                    break;
+                }
+                next += width;
+            } else if (!(run & InRun) ||
+                       !PassMore(table, run, tag, at, next, end, depth, keep, level, counted, noted)) {
+                break;
+            }
+            left = counted;
+            passed |= run;
+            if (run & readMask) {
+                kept = kept ? kept : at;
+            } else {
+                copyKept(at);
+            }
+            at = next;
+        }
+        copyKept(at);
+        input = {at, static_cast<std::size_t>(end - at)};
+        _left = left;
+        pruned.LeavesOut = pruned.LeavesOut || (passed & Unread);
+        pruned.Size = size;
+        if (noted.Id) {
+            outline.RequestId.assign(*noted.Id);
+        }
+        outline.HasRequest = outline.HasRequest || noted.HasRequest;
+        outline.Kind = noted.Kind;
+        outline.KindSize = noted.KindSize;
+    }
+
+    /// Whether `Run` may pass the next field of a message of `table`, as far as its key and the byte after it tell: a
+    /// message that holds something, the commonest field that it does not pass, is walked field by field without
+    /// calling it.
+    [[gnu::always_inline]] static bool StartsRun(const FieldTable* table, std::string_view input) {
+        const char* at = input.data();
+        const char* const end = at + input.size();
+        std::uint64_t tag = 0;
+        if (!ReadVarintAt(at, end, tag)) {
+            return false;
+        }
+        const auto& runs = table ? table->Runs() : RunsOutsideMessages();
+        const auto run = tag < runs.size() ? runs[tag] : RunOfUnknown(tag, table != nullptr);
+        return (run & InRun) && (!(run & Nested) || (at != end && *at == 0));
+    }
+
+    /// Of a field in a run whose key, `tag`, ends at `next`: a group, packed list, empty message, the envelope's id or
+    /// request, or a case of the request, passed as `Run` passes fields, counting from `counted` and noting what the
+    /// outline's levels note. False where the run must leave it to the walk field by field.
+    [[gnu::noinline]] bool PassMore(const FieldTable* table, std::uint16_t run, std::uint64_t tag, const char* at,
+                                    const char*& next, const char* end, int depth, bool keep, Level level,
+                                    std::int64_t& counted, Noted& noted) const {
+        const auto number = static_cast<int>(tag >> 3);
+        if ((run & WireBits) == StartGroup) {
+            return PassGroup(next, end, number, depth + 1, counted);
+        }
+        std::uint64_t value = 0;
+        if ((run & WireBits) != Delimited || !ReadVarintAt(next, end, value) ||
+            value > static_cast<std::uint64_t>(end - next)) {
+            return false;
+        }
+        next += value;
+        if ((run & Nested) && !IsPassedEmpty(tag, value, at, next, depth, keep && (run & Read))) {
+            return false;
+        }
+        if ((run & Packed) && (counted -= static_cast<std::int64_t>(value / table->PackedWidthOf(number))) < 0) {
+            return false;
+        }
+        if (level == Level::Envelope && (run & EnvelopeId)) {
+            const char* text = next - value;
+            if (text > _readableEnd || value > static_cast<std::uint64_t>(_readableEnd - text)) {
+                return false;
+            }
+            noted.Id = std::string_view(text, value);
+        }
+        noted.HasRequest = noted.HasRequest || (level == Level::Envelope && (run & EnvelopeRequest));
+        if (level == Level::Request && (run & RequestCase)) {
+            noted.KindSize = (std::exchange(noted.Kind, number) == number ? noted.KindSize : 0) + value;
+        }
+        return true;
+    }
+
+    /// Whether a run passes a message of `size` bytes sent from `at` to `next` in a message at `depth`: only one that
+    /// holds nothing to walk, count or leave out, and, if it is kept, sent in as few bytes as it needs. What it holds
+    /// is walked field by field, and an empty one whose key or size the copy writes anew is left to that walk too.
+    [[gnu::always_inline]] static bool IsPassedEmpty(std::uint64_t tag, std::uint64_t size, const char* at,
+                                                     const char* next, int depth, bool isKept) {
+        return size == 0 && depth < MaxDepth &&
+               (!isKept || next - at == static_cast<std::ptrdiff_t>(VarintSize(tag) + 1));
+    }
+
+    /// Passes over the fields of a group whose key came before `at`, up to its end, counting each, as the walk field by
+    /// field does, where that walk would not end within the group (at the bound, at bytes not at hand, at what is no
+    /// encoding, or nesting past `MaxDepth`): false there, having passed nothing.
+    bool PassGroup(const char*& at, const char* end, int number, int depth, std::int64_t& left) const {
+        if (depth > MaxDepth) {
+            return false;
+        }
+        std::array<int, MaxDepth + 1> open{};
+        int opened = 0;
+        open[opened++] = number;
+        const char* next = at;
+        auto counted = left;
+        while (opened > 0) {
+            std::uint64_t tag = 0;
+            if (_readableEnd - next < MostOfKeyAndSize || !ReadVarintAt(next, end, tag) || (tag >> 3) == 0 ||
+                (tag >> 3) > static_cast<std::uint64_t>(FieldDescriptor::kMaxNumber)) {
+                return false;
+            }
+            if ((tag & WireBits) == EndGroup) {
+                if ((tag >> 3) != static_cast<std::uint64_t>(open[opened - 1])) {
+                    return false;
+                }
+                --opened;
+                continue;
+            }
+            if ((tag & WireBits) > Fixed32 || counted-- <= 0) {
+                return false;
+            }
+            std::uint64_t value = 0;
+            switch (tag & WireBits) {
+                case Varint:
+                    if (!ReadVarintAt(next, end, value)) {
+                        return false;
+                    }
+                    break;
+                case Fixed64:
+                case Fixed32: {
+                    const std::ptrdiff_t width = (tag & WireBits) == Fixed64 ? 8 : 4;
+                    if (end - next < width) {
+                        return false;
+                    }
+                    next += width;
+                    break;
+                }
+                case StartGroup:
+                    if (depth + opened > MaxDepth) {
+                        return false;
+                    }
+                    open[opened++] = static_cast<int>(tag >> 3);
+                    break;
+                default:
+                    if (!ReadVarintAt(next, end, value) || value > static_cast<std::uint64_t>(end - next)) {
+                        return false;
+                    }
+                    next += value;
+            }
+        }
+        at = next;
+        left = counted;
+        return true;
+    }
+
+    /// What `ReadVarint` reads of the bytes from `at` to `end`.
+    [[gnu::always_inline]] static bool ReadVarintAt(const char*& at, const char* end, std::uint64_t& value) {
+        if (at != end && static_cast<std::uint8_t>(*at) < 0x80) {
+            value = static_cast<std::uint8_t>(*at++);
+            return true;
+        }
+        std::string_view rest(at, static_cast<std::size_t>(end - at));
+        if (!ReadVarint(rest, value)) {
+            return false;
+        }
+        at = rest.data();
+        return true;
+    }
+
     /// Whether `size` bytes at `bytes` are at hand: where they are not, the walk is cut there.
     bool IsReadable(const char* bytes, std::size_t size) {
         if (bytes <= _readableEnd && size <= static_cast<std::size_t>(_readableEnd - bytes)) {
             return true;
         }
         _walk._isCut = true;
+        _walk._needed = static_cast<std::size_t>(bytes - _walk._bytes.data()) + size;
         return false;
     }
 
     /// Whether the next field's key and the size or number after it, which is all of a field that reading it reads,
     /// are at hand.
     [[gnu::always_inline]] bool IsReadable(std::string_view input) {
-        constexpr std::size_t MostOfKeyAndSize = 20;
-        return _readableEnd - input.data() >= static_cast<std::ptrdiff_t>(MostOfKeyAndSize) ||
-               IsReadable(input.data(), std::min(input.size(), MostOfKeyAndSize));
+        return _readableEnd - input.data() >= MostOfKeyAndSize ||
+               IsReadable(input.data(), std::min(input.size(), static_cast<std::size_t>(MostOfKeyAndSize)));
     }
+
+    /// The most bytes that a field's key and the size or number after it take.
+    static constexpr std::ptrdiff_t MostOfKeyAndSize = 20;
 
     /// A field of one of the outline's levels, while the walk is within the bound.
     void TakeWithin(const FieldTable* table, const Field& field, std::string_view sent, int depth, Pruned& pruned) {
@@ -578,6 +908,12 @@ private:
         }
         Pruned here;
         while (!input.empty()) {
+            if (StartsRun(table, input)) {
+                Run(table, input, depth, keep, here, Level::Below);
+                if (input.empty()) {
+                    break;
+                }
+            }
             const auto start = input;
             Field field;
             if (!IsReadable(input) || !ReadField(input, field)) {
@@ -851,6 +1187,7 @@ std::optional<EnvelopeWalk> EnvelopeWalk::OfFirst(ByteView envelope, std::size_t
     if (walk._isWithin && readable < envelope.size()) {
         // Within the bound so far, but the fields that it passed over unread are not at hand to be built.
         walk._isCut = true;
+        walk._needed = envelope.size();
         walk._isWithin = false;
     }
     if (walk._isWithin && walk._leavesOut) {

@@ -89,6 +89,8 @@ public:
 
     [[nodiscard]] const RequestOutline& Outline() const { return _outline; }
     [[nodiscard]] bool IsCut() const { return _isCut; }
+    /// Of a walk that is cut, how many of the envelope's first bytes it needs at hand to go on at least.
+    [[nodiscard]] std::size_t Needed() const { return _needed; }
     /// What `HasFieldsWithin` tells of a request's envelope under the same bound.
     [[nodiscard]] bool IsWithin() const { return _isWithin; }
     /// Of bytes within the bound, what `HasFieldsWithin` tells in `leavesOut`.
@@ -114,6 +116,7 @@ private:
     RequestOutline _outline;
     bool _isWithin = true;
     bool _isCut = false;
+    std::size_t _needed = 0;
     bool _leavesOut = false;
     std::size_t _size = 0;
     /// Kept only where something is left out.

@@ -144,7 +144,8 @@ TEST(RequestOutlineTest, WhatTheServerDoesNotReadIsLeftOutAndAllElseReadsAsBefor
 }
 
 /// Envelopes as a client, honest or not, may send them: known fields in their own forms and in others, unknown ones of
-/// every wire type, groups nested deep, cases in turn and in parts, and now and then cut short or with a stray byte.
+/// every wire type, groups nested deep, cases in turn and in parts, long rows of small fields as the cheapest requests
+/// to send hold them, and now and then cut short or with a stray byte.
 class RandomEnvelopes {
 public:
     explicit RandomEnvelopes(unsigned seed) : _random(seed) {}
@@ -152,9 +153,10 @@ public:
     std::string Next() {
         std::string bytes;
         for (int i = Below(4); i >= 0; --i) {
-            switch (Below(6)) {
+            switch (Below(7)) {
                 case 0: Delimited(bytes, RequestEnvelope::kRequestIdFieldNumber, Text()); break;
                 case 1: Stray(bytes, 0); break;
+                case 2: Row(bytes, RequestEnvelope::descriptor(), 0); break;
                 default: Delimited(bytes, RequestEnvelope::kRequestFieldNumber, Message(Request::descriptor(), 1));
             }
         }
@@ -188,6 +190,9 @@ private:
 
     std::string Message(const Descriptor* type, int depth) {
         std::string bytes;
+        if (depth < 5 && Below(5) == 0) {
+            Row(bytes, type, depth);
+        }
         for (int i = Below(depth < 5 ? 7 : 2); i > 0; --i) {
             if (type && type->field_count() > 0 && Below(3) > 0) {
                 Known(bytes, *type->field(Below(type->field_count())), depth);
@@ -224,6 +229,45 @@ private:
                 Key(bytes, number, 0);
                 Varint(bytes, Below(300));
                 return;
+        }
+    }
+
+    /// Many small fields in a row: numbers under keys of one to three bytes, texts, empty messages and groups, known
+    /// fields of `type` and all else that `Stray` makes.
+    void Row(std::string& bytes, const Descriptor* type, int depth) {
+        for (int i = 10 + Below(50); i > 0; --i) {
+            const int number = 1 + Below(Below(2) == 0 ? 20 : 3'000);
+            if (type && type->field_count() > 0 && Below(3) == 0) {
+                const auto& field = *type->field(Below(type->field_count()));
+                if (field.type() == FieldDescriptor::TYPE_MESSAGE && Below(2) == 0) {
+                    Delimited(bytes, field.number(), "");
+                } else {
+                    Known(bytes, field, depth + 4);
+                }
+                continue;
+            }
+            switch (Below(6)) {
+                case 0:
+                    Key(bytes, number, 0);
+                    Varint(bytes, Below(2) == 0 ? Below(100) : std::uniform_int_distribution<std::uint64_t>()(_random));
+                    break;
+                case 1: {
+                    const bool isWide = Below(2) == 0;
+                    Key(bytes, number, isWide ? 1 : 5);
+                    bytes.append(isWide ? 8 : 4, 'r');
+                    break;
+                }
+                case 2: Delimited(bytes, number, std::string(Below(4), 'r')); break;
+                case 3:
+                    Key(bytes, number, 3);
+                    if (Below(3) == 0) {
+                        Key(bytes, number + 1, 3);
+                        Key(bytes, number + 1, 4);
+                    }
+                    Key(bytes, number, 4);
+                    break;
+                default: Stray(bytes, depth);
+            }
         }
     }
 
