@@ -46,6 +46,9 @@ TEST(LogInOneWrite, EveryChangeHasReachedTheSystemWhenItsCallReturnsAndNothingRo
     const Testing::TempFolder folder;
     const auto file = folder / "store.sqlite";
     Database database(file, "CREATE TABLE IF NOT EXISTS rows (key INTEGER PRIMARY KEY, value BLOB NOT NULL)");
+    // With a page cache of 1.2 MB the larger transactions write pages into the log before they commit, and read them
+    // back.
+    database.Run("PRAGMA cache_size = 300");
     std::mt19937 random(30);
     const auto draw = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
     const auto value = [&] {
