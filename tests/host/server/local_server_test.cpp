@@ -722,6 +722,77 @@ TEST_F(LocalServerTest, APackedRequestIsUnpackedNoFurtherThanItsBoundOfFieldsIsF
     EXPECT_FALSE(raw.ReadAnswer());
 }
 
+TEST_F(LocalServerTest, ARequestIdLongerThanAnyClientsIsNeitherEchoedNorReadAndTheConnectionGoesOn) {
+    UsePlainCatalog();
+    using Gateway::Dto::ClientToServer;
+    using Gateway::Dto::Request;
+    Request time;
+    time.mutable_get_current_time();
+    Request login;
+    login.mutable_auth();
+    // Packed as the game packs it, the id inside the block, unless one is given outside.
+    const auto packed = [](const std::string& envelope, const std::string& outside) {
+        ClientToServer message;
+        auto& compressed = *message.mutable_request_compressed();
+        compressed.set_bytes(std::string(AsText(Codec::Encode(AsBytes(envelope)))));
+        compressed.set_uncompressed_size(static_cast<int>(envelope.size()));
+        compressed.set_request_id(outside);
+        return message;
+    };
+    const auto enveloped = [](const std::string& id, const Request& request) {
+        Gateway::Dto::RequestEnvelope envelope;
+        envelope.set_request_id(id);
+        *envelope.mutable_request() = request;
+        return envelope.SerializeAsString();
+    };
+    const std::string huge(1'990'000, 'i');
+    const std::string longest(RequestLimits::MaxTextSize, 'i');
+    // A login sent before its id, which is past the bound.
+    Gateway::Dto::RequestEnvelope loginFirst;
+    *loginFirst.mutable_request() = login;
+    const auto loginThenId = loginFirst.SerializeAsString() + enveloped(longest + "i", time).substr(0, 3 + 257);
+    ClientToServer plain;
+    plain.mutable_request_uncompressed()->ParseFromString(enveloped(longest + "p", time));
+    const struct {
+        const char* Name;
+        ClientToServer Message;
+        std::string AnsweredUnder;
+        bool LogsOut;
+    } cases[] = {
+        {"packed", packed(enveloped(huge, time), ""), "", false},
+        {"plain", plain, "", false},
+        {"outside a block", packed(enveloped("inner", time), longest + "o"), "", false},
+        {"inside a block with one outside", packed(enveloped(huge, time), "outer"), "outer", false},
+        {"after a login", packed(loginThenId, ""), "", true},
+    };
+    for (const auto& [name, message, under, logsOut] : cases) {
+        Testing::RawClient raw(Server->Port());
+        raw.SendRequest("in", login);
+        ASSERT_TRUE(raw.ReadAnswer()->response().has_success()) << name;
+        raw.SendMessage(message);
+        const auto answer = raw.ReadAnswer();
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(answer->request_id(), under) << name;
+        EXPECT_EQ(answer->response().error().code(), ErrorCodes::InvalidRequest) << name;
+        EXPECT_EQ(answer->response().error().message(), "The request id is over 256 bytes.") << name;
+        EXPECT_LT(answer->ByteSizeLong(), 100u) << name;
+        // The connection is served on, logged in unless the refusal was of a login.
+        raw.SendRequest("after", time);
+        const auto after = raw.ReadAnswer();
+        ASSERT_TRUE(after) << name;
+        EXPECT_EQ(after->response().has_success(), !logsOut) << name;
+    }
+    // An id of the most that a request's texts may take is served as any.
+    Testing::RawClient raw(Server->Port());
+    raw.SendRequest("in", login);
+    ASSERT_TRUE(raw.ReadAnswer());
+    raw.SendMessage(packed(enveloped(longest, time), ""));
+    const auto answer = raw.ReadAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->request_id(), longest);
+    EXPECT_TRUE(answer->response().success().has_get_current_time());
+}
+
 TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {
     UsePlainCatalog();
     for (int i = 0; i < 20; ++i) {

@@ -134,6 +134,9 @@ struct DecodedRequest {
     std::string Refusal;
     /// The bytes that the envelope was built from.
     std::size_t BuiltFrom = 0;
+    /// Refused for an id longer than a request's texts may be, which is read no further: the envelope then holds the
+    /// id outside its block, if any.
+    bool IsIdTooLong = false;
 };
 
 /// A request that passes its bound of fields within this much of what it unpacks to is refused from that much unpacked
@@ -149,14 +152,14 @@ std::optional<EnvelopeWalk> WalkUnpacking(Codec::Unpacking& unpacking, int field
     const auto block = unpacking.Block();
     for (std::size_t piece = FirstUnpacked; 2 * piece <= block.size();) {
         unpacking.UnpackFirst(static_cast<int>(piece));
-        auto walk = EnvelopeWalk::OfFirst(block, piece, fieldBound);
+        auto walk = EnvelopeWalk::OfFirst(block, piece, fieldBound, RequestLimits::MaxTextSize);
         if (!walk || !walk->IsCut()) {
             return walk;
         }
         piece = std::max(4 * piece, walk->Needed());
     }
     unpacking.UnpackWhole();
-    return EnvelopeWalk::Of(block, fieldBound);
+    return EnvelopeWalk::Of(block, fieldBound, RequestLimits::MaxTextSize);
 }
 
 /// A stranger's request that is no login is answered by its kind, one that would unpack past the limits is read no
@@ -180,6 +183,19 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
     const auto tooManyFields = [fieldBound] {
         return "The request holds more than " + std::to_string(fieldBound) + " fields.";
     };
+    // No client's id is so long, nor is one echoed: the answer goes under the id outside the block, if any, or none,
+    // and a login found before it is still a login, which logs the connection out when it is refused.
+    const auto idTooLong = [&](const RequestOutline* outline) {
+        decoded.IsIdTooLong = true;
+        if (outline && outline->Kind == Dto::Request::kAuthFieldNumber) {
+            envelope.mutable_request()->mutable_auth();
+        }
+        return refuse(packed->RequestId.size() <= MaxTextSize ? packed->RequestId : std::string(),
+                      "The request id" + Within(MaxTextSize));
+    };
+    if (packed->RequestId.size() > MaxTextSize) {
+        return idTooLong(nullptr);
+    }
     // Only its kind, as far as it was read, is needed to tell that it must wait for a login.
     const auto byKind = [&](const std::string& id, const RequestOutline& outline) {
         envelope.set_request_id(Serializer::WireText(id));
@@ -196,7 +212,10 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         // login, which logs the connection out when it is refused.
         auto id = packed->RequestId;
         if (!packed->IsCompressed) {
-            if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), fieldBound)) {
+            if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), fieldBound, MaxTextSize)) {
+                if (walk->Outline().IsIdTooLong) {
+                    return idTooLong(&walk->Outline());
+                }
                 if (id.empty()) {
                     id = walk->Outline().RequestId;
                 }
@@ -241,12 +260,15 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
         walk = WalkUnpacking(*unpacking, fieldBound);
         bytes = unpacking->Block();
     } else {
-        walk = EnvelopeWalk::Of(bytes, fieldBound);
+        walk = EnvelopeWalk::Of(bytes, fieldBound, MaxTextSize);
     }
     if (!walk) {
         throw Gateway::ProtocolException("The request is no envelope.");
     }
     const auto& outline = walk->Outline();
+    if (outline.IsIdTooLong) {
+        return idTooLong(&outline);
+    }
     const auto& id = packed->RequestId.empty() ? outline.RequestId : packed->RequestId;
     const bool isLogin = outline.Kind == Dto::Request::kAuthFieldNumber;
     if (isStranger && !isLogin) {
@@ -330,22 +352,25 @@ public:
         const bool isSorted =
             _sortedPayload && _sortedPayload->data() == payload.data() && _sortedPayload->size() == payload.size();
         _sortedPayload.reset();
-        const auto [request, refusal, builtFrom] =
+        const auto [request, refusal, builtFrom, isIdRefused] =
             isSorted && _sorted ? std::move(*_sorted) : Decode(payload, !_player);
         _sorted.reset();
-        // Kept past the answer, for as long as the connection stays: an id too long to be served under, which may be
-        // all that a request of a few KB unpacks to, is not, and a failed commit of its refusal is told without one.
-        _lastRequestId =
+        // An id too long to be served under, which may be all that a request of a few KB unpacks to, is neither kept
+        // past the answer nor echoed in it: the refusal, and a failed commit of it, are told without one.
+        const bool isIdTooLong = isIdRefused || request.request_id().size() > RequestLimits::MaxTextSize;
+        const auto& answeredId =
             request.request_id().size() <= RequestLimits::MaxTextSize ? request.request_id() : std::string();
+        _lastRequestId = answeredId;
         _wasLogin = request.request().has_auth();
         if (!isSorted) {
             _sortedOwner.reset();
         }
         Dto::ResponseEnvelope answer;
-        answer.set_request_id(request.request_id());
+        answer.set_request_id(answeredId);
         auto* response = answer.mutable_response();
         try {
-            Require(!Text::IsBlank(SmallText(request.request_id(), "The request id")), "A request needs an id.");
+            Require(!isIdTooLong, "The request id" + Within(RequestLimits::MaxTextSize));
+            Require(!Text::IsBlank(request.request_id()), "A request needs an id.");
             Require(refusal.empty(), refusal);
             Require(request.has_request(), "The request is missing.");
             Bytes encoded;

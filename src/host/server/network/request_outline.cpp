@@ -530,8 +530,12 @@ std::size_t DelimitedSize(int number, std::size_t size) {
 /// goes. The walk stops at the first field past the bound, at any level.
 class EnvelopeWalk::Walker {
 public:
-    Walker(EnvelopeWalk& walk, int maxFields, std::vector<Piece>& pieces, std::size_t readable)
-        : _walk(walk), _left(maxFields), _pieces(pieces), _readableEnd(walk._bytes.data() + readable) {}
+    Walker(EnvelopeWalk& walk, int maxFields, std::size_t maxIdSize, std::vector<Piece>& pieces, std::size_t readable)
+        : _walk(walk),
+          _left(maxFields),
+          _maxIdSize(maxIdSize),
+          _pieces(pieces),
+          _readableEnd(walk._bytes.data() + readable) {}
 
     /// False where the outline is no encoding.
     bool Envelope(std::string_view input) {
@@ -567,6 +571,13 @@ public:
                 continue;
             }
             if (field.Wire == Delimited && field.Number == Envelope::kRequestIdFieldNumber) {
+                if (field.Content.size() > _maxIdSize) {
+                    // Nothing past it is read, nor it.
+                    outline.RequestId.clear();
+                    outline.IsIdTooLong = true;
+                    _walk._isWithin = false;
+                    continue;
+                }
                 if (!IsReadable(field.Content.data(), field.Content.size())) {
                     _walk._isWithin = false;
                     continue;
@@ -778,6 +789,9 @@ private:
         }
         if (level == Level::Envelope && (run & EnvelopeId)) {
             const char* text = next - value;
+            if (value > _maxIdSize) {
+                return false;
+            }
             if (text > _readableEnd || value > static_cast<std::uint64_t>(_readableEnd - text)) {
                 return false;
             }
@@ -1019,6 +1033,7 @@ private:
 
     EnvelopeWalk& _walk;
     std::int64_t _left;
+    std::size_t _maxIdSize;
     std::vector<Piece>& _pieces;
     const char* _readableEnd;
 };
@@ -1171,17 +1186,18 @@ std::string FieldsReadOf(const Descriptor& type, ByteView bytes) {
     return ReadFields().Of(type, AsText(bytes));
 }
 
-std::optional<EnvelopeWalk> EnvelopeWalk::Of(ByteView envelope, int maxFields) {
-    return OfFirst(envelope, envelope.size(), maxFields);
+std::optional<EnvelopeWalk> EnvelopeWalk::Of(ByteView envelope, int maxFields, std::size_t maxIdSize) {
+    return OfFirst(envelope, envelope.size(), maxFields, maxIdSize);
 }
 
-std::optional<EnvelopeWalk> EnvelopeWalk::OfFirst(ByteView envelope, std::size_t readable, int maxFields) {
+std::optional<EnvelopeWalk> EnvelopeWalk::OfFirst(ByteView envelope, std::size_t readable, int maxFields,
+                                                  std::size_t maxIdSize) {
     // Once warm, a request allocates nothing for its pieces unless it leaves something out.
     thread_local std::vector<Piece> pieces;
     pieces.clear();
     EnvelopeWalk walk;
     walk._bytes = AsText(envelope);
-    if (!Walker(walk, maxFields, pieces, std::min(readable, envelope.size())).Envelope(walk._bytes)) {
+    if (!Walker(walk, maxFields, maxIdSize, pieces, std::min(readable, envelope.size())).Envelope(walk._bytes)) {
         return std::nullopt;
     }
     if (walk._isWithin && readable < envelope.size()) {

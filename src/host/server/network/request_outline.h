@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct RequestOutline {
     int Kind = 0;
     /// The bytes that the request's case was sent in, its parts together.
     std::size_t KindSize = 0;
+    /// Where a walk ended at an id longer than it reads: the id is then none.
+    bool IsIdTooLong = false;
 };
 
 /// Null when the bytes are no encoding of an envelope.
@@ -78,14 +81,17 @@ struct RequestOutline {
 /// what it may hold: the outline is then what came before, as `ReadOutlineWithin` tells it.
 class EnvelopeWalk {
 public:
-    /// Null where `ReadOutlineWithin` gives null. The bytes must stay where they are for `FieldsRead`.
-    [[nodiscard]] static std::optional<EnvelopeWalk> Of(ByteView envelope, int maxFields);
+    /// Null where `ReadOutlineWithin` gives null. The bytes must stay where they are for `FieldsRead`. An id longer
+    /// than `maxIdSize` ends the walk as the bound does, unread, and the outline tells so.
+    [[nodiscard]] static std::optional<EnvelopeWalk> Of(ByteView envelope, int maxFields,
+                                                        std::size_t maxIdSize = SIZE_MAX);
 
     /// The walk of an envelope of which only the first `readable` bytes are at hand yet, the rest never read: where it
     /// would need more, or would end within the bound while bytes are not at hand, it ends as if past the bound, and
     /// `IsCut` tells that only the whole can say. Otherwise it is the walk of the whole, since it meets the same bytes,
     /// sizes and bound in the same order until it ends: null where that is null, and past the bound where that is.
-    [[nodiscard]] static std::optional<EnvelopeWalk> OfFirst(ByteView envelope, std::size_t readable, int maxFields);
+    [[nodiscard]] static std::optional<EnvelopeWalk> OfFirst(ByteView envelope, std::size_t readable, int maxFields,
+                                                             std::size_t maxIdSize = SIZE_MAX);
 
     [[nodiscard]] const RequestOutline& Outline() const { return _outline; }
     [[nodiscard]] bool IsCut() const { return _isCut; }

@@ -310,7 +310,7 @@ private:
 
 /// All that an outline tells, to be compared whole.
 auto Told(const RequestOutline& outline) {
-    return std::tie(outline.RequestId, outline.HasRequest, outline.Kind, outline.KindSize);
+    return std::tie(outline.RequestId, outline.HasRequest, outline.Kind, outline.KindSize, outline.IsIdTooLong);
 }
 
 TEST(RequestOutlineTest, OneWalkTellsWhatTheWalksEachOnItsOwnTell) {
@@ -384,8 +384,10 @@ TEST(RequestOutlineTest, AWalkOfTheFirstBytesAloneEndsAsTheWalkOfTheWholeOrTells
         for (auto j = readable; j < first.size(); ++j) {
             first[j] = static_cast<char>(random());
         }
-        const auto whole = EnvelopeWalk::Of(AsBytes(bytes), bound);
-        const auto walk = EnvelopeWalk::OfFirst(AsBytes(first), readable, bound);
+        // Now and then with ids past a bound, which end the walk unread.
+        const std::size_t idBound = i % 3 == 0 ? 6 : SIZE_MAX;
+        const auto whole = EnvelopeWalk::Of(AsBytes(bytes), bound, idBound);
+        const auto walk = EnvelopeWalk::OfFirst(AsBytes(first), readable, bound, idBound);
         if (walk && walk->IsCut()) {
             ++cut;
             ASSERT_FALSE(walk->IsWithin()) << i;
@@ -470,6 +472,46 @@ TEST(RequestOutlineTest, NothingPastTheBoundIsReadSoARefusalCostsNoMoreThanWhatA
     const auto within = ReadPackedRequest(AsBytes(Delimited(1, envelope)), Bound);
     ASSERT_TRUE(within);
     EXPECT_TRUE(within->IsWithin);
+}
+
+TEST(RequestOutlineTest, AnIdPastItsBoundEndsTheWalkUnreadWhereverItLies) {
+    constexpr std::size_t IdBound = 8;
+    const auto login = Delimited(2, Delimited(Request::kAuthFieldNumber, ""));
+    const std::string longText(5 * IdBound, 'i');
+    const auto longId = Delimited(1, longText);
+    const std::string unknown("\x98\x06\x01", 3);
+    std::string many;
+    for (int i = 0; i < 30; ++i) {
+        many += unknown;
+    }
+    const struct {
+        const char* Name;
+        std::string Envelope;
+        int Kind;
+    } cases[] = {
+        {"first", longId + login, 0},
+        {"after a login", login + longId, Request::kAuthFieldNumber},
+        {"after a row of fields", many + Delimited(1, "short") + many + longId + login, 0},
+    };
+    for (const auto& [name, envelope, kind] : cases) {
+        // What follows the id's key and size is never needed, so a walk of what a key and a size may take past its
+        // start tells as much.
+        const auto idAt = envelope.find(longId);
+        for (const auto readable : {envelope.size(), idAt + 20}) {
+            const auto walk = EnvelopeWalk::OfFirst(AsBytes(envelope), readable, 100, IdBound);
+            ASSERT_TRUE(walk) << name;
+            EXPECT_TRUE(walk->Outline().IsIdTooLong) << name;
+            EXPECT_FALSE(walk->IsCut()) << name;
+            EXPECT_FALSE(walk->IsWithin()) << name;
+            EXPECT_EQ(walk->Outline().RequestId, "") << name;
+            EXPECT_EQ(walk->Outline().Kind, kind) << name;
+        }
+        // Within the bound, an id is read as any.
+        const auto unbounded = EnvelopeWalk::Of(AsBytes(envelope), 100, longText.size());
+        ASSERT_TRUE(unbounded) << name;
+        EXPECT_FALSE(unbounded->Outline().IsIdTooLong) << name;
+        EXPECT_EQ(unbounded->Outline().RequestId, longText) << name;
+    }
 }
 
 TEST(RequestOutlineTest, KeysAndSizesSentInMoreBytesThanTheyNeedAreCopiedAsThePlainCopyWritesThem) {
