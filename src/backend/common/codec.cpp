@@ -133,6 +133,14 @@ Bytes Decode(ByteView source, int uncompressedSize) {
     return output;
 }
 
+std::optional<Bytes> DecodeFirst(ByteView source, int size) {
+    if (size <= 0 || source.size() > LZ4_MAX_INPUT_SIZE) {
+        return std::nullopt;
+    }
+    Bytes first(static_cast<std::size_t>(size));
+    return UnpackBeginning(source, first.data(), first.size()) ? std::optional(std::move(first)) : std::nullopt;
+}
+
 Unpacking::Unpacking(ByteView source, int uncompressedSize) : _source(source), _size(uncompressedSize) {
     if (uncompressedSize != 0) {
         EnsureCanHold(source, uncompressedSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/bytes.h"
 
@@ -15,6 +16,10 @@ inline constexpr int MaxBlockSize = 2 * 1024 * 1024;
 /// Throws `ArgumentException` unless the whole source is one block of exactly that size. A size that the block cannot
 /// have is refused before anything is allocated.
 [[nodiscard]] Bytes Decode(ByteView source, int uncompressedSize);
+
+/// The first `size` bytes that a block unpacks to, unpacking no further and taking no more memory, however large the
+/// block says it is, as `Unpacking` unpacks a beginning; none where the block holds fewer or is corrupt before them.
+[[nodiscard]] std::optional<Bytes> DecodeFirst(ByteView source, int size);
 
 /// A block unpacked from its start only as far as a reader asks, into memory that is not filled first, so that a reader
 /// that needs only its beginning pays for no more than that, however much more the block holds.

@@ -141,9 +141,13 @@ TEST(Codec, UnpackingInStepsGivesTheBeginningOfWhatTheWholeBlockUnpacksTo) {
             isUnpacked = false;
         }
         ASSERT_EQ(isUnpacked, isIntact) << i;
+        // A beginning alone, in memory of its own size, however large the block says it is.
+        const auto alone = Codec::DecodeFirst(changed, first);
+        ASSERT_EQ(alone.has_value(), isIntact) << i;
         if (isUnpacked) {
             ++unpacked;
             ASSERT_TRUE(std::ranges::equal(stepped.Block().first(first), reference)) << i;
+            ASSERT_TRUE(std::ranges::equal(*alone, reference)) << i;
         } else {
             ++refused;
         }

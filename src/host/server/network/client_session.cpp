@@ -232,7 +232,7 @@ DecodedRequest Decode(ByteView payload, bool isStranger) {
     if (packed->IsCompressed && packed->UncompressedSize > unpackable && isStranger && packed->RequestId.empty()) {
         // No login unpacks to more. Its id, as the game packs it, comes first inside the block, and then the kind of
         // its request: only as much is unpacked as those take.
-        const auto first = UnpackFirst(bytes, static_cast<int>(2 * MaxTextSize));
+        const auto first = Codec::DecodeFirst(bytes, static_cast<int>(2 * MaxTextSize));
         const auto outline = first ? ReadOutlineOfFirst(*first, fieldBound) : RequestOutline();
         const auto& id = outline.RequestId;
         if (id.empty()) {

@@ -8,8 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <lz4.h>
-
 #include "proto/gateway/base.pb.h"
 
 namespace Korvath::Server {
@@ -1112,17 +1110,6 @@ std::optional<RequestOutline> ReadOutlineWithin(ByteView envelope, int maxFields
     const auto reach = OutlineLevel(*Dto::RequestEnvelope::descriptor(), AsText(envelope), left, outline);
     isWithin = reach == Reach::Whole;
     return reach == Reach::NoEncoding ? std::nullopt : std::optional(std::move(outline));
-}
-
-std::optional<Bytes> UnpackFirst(ByteView block, int size) {
-    if (size <= 0 || block.size() > LZ4_MAX_INPUT_SIZE) {
-        return std::nullopt;
-    }
-    Bytes first(size);
-    const int unpacked =
-        LZ4_decompress_safe_partial(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(first.data()),
-                                    static_cast<int>(block.size()), size, size);
-    return unpacked == size ? std::optional(std::move(first)) : std::nullopt;
 }
 
 RequestOutline ReadOutlineOfFirst(ByteView first, int maxFields) {

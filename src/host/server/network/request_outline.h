@@ -53,10 +53,6 @@ struct RequestOutline {
 /// it read are no encoding of an envelope.
 [[nodiscard]] std::optional<RequestOutline> ReadOutlineWithin(ByteView envelope, int maxFields, bool& isWithin);
 
-/// The first `size` bytes that an LZ4 block unpacks to, unpacking no further, so that what it costs is bounded by
-/// `size` however much more the block holds. Null unless the block unpacks to at least that many.
-[[nodiscard]] std::optional<Bytes> UnpackFirst(ByteView block, int size);
-
 /// What can be told of an envelope of which only `first`, its first bytes, is at hand, reading no more than
 /// `maxFields` of its fields and its request's: its id, if whole there, and the kind of its request, with the size that
 /// the request's case says it has. Reading ends where a field is cut short, or at what is no encoding.
