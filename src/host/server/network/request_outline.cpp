@@ -379,7 +379,8 @@ enum RunFlags : std::uint16_t {
     /// The envelope's id and its request.
     EnvelopeId = 1 << 9,
     EnvelopeRequest = 1 << 10,
-    /// What a run does more for a field than to pass its bytes: a group's fields, and any of the four above.
+    /// What a run does more for a field than to pass its bytes or walk the message in it: a group's fields, a packed
+    /// list, the envelope's id and its request.
     NeedsMore = 1 << 11,
 };
 
@@ -457,6 +458,9 @@ public:
     /// the message knows; 0 for one that it leaves to the walk field by field.
     [[nodiscard]] const std::vector<std::uint16_t>& Runs() const { return _runs; }
 
+    /// Of a message field of `number`, the table of its message.
+    [[nodiscard]] const FieldTable* NestedOf(std::uint64_t number) const { return _slots[number].Nested; }
+
     /// Of a packed list of `number`, the bytes that each of its numbers takes at least.
     [[nodiscard]] std::size_t PackedWidthOf(std::uint64_t number) const { return _slots[number].PackedWidth; }
 
@@ -508,7 +512,7 @@ private:
             run |= isEnvelope && wire == Delimited && number == Dto::RequestEnvelope::kRequestFieldNumber
                        ? EnvelopeRequest
                        : 0;
-            run |= run & (Packed | RequestCase | EnvelopeId | EnvelopeRequest) ? NeedsMore : 0;
+            run |= run & (Packed | EnvelopeId | EnvelopeRequest) ? NeedsMore : 0;
             _runs[tag] = run;
         }
     }
@@ -543,7 +547,10 @@ public:
         Pruned pruned;
         while (!input.empty() && _walk._isWithin) {
             if (StartsRun(&table, input)) {
-                Run(&table, input, 0, true, pruned, Level::Envelope);
+                if (!Run(&table, input, 0, true, pruned, Level::Envelope)) {
+                    _walk._isWithin = false;
+                    break;
+                }
                 if (input.empty()) {
                     break;
                 }
@@ -622,7 +629,10 @@ private:
         auto& outline = _walk._outline;
         while (!input.empty() && _walk._isWithin) {
             if (StartsRun(&table, input)) {
-                Run(&table, input, 1, true, pruned, Level::Request);
+                if (!Run(&table, input, 1, true, pruned, Level::Request)) {
+                    _walk._isWithin = false;
+                    break;
+                }
                 if (input.empty()) {
                     break;
                 }
@@ -666,76 +676,260 @@ private:
         std::size_t KindSize = 0;
     };
 
-    /// Walks on over the fields of a message of `table` (none inside a group) at `depth` that need no more than a
-    /// count, a copy of those that the server reads if `keep`, and on the outline's levels the id, the request or the
-    /// kind that they tell: scalars and texts, known or not, packed lists, empty messages and groups. It stops before
-    /// the first field that needs more (a message that holds something), that would pass the bound, that may not be at
+    /// Walks on over the fields of a message of `table` (none inside a group) at `depth` as the walk field by field
+    /// does, counting each, copying those that the server reads if `keep`, and on the outline's levels noting the id,
+    /// the request or the kind that they tell: scalars and texts, known or not, packed lists, groups, and messages with
+    /// all that they hold, however many, each walked in this loop rather than by a call. It stops before the first
+    /// field at its own level that needs more (the envelope's request), that would pass the bound, that may not be at
     /// hand or that is no encoding, and leaves it to the walk field by field, which then stands where it would stand
-    /// had it walked those before it itself. Most fields of most requests, and every field of the cheapest to send,
-    /// are passed so, at a few checks each.
-    void Run(const FieldTable* table, std::string_view& input, int depth, bool keep, Pruned& pruned, Level level) {
+    /// had it walked all before it itself; within a message, such a field is walked on its own, and false tells that
+    /// the walk failed there, as `Bounded` does. A kept message is copied as it was sent, with the kept fields around
+    /// it, until something in it is left out or written anew: only then is it opened as a piece of its own. So most
+    /// requests, and the cheapest to send, are walked at a few checks for each field.
+    bool Run(const FieldTable* table, std::string_view& input, int depth, bool keep, Pruned& pruned, Level level) {
+        /// A message that the run is in, and the one around it as it was.
+        struct Frame {
+            const FieldTable* Table;
+            const char* End;
+            int Depth;
+            std::uint16_t ReadMask;
+            std::size_t Size;
+            std::uint16_t Passed;
+            /// The message's own field: where its key began and its content begins, what its key tells, the size that
+            /// it was sent with, and the piece that it opened, once opened.
+            const char* Start;
+            const char* Content;
+            std::uint64_t Tag;
+            std::uint16_t Run;
+            std::uint64_t Value;
+            bool IsKept;
+            std::size_t Opened = 0;
+        };
+        // Deeper than any message that a request may hold nests.
+        constexpr int MostFrames = 16;
+        std::array<Frame, MostFrames> frames;
+        int framed = 0;
+        // The frames below this are kept messages that have opened their pieces, or messages not kept.
+        int opened = 0;
         const char* at = input.data();
-        const char* const end = at + input.size();
+        const char* end = at + input.size();
         const char* const readableEnd = _readableEnd;
         auto left = _left;
         auto size = pruned.Size;
         auto& outline = _walk._outline;
         Noted noted{.Kind = outline.Kind, .KindSize = outline.KindSize};
-        const auto& runTable = table ? table->Runs() : RunsOutsideMessages();
-        const auto* const runs = runTable.data();
-        const auto knownTags = runTable.size();
-        const auto readMask = static_cast<std::uint16_t>(keep ? Read : 0);
+        const std::uint16_t* runs = nullptr;
+        std::size_t knownTags = 0;
+        const auto enter = [&](const FieldTable* in) {
+            table = in;
+            const auto& runTable = table ? table->Runs() : RunsOutsideMessages();
+            runs = runTable.data();
+            knownTags = runTable.size();
+        };
+        enter(table);
+        auto readMask = static_cast<std::uint16_t>(keep ? Read : 0);
         std::uint16_t passed = 0;
-        // The fields passed since `kept` are copied together, as joined pieces would be.
+        // The fields passed since `kept` are copied together, as joined pieces would be; within kept messages not yet
+        // opened, the run goes on through their keys and sizes.
         const char* kept = nullptr;
-        const auto copyKept = [&](const char* upTo) {
-            if (kept) {
+        const auto copyKept = [&](const char* upTo, std::size_t& into) {
+            if (kept && kept != upTo) {
                 Copy({kept, static_cast<std::size_t>(upTo - kept)});
-                size += static_cast<std::size_t>(upTo - kept);
-                kept = nullptr;
+                into += static_cast<std::size_t>(upTo - kept);
+            }
+            kept = nullptr;
+        };
+        // Opens every kept message that the run is in and has not opened, outermost first, as `Take` opens them.
+        const auto open = [&] {
+            for (; opened < framed; ++opened) {
+                auto& frame = frames[opened];
+                if (!frame.IsKept) {
+                    opened = framed;
+                    break;
+                }
+                copyKept(frame.Start, frame.Size);
+                frame.Opened = _pieces.size();
+                _pieces.push_back({.Number = static_cast<int>(frame.Tag >> 3)});
+                kept = frame.Content;
             }
         };
-        while (at != end && left > 0 && readableEnd - at >= MostOfKeyAndSize) {
-            const char* next = at;
+        const auto noteCase = [&](std::uint64_t tag, std::uint64_t value) {
+            const auto number = static_cast<int>(tag >> 3);
+            noted.KindSize = (std::exchange(noted.Kind, number) == number ? noted.KindSize : 0) + value;
+        };
+        // A field that `PassPlain` stopped before, passed here if a run passes it, or the message in it entered.
+        const auto PassOne = [&](const char* field) {
+            if (left <= 0 || readableEnd - field < MostOfKeyAndSize) {
+                return false;
+            }
+            const char* next = field;
             std::uint64_t tag = 0;
             if (!ReadVarintAt(next, end, tag)) {
-                break;
+                return false;
             }
             const auto run = tag < knownTags ? runs[tag] : RunOfUnknown(tag, table != nullptr);
+            const bool isKept = (run & readMask) != 0;
+            const bool isCase = framed == 0 && level == Level::Request && (run & RequestCase);
             auto counted = left - 1;
-            std::uint64_t value = 0;
-            if (const auto shape = run & (InRun | WireBits | NeedsMore); shape == PassedAs(Varint)) [[likely]] {
-                if (!ReadVarintAt(next, end, value)) {
-                    break;
+            if (!(run & InRun)) {
+                return false;
+            }
+            if (run & NeedsMore) {
+                if (!PassMore(table, run, tag, field, next, end, depth, counted, framed == 0 ? level : Level::Below,
+                              noted)) {
+                    return false;
                 }
-            } else if (shape == PassedAs(Delimited)) {
+            } else if (run & Nested) {
+                std::uint64_t value = 0;
                 if (!ReadVarintAt(next, end, value) || value > static_cast<std::uint64_t>(end - next)) {
-                    break;
+                    return false;
                 }
                 next += value;
-                if ((run & Nested) && !IsPassedEmpty(tag, value, at, next, depth, (run & readMask) != 0)) {
-                    break;
+                if (value > 0) {
+                    // Walked as `Bounded` walks it, in this loop.
+                    if (depth + 1 > MaxDepth || framed == MostFrames) {
+                        return false;
+                    }
+                    if (!isKept) {
+                        open();
+                        copyKept(field, size);
+                    }
+                    kept = isKept && !kept ? field : kept;
+                    frames[framed++] = {.Table = table,
+                                        .End = end,
+                                        .Depth = depth,
+                                        .ReadMask = readMask,
+                                        .Size = size,
+                                        .Passed = passed,
+                                        .Start = field,
+                                        .Content = next - value,
+                                        .Tag = tag,
+                                        .Run = run,
+                                        .Value = value,
+                                        .IsKept = isKept};
+                    if (!isKept && opened == framed - 1) {
+                        opened = framed;
+                    }
+                    enter(table->NestedOf(tag >> 3));
+                    end = next;
+                    at = next - value;
+                    ++depth;
+                    readMask = isKept ? Read : 0;
+                    size = 0;
+                    passed = 0;
+                    left = counted;
+                    return true;
                 }
-            } else if (shape == PassedAs(Fixed32) || shape == PassedAs(Fixed64)) {
-                const std::ptrdiff_t width = shape == PassedAs(Fixed64) ? 8 : 4;
-                if (end - next < width) {
-                    break;
+                if (depth >= MaxDepth) {
+                    return false;
                 }
-                next += width;
-            } else if (!(run & InRun) ||
-                       !PassMore(table, run, tag, at, next, end, depth, keep, level, counted, noted)) {
-                break;
+                if (isCase) {
+                    noteCase(tag, 0);
+                }
+                if (isKept && next - field != static_cast<std::ptrdiff_t>(VarintSize(tag) + 1)) {
+                    // Empty, but for its key or size, which are written anew, as `Close` writes them.
+                    open();
+                    copyKept(field, size);
+                    _pieces.push_back({.Number = static_cast<int>(tag >> 3)});
+                    size += DelimitedSize(static_cast<int>(tag >> 3), 0);
+                    left = counted;
+                    passed |= run;
+                    at = next;
+                    return true;
+                }
+            } else if (isKept || !kept) {
+                // Nothing that `PassPlain` would have passed.
+                return false;
+            } else {
+                // The run of kept fields ends at one left out, which `PassPlain` passes next.
+                open();
+                copyKept(field, size);
+                return true;
             }
             left = counted;
             passed |= run;
-            if (run & readMask) {
-                kept = kept ? kept : at;
+            if (isKept) {
+                kept = kept ? kept : field;
             } else {
-                copyKept(at);
+                open();
+                copyKept(field, size);
             }
             at = next;
+            return true;
+        };
+        bool isWalked = true;
+        for (;;) {
+            const auto stops = static_cast<std::uint16_t>(framed == 0 && level == Level::Request ? RequestCase : 0);
+            at = PassPlain(at, end, readableEnd, left, runs, knownTags, table != nullptr, depth < MaxDepth, stops,
+                           readMask, passed, kept);
+            if (at == end) {
+                if (framed == 0) {
+                    break;
+                }
+                const auto number = static_cast<int>(frames[framed - 1].Tag >> 3);
+                const auto sent = static_cast<std::size_t>(at - frames[framed - 1].Start);
+                const auto content = static_cast<std::size_t>(at - frames[framed - 1].Content);
+                if (opened < framed && frames[framed - 1].IsKept && DelimitedSize(number, content) != sent) {
+                    // Copied whole but for its key or size, which are written anew.
+                    open();
+                }
+                // A message passed whole: what `Take` and `Close` make of it.
+                auto innerSize = size;
+                if (opened == framed) {
+                    copyKept(at, innerSize);
+                }
+                const auto innerPassed = passed;
+                const auto& frame = frames[--framed];
+                enter(frame.Table);
+                end = frame.End;
+                depth = frame.Depth;
+                readMask = frame.ReadMask;
+                size = frame.Size;
+                passed = static_cast<std::uint16_t>(frame.Passed | frame.Run | (innerPassed & Unread));
+                if (opened > framed) {
+                    opened = framed;
+                    if (frame.IsKept) {
+                        if (const auto written = DelimitedSize(number, innerSize); written != sent) {
+                            _pieces[frame.Opened].Size = innerSize;
+                            size += written;
+                        } else {
+                            _pieces.resize(frame.Opened);
+                            kept = frame.Start;
+                        }
+                    }
+                }
+                if (framed == 0 && level == Level::Request && (frame.Run & RequestCase)) {
+                    noteCase(frame.Tag, content);
+                }
+                continue;
+            }
+            if (PassOne(at)) {
+                continue;
+            }
+            if (framed == 0) {
+                break;
+            }
+            // Within a message, the field is walked on its own, and where the walk fails there, it fails in every
+            // message around it, as `Bounded` fails in `Take`.
+            open();
+            copyKept(at, size);
+            Pruned here{.Size = size, .LeavesOut = (passed & Unread) != 0};
+            _left = left;
+            std::string_view rest(at, static_cast<std::size_t>(end - at));
+            const bool isFieldWalked = FieldAlone(table, rest, depth, readMask != 0, here);
+            left = _left;
+            if (!isFieldWalked) {
+                if (level == Level::Request && (frames[0].Run & RequestCase)) {
+                    noteCase(frames[0].Tag, frames[0].Value);
+                }
+                isWalked = false;
+                break;
+            }
+            size = here.Size;
+            passed |= here.LeavesOut ? Unread : 0;
+            at = rest.data();
         }
-        copyKept(at);
+        copyKept(at, size);
         input = {at, static_cast<std::size_t>(end - at)};
         _left = left;
         pruned.LeavesOut = pruned.LeavesOut || (passed & Unread);
@@ -746,11 +940,82 @@ private:
         outline.HasRequest = outline.HasRequest || noted.HasRequest;
         outline.Kind = noted.Kind;
         outline.KindSize = noted.KindSize;
+        return isWalked;
     }
 
-    /// Whether `Run` may pass the next field of a message of `table`, as far as its key and the byte after it tell: a
-    /// message that holds something, the commonest field that it does not pass, is walked field by field without
-    /// calling it.
+    /// The loop of `Run` over plain fields, numbers, texts, fixed widths and empty messages, known or not: where the
+    /// next field is none of those, is one of `stops`, or the run of kept fields since `kept` ends, it stops before
+    /// it. It calls nothing, so that all it needs stays at hand.
+    [[gnu::noinline]] static const char* PassPlain(const char* at, const char* end, const char* readableEnd,
+                                                   std::int64_t& left, const std::uint16_t* runs, std::size_t knownTags,
+                                                   bool isInMessage, bool mayPassEmpty, std::uint16_t stops,
+                                                   std::uint16_t readMask, std::uint16_t& passed, const char*& kept) {
+        auto counted = left;
+        auto runsPassed = passed;
+        auto keptFrom = kept;
+        while (at != end && counted > 0 && readableEnd - at >= MostOfKeyAndSize) {
+            const char* next = at;
+            std::uint64_t tag = 0;
+            if (!ReadVarintAt(next, end, tag)) {
+                break;
+            }
+            const auto run = tag < knownTags ? runs[tag] : RunOfUnknown(tag, isInMessage);
+            std::uint64_t value = 0;
+            if (const auto shape = run & (InRun | WireBits | NeedsMore | stops); shape == PassedAs(Varint)) {
+                if (!ReadVarintAt(next, end, value)) {
+                    break;
+                }
+            } else if (shape == PassedAs(Delimited)) {
+                if (!ReadVarintAt(next, end, value) || value > static_cast<std::uint64_t>(end - next)) {
+                    break;
+                }
+                next += value;
+                if ((run & Nested) &&
+                    (value > 0 || !mayPassEmpty ||
+                     ((run & readMask) && next - at != static_cast<std::ptrdiff_t>(VarintSize(tag) + 1)))) {
+                    break;
+                }
+            } else if (shape == PassedAs(Fixed32) || shape == PassedAs(Fixed64)) {
+                const std::ptrdiff_t width = shape == PassedAs(Fixed64) ? 8 : 4;
+                if (end - next < width) {
+                    break;
+                }
+                next += width;
+            } else {
+                break;
+            }
+            if (run & readMask) {
+                keptFrom = keptFrom ? keptFrom : at;
+            } else if (keptFrom) {
+                break;
+            }
+            --counted;
+            runsPassed |= run;
+            at = next;
+        }
+        left = counted;
+        passed = runsPassed;
+        kept = keptFrom;
+        return at;
+    }
+
+    /// One field of a message of `table` at `depth`, as `Bounded` walks it: false where that walk fails there.
+    bool FieldAlone(const FieldTable* table, std::string_view& input, int depth, bool keep, Pruned& here) {
+        const auto start = input;
+        Field field;
+        if (!IsReadable(input) || !ReadField(input, field) || field.Wire == EndGroup || --_left < 0) {
+            return false;
+        }
+        if (field.Wire == StartGroup) {
+            here.LeavesOut = here.LeavesOut || table != nullptr;
+            Pruned unread;
+            return Bounded(nullptr, input, depth + 1, false, unread, field.Number);
+        }
+        return Take(table, field, Sent(start, input), depth, keep, here);
+    }
+
+    /// Whether `Run` may pass the next field of a message of `table`, as far as its key tells, so that a field that it
+    /// does not pass is walked field by field without calling it.
     [[gnu::always_inline]] static bool StartsRun(const FieldTable* table, std::string_view input) {
         const char* at = input.data();
         const char* const end = at + input.size();
@@ -760,15 +1025,15 @@ private:
         }
         const auto& runs = table ? table->Runs() : RunsOutsideMessages();
         const auto run = tag < runs.size() ? runs[tag] : RunOfUnknown(tag, table != nullptr);
-        return (run & InRun) && (!(run & Nested) || (at != end && *at == 0));
+        return (run & InRun) != 0;
     }
 
-    /// Of a field in a run whose key, `tag`, ends at `next`: a group, packed list, empty message, the envelope's id or
-    /// request, or a case of the request, passed as `Run` passes fields, counting from `counted` and noting what the
-    /// outline's levels note. False where the run must leave it to the walk field by field.
+    /// Of a field in a run whose key, `tag`, ends at `next`: a group, a packed list, or the envelope's id or an empty
+    /// request, passed as `Run` passes fields, counting from `counted` and noting what the envelope's level notes.
+    /// False where the run must leave it to the walk field by field.
     [[gnu::noinline]] bool PassMore(const FieldTable* table, std::uint16_t run, std::uint64_t tag, const char* at,
-                                    const char*& next, const char* end, int depth, bool keep, Level level,
-                                    std::int64_t& counted, Noted& noted) const {
+                                    const char*& next, const char* end, int depth, std::int64_t& counted, Level level,
+                                    Noted& noted) const {
         const auto number = static_cast<int>(tag >> 3);
         if ((run & WireBits) == StartGroup) {
             return PassGroup(next, end, number, depth + 1, counted);
@@ -779,9 +1044,6 @@ private:
             return false;
         }
         next += value;
-        if ((run & Nested) && !IsPassedEmpty(tag, value, at, next, depth, keep && (run & Read))) {
-            return false;
-        }
         if ((run & Packed) && (counted -= static_cast<std::int64_t>(value / table->PackedWidthOf(number))) < 0) {
             return false;
         }
@@ -795,20 +1057,15 @@ private:
             }
             noted.Id = std::string_view(text, value);
         }
-        noted.HasRequest = noted.HasRequest || (level == Level::Envelope && (run & EnvelopeRequest));
-        if (level == Level::Request && (run & RequestCase)) {
-            noted.KindSize = (std::exchange(noted.Kind, number) == number ? noted.KindSize : 0) + value;
+        if (level == Level::Envelope && (run & EnvelopeRequest)) {
+            // One that holds something is walked as the outline's level, and one whose key or size is written anew
+            // is left to that walk too.
+            if (value > 0 || next - at != static_cast<std::ptrdiff_t>(VarintSize(tag) + 1)) {
+                return false;
+            }
+            noted.HasRequest = true;
         }
         return true;
-    }
-
-    /// Whether a run passes a message of `size` bytes sent from `at` to `next` in a message at `depth`: only one that
-    /// holds nothing to walk, count or leave out, and, if it is kept, sent in as few bytes as it needs. What it holds
-    /// is walked field by field, and an empty one whose key or size the copy writes anew is left to that walk too.
-    [[gnu::always_inline]] static bool IsPassedEmpty(std::uint64_t tag, std::uint64_t size, const char* at,
-                                                     const char* next, int depth, bool isKept) {
-        return size == 0 && depth < MaxDepth &&
-               (!isKept || next - at == static_cast<std::ptrdiff_t>(VarintSize(tag) + 1));
     }
 
     /// Passes over the fields of a group whose key came before `at`, up to its end, counting each, as the walk field by
@@ -921,7 +1178,9 @@ private:
         Pruned here;
         while (!input.empty()) {
             if (StartsRun(table, input)) {
-                Run(table, input, depth, keep, here, Level::Below);
+                if (!Run(table, input, depth, keep, here, Level::Below)) {
+                    return false;
+                }
                 if (input.empty()) {
                     break;
                 }

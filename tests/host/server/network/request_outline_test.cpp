@@ -209,8 +209,26 @@ private:
             return Delimited(bytes, number, std::string(Below(9), '\x01'));
         }
         switch (field.type()) {
-            case FieldDescriptor::TYPE_MESSAGE:
-                return Delimited(bytes, number, Message(field.message_type(), depth + 1));
+            case FieldDescriptor::TYPE_MESSAGE: {
+                const auto content = Message(field.message_type(), depth + 1);
+                if (Below(8) > 0) {
+                    return Delimited(bytes, number, content);
+                }
+                // Its key or its size in a byte more than it needs, which a copy writes anew.
+                const bool isKeyLong = Below(2) == 0;
+                Varint(bytes, (std::uint64_t(number) << 3) | 2);
+                if (isKeyLong) {
+                    bytes.back() = static_cast<char>(bytes.back() | 0x80);
+                    bytes.push_back('\0');
+                }
+                Varint(bytes, content.size());
+                if (!isKeyLong) {
+                    bytes.back() = static_cast<char>(bytes.back() | 0x80);
+                    bytes.push_back('\0');
+                }
+                bytes += content;
+                return;
+            }
             case FieldDescriptor::TYPE_STRING:
             case FieldDescriptor::TYPE_BYTES: return Delimited(bytes, number, Text());
             case FieldDescriptor::TYPE_FIXED32:
@@ -534,16 +552,24 @@ TEST(RequestOutlineTest, KeysAndSizesSentInMoreBytesThanTheyNeedAreCopiedAsThePl
         {"a key longer than the runtime reads", std::string("\xa2\x80\x80\x80\x80\x00\x04\x0a\x02t1", 11) + unknown},
         {"a size longer than the runtime reads", std::string("\x22\x84\x80\x80\x80\x80\x00\x0a\x02t1", 11) + unknown},
     };
-    for (const auto& [name, request] : cases) {
-        const auto bytes = std::string("\x0a\x02id\x12", 5) + static_cast<char>(request.size()) + request;
-        const auto walk = EnvelopeWalk::Of(AsBytes(bytes), 100);
-        ASSERT_TRUE(walk) << name;
-        ASSERT_TRUE(walk->IsWithin()) << name;
-        ASSERT_TRUE(walk->LeavesOut()) << name;
-        const auto plain = FieldsReadOf(*RequestEnvelope::descriptor(), AsBytes(bytes));
-        EXPECT_EQ(walk->FieldsRead(), plain) << name;
-        RequestEnvelope read;
-        EXPECT_TRUE(read.ParseFromString(plain) && read.request().payload_case() != Request::PAYLOAD_NOT_SET) << name;
+    // Enough after each for a walk to pass it in a run, as well as field by field.
+    std::string after;
+    for (int i = 0; i < 8; ++i) {
+        after += unknown;
+    }
+    for (const auto& [name, sent] : cases) {
+        for (const auto& request : {sent, sent + after}) {
+            const auto bytes = std::string("\x0a\x02id\x12", 5) + static_cast<char>(request.size()) + request;
+            const auto walk = EnvelopeWalk::Of(AsBytes(bytes), 100);
+            ASSERT_TRUE(walk) << name;
+            ASSERT_TRUE(walk->IsWithin()) << name;
+            ASSERT_TRUE(walk->LeavesOut()) << name;
+            const auto plain = FieldsReadOf(*RequestEnvelope::descriptor(), AsBytes(bytes));
+            EXPECT_EQ(walk->FieldsRead(), plain) << name;
+            RequestEnvelope read;
+            EXPECT_TRUE(read.ParseFromString(plain) && read.request().payload_case() != Request::PAYLOAD_NOT_SET)
+                << name;
+        }
     }
 }
 
