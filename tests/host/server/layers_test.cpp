@@ -1503,6 +1503,88 @@ TEST(FrameServerTest, StrangersRequestsAreToldWithinTheirShareSoThatAPlayerIsSer
     EXPECT_EQ(server.Told, 40);
 }
 
+TEST(FrameServerTest, StrangersLoginsOfCostlyPlayersAreAnsweredWithinTheirShareHoweverManyPlayersTheyName) {
+    // A client logs in one player after another, each on a fresh connection and each a player that the worker has not
+    // seen, so that each comes at the tag being served and the read of its player, 10 ms here, goes on a tag that the
+    // next one does not carry. 'H' is a logged-in player whose requests take 2 ms each. 'W', of a player logged in with
+    // 'w', holds the worker while the first two logins and a request of 'H' arrive, and each login's answer waits
+    // until the next login has arrived, as from a client that logs in the next as soon as it can.
+    constexpr int Logins = 5;
+    std::promise<void> working;
+    std::promise<void> release;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string answered;
+    int logins = 0;
+    int port = 0;
+    std::vector<std::unique_ptr<RawClient>> later;
+    const FrameServer server(0, [&, released = release.get_future().share()] {
+        auto isTrusted = std::make_shared<bool>(false);
+        return FrameHandler{
+            .Answer =
+                [&, released, isTrusted](ByteView request) {
+                    if (request[0] == 'W') {
+                        working.set_value();
+                        released.wait();
+                    } else if (request[0] == 'H') {
+                        std::this_thread::sleep_for(2ms);
+                    } else if (request[0] == 'L') {
+                        std::this_thread::sleep_for(10ms);
+                        const std::unique_lock guard(lock);
+                        if (std::ssize(later) < Logins - 2) {
+                            later.push_back(std::make_unique<RawClient>(port, Bytes{0, 0, 0, 1, 'L'}));
+                            // By its first keep-alive its request has long reached the worker.
+                            EXPECT_TRUE(Gateway::KeepAlive::Is(later.back()->Read(4)));
+                        }
+                    }
+                    *isTrusted = true;
+                    const std::lock_guard guard(lock);
+                    answered += static_cast<char>(request[0]);
+                    changed.notify_all();
+                    return Bytes(request.begin(), request.end());
+                },
+            .IsTrusted = [isTrusted] { return *isTrusted; },
+            .Sort =
+                [&](ByteView request) {
+                    return RequestSort{.Player = request[0] == 'L'
+                                                     ? "L" + std::to_string(++logins)
+                                                     : std::string(1, static_cast<char>(std::toupper(request[0])))};
+                }};
+    });
+    port = server.Port();
+    const auto ask = [](RawClient& client, std::uint8_t payload) {
+        client.Send({0, 0, 0, 1, payload});
+        EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(client.Read(1), Bytes{payload});
+    };
+    RawClient player(port);
+    // The first logs it in; the second is its first as a player.
+    ask(player, 'H');
+    ask(player, 'H');
+    RawClient worker(port);
+    ask(worker, 'w');
+    worker.Send({0, 0, 0, 1, 'W'});
+    working.get_future().wait();
+    std::vector<std::unique_ptr<RawClient>> first;
+    for (int i = 0; i < 2; ++i) {
+        first.push_back(std::make_unique<RawClient>(port, Bytes{0, 0, 0, 1, 'L'}));
+    }
+    player.Send({0, 0, 0, 1, 'H'});
+    // By its second keep-alive, whose first may have been on its way as it was sent, it has arrived too.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(first.back()->Read(4)));
+    ASSERT_TRUE(Gateway::KeepAlive::Is(player.Read(4)));
+    ASSERT_TRUE(Gateway::KeepAlive::Is(player.Read(4)));
+    release.set_value();
+    EXPECT_EQ(player.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(player.Read(1), Bytes{'H'});
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, 30s, [&] { return std::ranges::count(answered, 'L') == Logins; }));
+    // The two told before any was answered go first, having come at the tag being served; then what their answers
+    // took of the strangers' share holds the next ones back while the player waits. Each coming fresh at that tag,
+    // as they came before, every one of them went before the player.
+    EXPECT_EQ(answered, "HHwWLLHLLL");
+}
+
 TEST(FrameServerTest, PastTheBoundStrangersWhoseRequestsAreRefusedGoBeforeANewcomersLogin) {
     // Strangers may hold a quarter of the connections: two.
     HeldTelling server({.MaxConnections = 8});
