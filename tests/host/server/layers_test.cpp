@@ -171,43 +171,81 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsTheConnectionWhoseAnswerIsBeingM
     EXPECT_EQ(working.Read(1), Bytes{2});
 }
 
-TEST(FrameServerTest, PastTheBoundOnHeldAnswersThoseLeftUnreadLongestGoWhileAReaderGetsItsWhole) {
-    // Each answer is a megabyte of the request's byte, far more than the system takes of it for a peer that reads none.
-    constexpr std::size_t Size = 1'000'000;
-    std::mutex lock;
-    std::condition_variable answered;
-    int made = 0;
-    const FrameServer server(0,
-                             [&] {
-                                 return FrameHandler{[&](ByteView request) {
-                                     const std::lock_guard guard(lock);
-                                     ++made;
-                                     answered.notify_all();
-                                     return Bytes(Size, request[0]);
-                                 }};
-                             },
-                             {.MaxHeldAnswerBytes = 2 * Size + Size / 2});
-    const auto ask = [&](std::uint8_t payload) {
-        auto client = std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, payload});
-        std::unique_lock guard(lock);
-        answered.wait(guard, [&] { return made == payload; });
-        return client;
-    };
-    const auto readsWhole = [](RawClient& client, std::uint8_t payload) {
-        const Bytes header{0x00, 0x0F, 0x42, 0x40};
-        return client.ReadPastKeepAlives() == header && client.Read(Size) == Bytes(Size, payload);
-    };
-    // None of the three reads: the third's answer takes the answers held past the bound, and the oldest goes.
-    auto first = ask(1);
-    auto second = ask(2);
-    auto third = ask(3);
-    // One that reads comes last, and its answer too takes them past the bound: the oldest left goes, not the reader.
-    RawClient reader(server.Port(), {0, 0, 0, 1, 4});
-    EXPECT_TRUE(readsWhole(reader, 4));
+/// A server whose answers are each a megabyte of the request's byte, far more than the system takes of one for a peer
+/// that reads none, and that holds two and a half of them past the system's buffers.
+class HeldAnswers : public testing::Test {
+protected:
+    static constexpr std::size_t Size = 1'000'000;
+    static inline const Bytes Header{0x00, 0x0F, 0x42, 0x40};
 
-    EXPECT_FALSE(readsWhole(*first, 1));
-    EXPECT_FALSE(readsWhole(*second, 2));
-    EXPECT_TRUE(readsWhole(*third, 3));
+    /// Once its answer is made.
+    std::unique_ptr<RawClient> Ask(std::uint8_t payload, int receiveBufferSize = 0) {
+        auto client = std::make_unique<RawClient>(_server.Port(), Bytes{0, 0, 0, 1, payload}, receiveBufferSize);
+        std::unique_lock guard(_lock);
+        _answered.wait(guard, [&] { return _made == payload; });
+        return client;
+    }
+
+    static bool ReadsWhole(RawClient& client, std::uint8_t payload) {
+        return client.ReadPastKeepAlives() == Header && client.Read(Size) == Bytes(Size, payload);
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _answered;
+    int _made = 0;
+    const FrameServer _server{0,
+                              [this] {
+                                  return FrameHandler{[this](ByteView request) {
+                                      const std::lock_guard guard(_lock);
+                                      ++_made;
+                                      _answered.notify_all();
+                                      return Bytes(Size, request[0]);
+                                  }};
+                              },
+                              {.MaxHeldAnswerBytes = 2 * Size + Size / 2}};
+};
+
+TEST_F(HeldAnswers, PastTheBoundThoseLeftUnreadLongestGoWhileAReaderGetsItsWhole) {
+    // None of the three reads: the third's answer takes the answers held past the bound, and the oldest goes.
+    auto first = Ask(1);
+    auto second = Ask(2);
+    auto third = Ask(3);
+    // One that reads comes last, and its answer too takes them past the bound: the oldest left goes, not the reader.
+    auto reader = Ask(4);
+    EXPECT_TRUE(ReadsWhole(*reader, 4));
+
+    EXPECT_FALSE(ReadsWhole(*first, 1));
+    EXPECT_FALSE(ReadsWhole(*second, 2));
+    EXPECT_TRUE(ReadsWhole(*third, 3));
+}
+
+TEST_F(HeldAnswers, PastTheBoundAReaderOfTheOldestKeepsItWhileThoseThatReadNoneGo) {
+    // The reader's answer is the oldest held, and the system holds little of any: the reader takes a piece before each
+    // of the others' answers takes those held past the bound, and reads it whole in the end.
+    auto reader = Ask(1, 4096);
+    ASSERT_EQ(reader->ReadPastKeepAlives(), Header);
+    constexpr std::size_t Piece = 16 * 1024;
+    Bytes read;
+    std::vector<std::unique_ptr<RawClient>> others;
+    for (std::uint8_t payload = 2; payload <= 8; ++payload) {
+        const auto piece = reader->Read(Piece);
+        read.insert(read.end(), piece.begin(), piece.end());
+        others.push_back(Ask(payload, 4096));
+    }
+    const auto rest = reader->Read(Size - read.size());
+    read.insert(read.end(), rest.begin(), rest.end());
+    EXPECT_EQ(read.size(), Size);
+    EXPECT_TRUE(read == Bytes(Size, 1));
+
+    // Of those that read none, the last alone is left, with the reader's answer and its own within the bound.
+    std::vector<std::uint8_t> readWhole;
+    for (std::uint8_t payload = 2; payload <= 8; ++payload) {
+        if (ReadsWhole(*others[payload - 2], payload)) {
+            readWhole.push_back(payload);
+        }
+    }
+    EXPECT_EQ(readWhole, std::vector<std::uint8_t>{8});
 }
 
 TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsClosed) {

@@ -1,5 +1,6 @@
 #include "host/server/network/frame_server.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/posix/stream_descriptor.hpp>
@@ -19,7 +21,9 @@
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/write.hpp>
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include "gateway/errors.h"
@@ -81,10 +85,15 @@ struct Connections {
     std::map<std::pair<std::size_t, std::uint64_t>, std::weak_ptr<Connection>> ByHeld;
     /// The connections let in so far.
     std::uint64_t Opened = 0;
-    /// Those that hold an answer not yet handed whole to the system, the one that has held it longest first.
+    /// Those that hold an answer not yet handed whole to the system, and whose peer has not been seen to take any of it
+    /// beyond what the system took at once: the one that has held it longest first.
     List Unsent;
-    /// By those answers.
+    /// Those that hold one whose peer has been seen taking it: the one that has gone longest without taking any first.
+    List Taking;
+    /// By those answers, in either list.
     std::size_t UnsentBytes = 0;
+    /// The choices made past the bound on answers so far.
+    std::uint64_t Rounds = 0;
     /// Each player's connections, the oldest first: those logged in as it, and those whose login names it.
     std::unordered_map<std::string, List> ByPlayer;
     /// The players that hold more than one connection, by how many.
@@ -743,22 +752,93 @@ private:
         }
     }
 
-    /// Counts the answer that waits to be written towards what all answers may hold together. Past the bound, those
-    /// that have held theirs longest go: a peer that reads takes its answer at once, so only one that reads none of it
-    /// loses it, and its repeat gets what the server stored.
+    /// Counts the answer that waits to be written towards what all answers may hold together. Past the bound, the one
+    /// whose peer has gone longest without taking any of its answer goes, an answer that was never taken counting from
+    /// when it was handed; this one, whose answer has had no time to be taken, never. Its repeat gets what the server
+    /// stored.
     void HoldAnswer(std::size_t size) {
         if (_isClosed || _unsentBytes > 0) {
             return;
         }
+        const auto now = Clock::now();
+        _unsentIn = &_shared.Unsent;
         _unsentPosition = _shared.Unsent.insert(_shared.Unsent.end(), weak_from_this());
         _unsentBytes = size;
+        _takenBefore.reset();
+        _handedAt = now;
+        _tookAt = now;
         _shared.UnsentBytes += size;
+        const auto round = ++_shared.Rounds;
+        std::vector<std::shared_ptr<Connection>> taking;
         while (_shared.UnsentBytes > _limits.MaxHeldAnswerBytes) {
-            const auto oldest = _shared.Unsent.front().lock();
-            if (!oldest || oldest.get() == this || !oldest->CloseUnlessBeingAnswered()) {
+            const auto next = NextToPutOut(round, now, taking);
+            if (!next || next.get() == this || !next->CloseUnlessBeingAnswered()) {
                 return;
             }
         }
+    }
+
+    /// Of those that hold answers, the one to go first past the bound. The first of either list is the one that has
+    /// gone longest without taking any as far as is known: the system is asked whether it has taken more since it was
+    /// last asked, and one that has is kept as having taken some now, behind the others. Each is asked about once at
+    /// most: where all that are left have been seen taking, the one whose answer was handed last goes, since the
+    /// system's own buffers let a peer that reads none seem to take some for a while after its answer is handed.
+    std::shared_ptr<Connection> NextToPutOut(std::uint64_t round, Clock::time_point now,
+                                             std::vector<std::shared_ptr<Connection>>& taking) {
+        for (;;) {
+            auto untaken = _shared.Unsent.empty() ? nullptr : _shared.Unsent.front().lock();
+            auto first = _shared.Taking.empty() ? nullptr : _shared.Taking.front().lock();
+            if (untaken.get() == this) {
+                untaken.reset();
+            }
+            const bool isUntaken = untaken && (!first || untaken->_tookAt <= first->_tookAt);
+            if (isUntaken) {
+                first = std::move(untaken);
+            }
+            if (!first) {
+                return shared_from_this();
+            }
+            if (!isUntaken && first->_lookedIn == round) {
+                const auto last = std::max_element(taking.begin(), taking.end(), [](const auto& a, const auto& b) {
+                    return a->_handedAt < b->_handedAt;
+                });
+                auto next = std::move(*last);
+                taking.erase(last);
+                return next;
+            }
+            if (!first->HasTakenMore()) {
+                return first;
+            }
+            first->_tookAt = now;
+            first->_lookedIn = round;
+            first->KeepAsTaking();
+            taking.push_back(std::move(first));
+        }
+    }
+
+    /// Whether its peer has taken more of its answer than when the system was last asked; once the system has taken
+    /// all that it would at once, the peer's own reading is what makes room for more. One whose writing has not yet
+    /// begun has had no chance to take any.
+    bool HasTakenMore() {
+        const auto before = _takenBefore;
+        _takenBefore = Taken();
+        return before && _takenBefore > before;
+    }
+
+    /// What the peer has let the system send of all that was written to it, so far as its receive window allowed:
+    /// bytes that only wait for the network to carry them or to be acknowledged count, so that acknowledging what its
+    /// window had let out is no taking.
+    [[nodiscard]] std::optional<std::uint64_t> Taken() {
+        int queued = 0;
+        if (::ioctl(_socket.native_handle(), SIOCOUTQNSD, &queued) != 0 || queued < 0) {
+            return std::nullopt;
+        }
+        return _writtenInAll - std::min<std::uint64_t>(_writtenInAll, static_cast<std::uint64_t>(queued));
+    }
+
+    void KeepAsTaking() {
+        _shared.Taking.splice(_shared.Taking.end(), *_unsentIn, _unsentPosition);
+        _unsentIn = &_shared.Taking;
     }
 
     /// Once the answer is handed whole to the system, or the connection is closed.
@@ -767,7 +847,8 @@ private:
             return;
         }
         _shared.UnsentBytes -= std::exchange(_unsentBytes, 0);
-        _shared.Unsent.erase(_unsentPosition);
+        _unsentIn->erase(_unsentPosition);
+        _unsentIn = nullptr;
     }
 
     /// One whose peer has stopped sending stays among those leaving.
@@ -867,8 +948,23 @@ private:
             }
             self->_wroteAt = Clock::now();
             self->_written += size;
+            self->_writtenInAll += size;
+            if (isAnswer && self->_unsentBytes > 0 && self->_written < self->_writing.size()) {
+                self->NoteTaking();
+            }
             self->_written < self->_writing.size() ? self->WriteSome(isAnswer) : self->OnWritten(isAnswer);
         });
+    }
+
+    /// The first time that the system takes less than the whole answer, what it has taken is what the peer is held to
+    /// have taken; later, one already seen taking that has taken more is moved behind the others.
+    void NoteTaking() {
+        if (!_takenBefore) {
+            _takenBefore = Taken();
+        } else if (_unsentIn == &_shared.Taking) {
+            _tookAt = _wroteAt;
+            KeepAsTaking();
+        }
     }
 
     void OnWritten(bool wasAnswer) {
@@ -940,7 +1036,16 @@ private:
     std::size_t _unansweredBytes = 0;
     /// What its answer waiting to be written counts towards all, and where it lies among them.
     std::size_t _unsentBytes = 0;
+    Connections::List* _unsentIn = nullptr;
     Connections::List::iterator _unsentPosition;
+    /// All that was written to it, and what its peer had taken of that when the system was last asked.
+    std::uint64_t _writtenInAll = 0;
+    std::optional<std::uint64_t> _takenBefore;
+    /// When its answer was handed, and when its peer was last seen taking some of it, or when it was handed.
+    Clock::time_point _handedAt;
+    Clock::time_point _tookAt;
+    /// The last choice past the bound on answers in which it was seen taking.
+    std::uint64_t _lookedIn = 0;
     bool _isClosed = false;
     /// Whether it is out, for the worker too, and whether an answer is being made: from the worker's beginning the
     /// request to its answer's reaching the sockets' thread.

@@ -116,8 +116,8 @@ struct ConnectionLimits {
     /// closed, of those whose answer the worker is not making.
     std::size_t MaxHeldFrameBytes = 64 * 1024 * 1024;
     /// What the answers that are not yet handed whole to the system may hold together, a connection holding one at
-    /// most. Past it, the connection whose answer has waited longest is closed: a peer that reads takes its answer at
-    /// once, so only one that reads none of its answer loses it, and its repeat gets what the server stored.
+    /// most. Past it, the connection whose peer has gone longest without taking any of its answer is closed, one never
+    /// seen taking counting from when its answer was handed, and its repeat gets what the server stored.
     std::size_t MaxHeldAnswerBytes = 64 * 1024 * 1024;
 };
 
