@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "host/server/storage/database.h"
+#include "host/server/support/crash_copy.h"
 #include "support/temp_folder.h"
 
 namespace Korvath::Server {
@@ -17,15 +18,9 @@ using Rows = std::map<std::int64_t, std::string>;
 /// What a copy of the files as the system holds them reads through the system's own layer: what a server started again
 /// after being killed would find.
 Rows ReadAsTheSystemHoldsIt(const std::filesystem::path& file, const std::filesystem::path& copies) {
-    std::filesystem::remove_all(copies);
-    std::filesystem::create_directories(copies);
-    for (const std::string suffix : {"", "-wal"}) {
-        if (const auto from = file.string() + suffix; std::filesystem::exists(from)) {
-            std::filesystem::copy_file(from, copies / (file.filename().string() + suffix));
-        }
-    }
     sqlite3* connection = nullptr;
-    EXPECT_EQ(sqlite3_open_v2((copies / file.filename()).c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr),
+    EXPECT_EQ(sqlite3_open_v2(Testing::CopyAsACrashLeavesIt(file, copies).c_str(), &connection, SQLITE_OPEN_READWRITE,
+                              nullptr),
               SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(connection, "SELECT key, value FROM rows", -1, &statement, nullptr), SQLITE_OK);
@@ -46,9 +41,10 @@ TEST(LogInOneWrite, EveryChangeHasReachedTheSystemWhenItsCallReturnsAndNothingRo
     const Testing::TempFolder folder;
     const auto file = folder / "store.sqlite";
     Database database(file, "CREATE TABLE IF NOT EXISTS rows (key INTEGER PRIMARY KEY, value BLOB NOT NULL)");
-    // With a page cache of 1.2 MB the larger transactions write pages into the log before they commit, and read them
-    // back.
+    // The store holds what a transaction changes in memory until it ends; let go with a page cache of 1.2 MB, the
+    // larger transactions write pages into the log before they commit, and read them back.
     database.Run("PRAGMA cache_size = 300");
+    database.Run("PRAGMA cache_spill = ON");
     std::mt19937 random(30);
     const auto draw = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
     const auto value = [&] {

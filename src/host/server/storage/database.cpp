@@ -44,6 +44,12 @@ Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::f
     Run("PRAGMA locking_mode = EXCLUSIVE");
     Run("PRAGMA journal_mode = WAL");
     Run("PRAGMA synchronous = FULL");
+    // Pages that a transaction changes stay in memory until it ends, rather than going into the log once the cache
+    // is full. Put there, pages that a savepoint then rolls back can leave the frames of the rest of the transaction
+    // without their checksums, which SQLite writes at the commit from the first frame that it wrote twice: a reopening
+    // after a crash then stops before that commit and every one after it until a checkpoint, while this connection
+    // reads them all.
+    Run("PRAGMA cache_spill = OFF");
     Transact([&] { Check(sqlite3_exec(connection, schema.Text, nullptr, nullptr, nullptr)); });
 }
 

@@ -38,7 +38,7 @@ struct Sql {
 };
 
 /// An SQLite file that nobody else can open meanwhile. A change is on disk when its call or its outermost transaction
-/// returns. For one thread at a time.
+/// returns, and what a transaction changes is held in memory until then. For one thread at a time.
 class Database {
 public:
     using Parameters = std::initializer_list<std::variant<std::int64_t, std::string_view, ByteView>>;

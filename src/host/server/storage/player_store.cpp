@@ -131,6 +131,9 @@ void PlayerStore::Migrate() {
     int secureDelete = 0;
     _database.Run("PRAGMA secure_delete", {}, [&](const Row& row) { secureDelete = row.Int(0); });
     _database.Run("PRAGMA secure_delete = 0");
+    // A migration may change more of the file than memory holds, and it is kept or rolled back only whole, so its
+    // pages may go into the log before it commits.
+    _database.Run("PRAGMA cache_spill = ON");
     _database.Transact([&] {
         const auto hasColumn = [&](Sql query) {
             bool has = false;
@@ -186,6 +189,7 @@ void PlayerStore::Migrate() {
         }
         _database.Run("PRAGMA user_version = 7");
     });
+    _database.Run("PRAGMA cache_spill = OFF");
     if (secureDelete == 1) {
         _database.Run("PRAGMA secure_delete = 1");
     } else if (secureDelete == 2) {
