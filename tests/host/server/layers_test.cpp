@@ -1285,18 +1285,26 @@ TEST(FrameServerTest, LoginsThatMakeNewPlayersShareACommitWithinTheirBoundWhileN
     // A new player's login but the first, which holds the worker: they are taken at random, so only where they lie
     // tells.
     constexpr int N = -1;
+    std::vector<int> fullGroup(CommitGroup{}.MaxNewPlayers, N);
+    fullGroup[0] = 0;
     const struct {
         const char* Name;
         std::vector<std::uint8_t> Requests;
         std::vector<std::vector<int>> Groups;
     } cases[] = {
-        {"past the bound, the next group", std::vector<std::uint8_t>(10, 'N'), {{0, N, N, N, N, N, N, N}, {N, N}}},
+        {"past the bound, the next group",
+         std::vector<std::uint8_t>(CommitGroup{}.MaxNewPlayers + 2, 'N'),
+         {fullGroup, {N, N}}},
         {"a player's request ends the group", {'N', 'N', 'N', 'P', 'N'}, {{0, 3}, {N, N, N}}},
         // 'W', which holds the worker while the others arrive, earns the new players more than their makings take,
         // and is a group of its own, since it took longer than a group may.
         {"while their share lasts, before a request that waits",
          {'W', 'N', 'N', 'N', 'P', 'N'},
          {{0}, {N, N, N, N, 4}}},
+        // However much the share holds, the request that waits waits for a few makings only.
+        {"while their share lasts, within the bound beside others",
+         {'W', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'P'},
+         {{0}, {N, N, N, N, N, N, N, N, 11}, {N, N}}},
     };
     for (const auto& requests : cases) {
         std::vector<std::vector<int>> groups;

@@ -1249,7 +1249,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     // group instead, and a group that has served others goes on to its bounds while they wait, so that the new
     // players' share is spent in groups of them, which share a commit, rather than each ending a group of its own.
     const auto mayMakeNewPlayer = [&] {
-        return isFirst || IsMakingNewPlayers() ? !haveOthersWaited || _banked > Duration::zero() : !haveOthersWaited;
+        const bool isWithinShare =
+            _banked > Duration::zero() && (isFirst || _newPlayersInGroup < _group.MaxNewPlayersBesideOthers);
+        return isFirst || IsMakingNewPlayers() ? !haveOthersWaited || isWithinShare : !haveOthersWaited;
     };
     if (!job && !_newPlayers.empty() && mayMakeNewPlayer()) {
         job = TakeNewPlayer();

@@ -57,9 +57,12 @@ struct CommitGroup {
     /// time serving as waiting.
     std::chrono::microseconds MaxTime{1'000};
     /// A group that begins with a login that makes a new player may make this many, past that time, while no other
-    /// request waits or the new players' share of the worker has time left: a new player costs the worker less than
-    /// its commit, so they share one; the requests that wait then follow in the same group.
-    int MaxNewPlayers = 8;
+    /// request waits: a new player costs the worker less than its commit, so they share one, and the more share it
+    /// the fewer pages of the store each writes, as their rows lie among the same few pages of each table.
+    int MaxNewPlayers = 32;
+    /// As many while others wait and the new players' share of the worker has time left, so that those others wait
+    /// for a few makings at most; they then follow in the same group.
+    int MaxNewPlayersBesideOthers = 8;
 };
 
 /// What a request adds to its player's share of the worker, whatever it took of it.
