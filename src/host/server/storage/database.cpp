@@ -50,6 +50,9 @@ Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::f
     // after a crash then stops before that commit and every one after it until a checkpoint, while this connection
     // reads them all.
     Run("PRAGMA cache_spill = OFF");
+    // What a savepoint must be able to restore is kept in memory too, rather than in a file of its own that, under
+    // the exclusive lock, stays open for the whole run and takes a write for each page that a request changes.
+    Run("PRAGMA temp_store = MEMORY");
     Transact([&] { Check(sqlite3_exec(connection, schema.Text, nullptr, nullptr, nullptr)); });
 }
 
