@@ -179,11 +179,9 @@ struct Made {
 /// however the flood orders, spaces or closes its own, so that a newcomer's chance is about what the worker makes while
 /// it waits against how many wait beside it, which the connections bound. With no flood, however many newcomers come
 /// at once are all made. A stranger's request (of a connection that has not logged in) is told whose it is only
-/// within the strangers' share: in the order they came, while nothing else may be served and no group holds answers,
-/// or while they have had less than a third of the time that the turns had, so that however many come, and however
-/// dear each is to tell, they take no more than a quarter of the worker from the players. What the answer to a
-/// stranger's login of a player takes while others wait counts in that share too: it may read a player that the
-/// worker no longer holds, and goes on a tag that the next player a client logs in does not carry.
+/// within the strangers' share: in the order they came, while nothing else may be served, or while they have had less
+/// than a third of the time that the turns had, so that however many come, and however dear each is to tell, they
+/// take no more than a quarter of the worker from the players.
 /// Given a commit group, the worker serves the turns that wait, in that same order, under one commit, each player's
 /// line once at most (a login that makes a new player is in no line, so a second login with its token, told after it
 /// was served, may join the same group; each keeps its own part of the transaction), and hands their answers out only
@@ -203,7 +201,6 @@ public:
     void Post(Job job) {
         {
             const std::lock_guard lock(_lock);
-            _havePlayersArrived = _havePlayersArrived || !job.IsStrangers;
             _arrived.push_back(std::move(job));
         }
         _wake.notify_one();
@@ -252,8 +249,7 @@ private:
     /// that those had. Banked no further than a few new players' worth.
     static constexpr int ShareOfNewPlayers = 4;
     static constexpr Duration MostBanked = 10ms;
-    /// Likewise what telling the strangers' requests, and answering their logins of players, may take, against the time
-    /// that the turns had.
+    /// Likewise what telling the strangers' requests may take, against the time that the turns had.
     static constexpr int ShareOfStrangers = 4;
 
     void Run();
@@ -261,16 +257,13 @@ private:
     bool WaitForWork();
     [[nodiscard]] bool IsStopped();
     [[nodiscard]] bool HasArrived();
-    /// Whether a request of a connection that has logged in has arrived since the last were taken in.
-    [[nodiscard]] bool HavePlayersArrived();
     /// Whether a request waits that may be served now.
     [[nodiscard]] bool HasServable() const;
-    /// Sorts the requests that have arrived into their lines, the strangers' within their share. `areAnswersHeld` while
-    /// a group has answers that wait for whatever it serves next.
-    void TakeInArrived(bool areAnswersHeld = false);
+    /// Sorts the requests that have arrived into their lines, the strangers' within their share.
+    void TakeInArrived();
     /// Tells whose the strangers' requests are, in the order they came, while nothing else may be served (until another
-    /// request arrives, and never while a group holds answers) or their share has time left.
-    void TellStrangers(bool areAnswersHeld);
+    /// request arrives) or their share has time left.
+    void TellStrangers();
     /// Serves the requests that wait, one after another while one may be served at once, within the group's bounds.
     void ServeGroup(std::vector<Made>& made);
     /// Makes the answer to the next request by the turns, unless that is of one of `players`, or a login that would
@@ -319,8 +312,6 @@ private:
     std::mutex _lock;
     std::condition_variable _wake;
     std::deque<Job> _arrived;
-    /// Whether any of them is of a connection that has logged in.
-    bool _havePlayersArrived = false;
     bool _isStopped = false;
     // The rest only the worker's thread touches.
     Lines _lines;
@@ -336,8 +327,7 @@ private:
     Finishing _finishing;
     /// The strangers' requests not yet told, in the order they came.
     std::deque<Job> _untold;
-    /// What telling them, and answering their logins of players, may still take while others wait; owed no further
-    /// than what may be banked.
+    /// What telling them may still take while others wait.
     Duration _strangersBanked{};
     /// Logins that would make a new player, in no order.
     std::vector<Job> _newPlayers;
@@ -1168,17 +1158,11 @@ bool Worker::HasArrived() {
     return !_arrived.empty();
 }
 
-bool Worker::HavePlayersArrived() {
-    const std::lock_guard lock(_lock);
-    return _havePlayersArrived;
-}
-
-void Worker::TakeInArrived(bool areAnswersHeld) {
+void Worker::TakeInArrived() {
     std::deque<Job> arrived;
     {
         const std::lock_guard lock(_lock);
         arrived.swap(_arrived);
-        _havePlayersArrived = false;
     }
     for (auto& job : arrived) {
         if (job.Asker->IsGone()) {
@@ -1190,20 +1174,19 @@ void Worker::TakeInArrived(bool areAnswersHeld) {
             Sort(std::move(job));
         }
     }
-    TellStrangers(areAnswersHeld);
+    TellStrangers();
     if (_held + _untold.size() > _compactAt) {
         Compact();
     }
 }
 
-void Worker::TellStrangers(bool areAnswersHeld) {
+void Worker::TellStrangers() {
     // Telling whose a stranger's request is reads it, and strangers come without end: told as they came, a flood of
     // them would take the worker from every player. A returning player's and a newcomer's logins are strangers'
     // requests too, so strangers share a part of the worker rather than take a turn as one more line, which beside
     // many busy players would leave a login behind the whole flood for a round each.
     while (!_untold.empty()) {
-        // The answers that a group holds wait for what it serves next as much as a request that waits does.
-        const bool haveOthersWaited = areAnswersHeld || HasServable();
+        const bool haveOthersWaited = HasServable();
         if (haveOthersWaited && _strangersBanked <= Duration::zero()) {
             return;
         }
@@ -1232,7 +1215,7 @@ void Worker::ServeGroup(std::vector<Made>& made) {
     const auto bound = std::max<Duration>(_group.MaxTime, _lastCommit);
     for (int served = 0; ServeNext(made, players, served == 0) && ++served < _group.MaxRequests &&
                          (Clock::now() - begun < bound || IsMakingNewPlayers()) && !IsStopped();) {
-        TakeInArrived(!made.empty());
+        TakeInArrived();
     }
 }
 
@@ -1310,18 +1293,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     } else if (haveOthersWaited) {
         _banked -= spent;
     }
-    // Those that waited before it wait still, and a player's request that came meanwhile is not yet in its line.
-    if (job->IsStrangers && !isNewPlayer && !job->IsNobodys && (doOthersWait() || HavePlayersArrived())) {
-        // A stranger's login of a player that the worker no longer holds reads that player, and what it took goes on
-        // the player's tag, which the next player that a client logs in does not carry: answered within the
-        // strangers' share while others wait, a client that logs in one costly player after another takes no more of
-        // the worker from them than that share, however many players it has.
-        _strangersBanked = std::max(_strangersBanked - (spent - job->Told), -MostBanked);
-    } else {
-        // What telling a stranger's request took came out of the strangers' share already.
-        const auto earned = job->IsStrangers ? spent - job->Told : spent;
-        _strangersBanked = std::min(_strangersBanked + earned / (ShareOfStrangers - 1), MostBanked);
-    }
+    // What telling a stranger's request took came out of the strangers' share already.
+    const auto earned = job->IsStrangers ? spent - job->Told : spent;
+    _strangersBanked = std::min(_strangersBanked + earned / (ShareOfStrangers - 1), MostBanked);
     return true;
 }
 
