@@ -132,8 +132,10 @@ void PlayerStore::Migrate() {
     _database.Run("PRAGMA secure_delete", {}, [&](const Row& row) { secureDelete = row.Int(0); });
     _database.Run("PRAGMA secure_delete = 0");
     // A migration may change more of the file than memory holds, and it is kept or rolled back only whole, so its
-    // pages may go into the log before it commits.
+    // pages may go into the log before it commits, and its sorts over all that is stored, and what its savepoints
+    // restore, go into files of their own.
     _database.Run("PRAGMA cache_spill = ON");
+    _database.Run("PRAGMA temp_store = FILE");
     _database.Transact([&] {
         const auto hasColumn = [&](Sql query) {
             bool has = false;
@@ -190,6 +192,7 @@ void PlayerStore::Migrate() {
         _database.Run("PRAGMA user_version = 7");
     });
     _database.Run("PRAGMA cache_spill = OFF");
+    _database.Run("PRAGMA temp_store = MEMORY");
     if (secureDelete == 1) {
         _database.Run("PRAGMA secure_delete = 1");
     } else if (secureDelete == 2) {
