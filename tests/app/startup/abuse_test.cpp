@@ -120,9 +120,13 @@ TEST_F(Abuse, RandomTapsAndDragsNeverCrashOrStrandThePlayer) {
         }
     }
     FindTheWayHome();
+    // A search for an opponent begun just before the way home may still be on its way; closing the game cuts it,
+    // which the game logs as a search that could not end.
+    QuitClient();
     // Taps on what cannot be afforded are refused, and say so; nothing else may fail.
     for (const auto& error : Logged.TakeErrors()) {
-        EXPECT_THAT(error, AnyOf(HasSubstr("Not enought"), HasSubstr("Insufficient"), HasSubstr("can't afford")))
+        EXPECT_THAT(error, AnyOf(HasSubstr("Not enought"), HasSubstr("Insufficient"), HasSubstr("can't afford"),
+                                 HasSubstr("FindGameAsync can't findGame: OperationCanceledException")))
             << error;
     }
 }
