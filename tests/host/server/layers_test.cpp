@@ -248,6 +248,46 @@ TEST_F(HeldAnswers, PastTheBoundAReaderOfTheOldestKeepsItWhileThoseThatReadNoneG
     EXPECT_EQ(readWhole, std::vector<std::uint8_t>{8});
 }
 
+TEST_F(HeldAnswers, PastTheBoundAReaderSlowerThanTheAnswersLeftUnreadAreRenewedKeepsItsAnswerWhileTheyGo) {
+    // The reader takes a piece of its answer and then takes none while eight more answers come that nobody reads, each
+    // of a fresh connection and each taking those held past the bound: between two of its pieces every other answer
+    // held is renewed, so that each was handed after the reader was last seen taking. It has read for a while first,
+    // as a slow reader of a large answer has by the time such answers go past it.
+    auto reader = Ask(1, 4096);
+    ASSERT_EQ(reader->ReadPastKeepAlives(), Header);
+    constexpr std::size_t Piece = 16 * 1024;
+    Bytes read;
+    const auto readPiece = [&](std::size_t size) {
+        const auto piece = reader->Read(size);
+        read.insert(read.end(), piece.begin(), piece.end());
+        return !piece.empty();
+    };
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(readPiece(Piece));
+        std::this_thread::sleep_for(50ms);
+    }
+    std::vector<std::unique_ptr<RawClient>> others;
+    std::uint8_t payload = 2;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            others.push_back(Ask(payload++, 4096));
+        }
+        ASSERT_TRUE(readPiece(Piece)) << "closed after " << read.size() << " bytes, in round " << round;
+    }
+    readPiece(Size - read.size());
+    EXPECT_EQ(read.size(), Size);
+    EXPECT_TRUE(read == Bytes(Size, 1));
+
+    // Of those that read none, the last alone is left, with the reader's answer and its own within the bound.
+    std::vector<std::uint8_t> readWhole;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (ReadsWhole(*others[i], static_cast<std::uint8_t>(i + 2))) {
+            readWhole.push_back(static_cast<std::uint8_t>(i + 2));
+        }
+    }
+    EXPECT_EQ(readWhole, std::vector<std::uint8_t>{static_cast<std::uint8_t>(payload - 1)});
+}
+
 TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsClosed) {
     // Far more than the system holds of it for a peer that reads little: some 140 KB here.
     constexpr std::size_t Size = 1'900'000;

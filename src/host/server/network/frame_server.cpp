@@ -21,14 +21,13 @@
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/write.hpp>
-#include <linux/sockios.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include "gateway/errors.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/network/answer_gate.h"
+#include "host/server/network/peer_window.h"
 
 namespace Korvath::Server {
 
@@ -43,6 +42,15 @@ constexpr int SpareDescriptors = 64;
 /// What the system may hold of a connection's answers. Left to grow, it took most of an answer that its peer never
 /// read; the rest of one stays with the connection, where the bound on answers held counts it.
 constexpr int SendBufferSize = 64 * 1024;
+/// Past the bound on answers held, each byte of room that a peer is seen making for its answer, where it had left the
+/// system none, puts off the time when the answer is due by what reading it at this rate would take: a peer that takes
+/// its answer faster stays due after those handed since, one that takes none is due when it was handed.
+constexpr std::uint64_t SlowestTakingPerSecond = 4 * 1024;
+/// Less room than this that a peer offers is none: a receiver offers room again only in larger steps.
+constexpr std::uint64_t NoRoom = 4 * 1024;
+/// How long an answer may be put off by, in times as long as it has been held: room that a peer makes once without
+/// reading, by giving itself a larger buffer, buys it no more than a few times that.
+constexpr int MostPutOffPerHeld = 3;
 
 int AllowedConnections(int wanted) {
     rlimit descriptors{};
@@ -85,12 +93,11 @@ struct Connections {
     std::map<std::pair<std::size_t, std::uint64_t>, std::weak_ptr<Connection>> ByHeld;
     /// The connections let in so far.
     std::uint64_t Opened = 0;
-    /// Those that hold an answer not yet handed whole to the system, and whose peer has not been seen to take any of it
-    /// beyond what the system took at once: the one that has held it longest first.
-    List Unsent;
-    /// Those that hold one whose peer has been seen taking it: the one that has gone longest without taking any first.
-    List Taking;
-    /// By those answers, in either list.
+    /// Those that hold an answer not yet handed whole to the system, by when each is due and then by when it was let
+    /// in: the one due first goes first past the bound.
+    using Due = std::map<std::pair<Clock::time_point, std::uint64_t>, std::weak_ptr<Connection>>;
+    Due Unsent;
+    /// By those answers.
     std::size_t UnsentBytes = 0;
     /// The choices made past the bound on answers so far.
     std::uint64_t Rounds = 0;
@@ -743,92 +750,81 @@ private:
     }
 
     /// Counts the answer that waits to be written towards what all answers may hold together. Past the bound, the one
-    /// whose peer has gone longest without taking any of its answer goes, an answer that was never taken counting from
-    /// when it was handed; this one, whose answer has had no time to be taken, never. Its repeat gets what the server
-    /// stored.
+    /// due first goes: an answer is due when it was handed, put off by the room that its peer makes for it by reading
+    /// (as long as the slowest reading that counts would take to read that, and no more than a few times as long as it
+    /// has been held), so that a peer that keeps taking its answer, however slowly, stays while those that took none of
+    /// theirs beyond the system's first burst, or took it more slowly than that, go; this one, whose answer has had no
+    /// time to be taken, never. Its repeat gets what the server stored.
     void HoldAnswer(std::size_t size) {
         if (_isClosed || _unsentBytes > 0) {
             return;
         }
         const auto now = Clock::now();
-        _unsentIn = &_shared.Unsent;
-        _unsentPosition = _shared.Unsent.insert(_shared.Unsent.end(), weak_from_this());
-        _unsentBytes = size;
-        _takenBefore.reset();
         _handedAt = now;
-        _tookAt = now;
+        _peerWindowEnd.reset();
+        _isPeerWindowShut = false;
+        _madeRoom = 0;
+        _unsentPosition = _shared.Unsent.emplace(std::pair{now, _serial}, weak_from_this()).first;
+        _unsentBytes = size;
         _shared.UnsentBytes += size;
         const auto round = ++_shared.Rounds;
-        std::vector<std::shared_ptr<Connection>> taking;
         while (_shared.UnsentBytes > _limits.MaxHeldAnswerBytes) {
-            const auto next = NextToPutOut(round, now, taking);
-            if (!next || next.get() == this || !next->CloseUnlessBeingAnswered()) {
+            const auto next = NextToPutOut(round, now);
+            if (!next || !next->CloseUnlessBeingAnswered()) {
                 return;
             }
         }
     }
 
-    /// Of those that hold answers, the one to go first past the bound. The first of either list is the one that has
-    /// gone longest without taking any as far as is known: the system is asked whether it has taken more since it was
-    /// last asked, and one that has is kept as having taken some now, behind the others. Each is asked about once at
-    /// most: where all that are left have been seen taking, the one whose answer was handed last goes, since the
-    /// system's own buffers let a peer that reads none seem to take some for a while after its answer is handed.
-    std::shared_ptr<Connection> NextToPutOut(std::uint64_t round, Clock::time_point now,
-                                             std::vector<std::shared_ptr<Connection>>& taking) {
+    /// Of the others that hold answers, the one due first. The system is asked whether its peer has made room since it
+    /// was last asked, which puts it off, and each is asked once at most: the first that has not, or that was asked
+    /// already in this choice, goes.
+    std::shared_ptr<Connection> NextToPutOut(std::uint64_t round, Clock::time_point now) {
         for (;;) {
-            auto untaken = _shared.Unsent.empty() ? nullptr : _shared.Unsent.front().lock();
-            auto first = _shared.Taking.empty() ? nullptr : _shared.Taking.front().lock();
-            if (untaken.get() == this) {
-                untaken.reset();
+            auto first = _shared.Unsent.begin();
+            if (first != _shared.Unsent.end() && first->first.second == _serial) {
+                ++first;
             }
-            const bool isUntaken = untaken && (!first || untaken->_tookAt <= first->_tookAt);
-            if (isUntaken) {
-                first = std::move(untaken);
+            if (first == _shared.Unsent.end()) {
+                return nullptr;
             }
-            if (!first) {
-                return shared_from_this();
-            }
-            if (!isUntaken && first->_lookedIn == round) {
-                const auto last = std::max_element(taking.begin(), taking.end(), [](const auto& a, const auto& b) {
-                    return a->_handedAt < b->_handedAt;
-                });
-                auto next = std::move(*last);
-                taking.erase(last);
+            auto next = first->second.lock();
+            if (!next || std::exchange(next->_lookedIn, round) == round || !next->HasMadeRoom(now)) {
                 return next;
             }
-            if (!first->HasTakenMore()) {
-                return first;
-            }
-            first->_tookAt = now;
-            first->_lookedIn = round;
-            first->KeepAsTaking();
-            taking.push_back(std::move(first));
         }
     }
 
-    /// Whether its peer has taken more of its answer than when the system was last asked; once the system has taken
-    /// all that it would at once, the peer's own reading is what makes room for more. One whose writing has not yet
-    /// begun has had no chance to take any.
-    bool HasTakenMore() {
-        const auto before = _takenBefore;
-        _takenBefore = Taken();
-        return before && _takenBefore > before;
-    }
-
-    /// What the peer has let the system send of all that was written to it, so far as its receive window allowed:
-    /// bytes that only wait for the network to carry them or to be acknowledged count, so that acknowledging what its
-    /// window had let out is no taking.
-    [[nodiscard]] std::optional<std::uint64_t> Taken() {
-        int queued = 0;
-        if (::ioctl(_socket.native_handle(), SIOCOUTQNSD, &queued) != 0 || queued < 0) {
-            return std::nullopt;
+    /// Whether its peer has made room for more of its answer, where it had left the system none, since the system was
+    /// last asked, which then puts the answer off by how much. While the system fills the room that the peer offered,
+    /// the peer may offer more as the system's data arrives, whether or not it reads, however large its receive
+    /// buffer; once it offers none, only its reading makes more. One whose writing has not yet begun has had no chance
+    /// to make any.
+    bool HasMadeRoom(Clock::time_point now) {
+        if (!_isWritingAnswer) {
+            return false;
         }
-        return _writtenInAll - std::min<std::uint64_t>(_writtenInAll, static_cast<std::uint64_t>(queued));
-    }
-
-    void KeepAsTaking() {
-        _shared.Taking.splice(_shared.Taking.end(), *_unsentIn, _unsentPosition);
-        _unsentIn = &_shared.Taking;
+        const auto window = LookAtPeerWindow(_socket.native_handle());
+        if (!window) {
+            return false;
+        }
+        const auto end = window->Acknowledged + window->Offered;
+        const auto sent = _writtenInAll - std::min(_writtenInAll, window->Unsent);
+        const bool wasShut = std::exchange(_isPeerWindowShut, end < sent + NoRoom);
+        const auto before = std::exchange(_peerWindowEnd, std::max(end, _peerWindowEnd.value_or(end)));
+        if (!before || end <= *before || !wasShut) {
+            return false;
+        }
+        _madeRoom += end - *before;
+        const auto earned = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(_madeRoom)) /
+                            static_cast<std::int64_t>(SlowestTakingPerSecond);
+        const auto due = _handedAt + std::min(earned, (MostPutOffPerHeld + 1) * (now - _handedAt));
+        if (due > _unsentPosition->first.first) {
+            auto entry = _shared.Unsent.extract(_unsentPosition);
+            entry.key().first = due;
+            _unsentPosition = _shared.Unsent.insert(std::move(entry)).position;
+        }
+        return true;
     }
 
     /// Once the answer is handed whole to the system, or the connection is closed.
@@ -837,8 +833,7 @@ private:
             return;
         }
         _shared.UnsentBytes -= std::exchange(_unsentBytes, 0);
-        _unsentIn->erase(_unsentPosition);
-        _unsentIn = nullptr;
+        _shared.Unsent.erase(_unsentPosition);
     }
 
     /// One whose peer has stopped sending stays among those leaving.
@@ -940,21 +935,10 @@ private:
             self->_written += size;
             self->_writtenInAll += size;
             if (isAnswer && self->_unsentBytes > 0 && self->_written < self->_writing.size()) {
-                self->NoteTaking();
+                self->HasMadeRoom(self->_wroteAt);
             }
             self->_written < self->_writing.size() ? self->WriteSome(isAnswer) : self->OnWritten(isAnswer);
         });
-    }
-
-    /// The first time that the system takes less than the whole answer, what it has taken is what the peer is held to
-    /// have taken; later, one already seen taking that has taken more is moved behind the others.
-    void NoteTaking() {
-        if (!_takenBefore) {
-            _takenBefore = Taken();
-        } else if (_unsentIn == &_shared.Taking) {
-            _tookAt = _wroteAt;
-            KeepAsTaking();
-        }
     }
 
     void OnWritten(bool wasAnswer) {
@@ -1026,15 +1010,16 @@ private:
     std::size_t _unansweredBytes = 0;
     /// What its answer waiting to be written counts towards all, and where it lies among them.
     std::size_t _unsentBytes = 0;
-    Connections::List* _unsentIn = nullptr;
-    Connections::List::iterator _unsentPosition;
-    /// All that was written to it, and what its peer had taken of that when the system was last asked.
+    Connections::Due::iterator _unsentPosition;
+    /// All that was written to it; how far its peer let the system send, and whether it left the system no room, when
+    /// the system was last asked; and how much room the peer has made for its answer since.
     std::uint64_t _writtenInAll = 0;
-    std::optional<std::uint64_t> _takenBefore;
-    /// When its answer was handed, and when its peer was last seen taking some of it, or when it was handed.
+    std::optional<std::uint64_t> _peerWindowEnd;
+    bool _isPeerWindowShut = false;
+    std::uint64_t _madeRoom = 0;
+    /// When its answer was handed.
     Clock::time_point _handedAt;
-    Clock::time_point _tookAt;
-    /// The last choice past the bound on answers in which it was seen taking.
+    /// The last choice past the bound on answers in which the system was asked about it.
     std::uint64_t _lookedIn = 0;
     bool _isClosed = false;
     /// Whether it is out, for the worker too, and whether an answer is being made: from the worker's beginning the
