@@ -220,6 +220,18 @@ TEST_F(HeldAnswers, PastTheBoundThoseLeftUnreadLongestGoWhileAReaderGetsItsWhole
     EXPECT_TRUE(ReadsWhole(*third, 3));
 }
 
+TEST_F(HeldAnswers, PastTheBoundAPeerWhoseLargeBufferTheSystemFillsIsNoReaderAndGoesAsTheOldest) {
+    // The first's receive buffer takes some 400 KB of its answer while the system fills it, none of it read: that is
+    // no reading, so it stays the oldest and goes first, before the second, whose buffer is small.
+    auto filled = Ask(1, 212'992);
+    auto second = Ask(2, 4096);
+    auto third = Ask(3, 4096);
+
+    EXPECT_FALSE(ReadsWhole(*filled, 1));
+    EXPECT_TRUE(ReadsWhole(*second, 2));
+    EXPECT_TRUE(ReadsWhole(*third, 3));
+}
+
 TEST_F(HeldAnswers, PastTheBoundAReaderOfTheOldestKeepsItWhileThoseThatReadNoneGo) {
     // The reader's answer is the oldest held, and the system holds little of any: the reader takes a piece before each
     // of the others' answers takes those held past the bound, and reads it whole in the end.
