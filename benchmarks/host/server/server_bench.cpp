@@ -2,6 +2,7 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "backend/common/codec.h"
@@ -423,6 +424,122 @@ BENCHMARK(BigPlayerWhole)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+/// Grows the player by every module of the catalog, a chunk at a time, to near the kept size, as many games would:
+/// a player mostly made of many small items. Needs a developer server.
+void GrowByModules(GameService& game, PlayerState& player) {
+    const auto size = [&] { return Serializer::PlayerSize(*game.GetPlayer(player).Snapshot); };
+    // Each chunk while the next one of its size still leaves the player within the aim.
+    for (int chunk = 1'000; chunk >= 10; chunk /= 10) {
+        for (std::size_t grown = 0; size() + grown < GameService::MaxKeptSize - 50'000;) {
+            const auto before = size();
+            game.Execute(player, TransactionId::Generate(), GameModel::CheatAddAllModulesCommand(chunk));
+            grown = size() - before;
+        }
+    }
+}
+
+/// A big player asked for after it was let go, as a refused or failed request of the build before let it go, so that
+/// it is read again from the store, from the request's bytes to the answer's: grown by device tokens (0), made of
+/// modules, some 21,000, as many games would grow it, all in its snapshot (1), or as a developer's server grows it by
+/// adding every module again and again, some 40 changes replayed on its snapshot (2). With the second argument 1, a
+/// command of such a player that the game refuses, an upgrade of a robot that it lacks, with the player asked for
+/// after it as the game asks after a refusal.
+void BigPlayerReadAgain(benchmark::State& state) {
+    const CatalogMadeOnce catalogs;
+    const auto kind = state.range(0);
+    const bool isByModules = kind > 0;
+    const bool isRefused = state.range(1) == 1;
+    std::optional<BigPlayer> big;
+    std::optional<Testing::TempFolder> folder;
+    std::optional<GameService> game;
+    std::optional<FrameHandler> session;
+    PlayerId id("p");
+    if (isByModules) {
+        folder.emplace();
+        const auto open = [&] {
+            game.emplace(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder->Path(), true);
+            session.emplace(OpenClientSession(*game));
+        };
+        open();
+        Gateway::Dto::Request login;
+        login.mutable_auth();
+        Gateway::Dto::ServerToClient answer;
+        Serializer::ParseInto(answer, session->Answer(Gateway::EncodeRequest(RequestId("login"), login, false)));
+        const auto& authenticated = answer.response_uncompressed().response().success().auth().authenticated();
+        id = PlayerId(authenticated.id().value());
+        login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(
+            authenticated.unused().install_token().value());
+        GrowByModules(*game, *game->LogIn(id).Player);
+        if (kind == 1) {
+            const auto grown = Serializer::PlayerToBytes(*game->GetPlayer(*game->LogIn(id).Player).Snapshot);
+            session.reset();
+            game.reset();
+            Database database(folder->Path() / "players.sqlite", "SELECT 1");
+            database.Run(
+                "UPDATE snapshots SET data = ?1, version = (SELECT max(version_after) FROM transactions WHERE player = "
+                "?2 AND is_change = 1) WHERE player = ?2",
+                {grown, id.Value()});
+        }
+        session.reset();
+        game.reset();
+        open();
+        (void)session->Answer(Gateway::EncodeRequest(RequestId("login"), login, false));
+    } else {
+        big.emplace();
+        id = big->Id;
+    }
+    const auto& asking = isByModules ? *session : *big->Session;
+    auto& service = isByModules ? *game : *big->Game;
+    Gateway::Dto::Request get;
+    get.mutable_get_player();
+    Gateway::Dto::Request upgrade;
+    auto& command = *upgrade.mutable_execute_command();
+    command.mutable_command()->mutable_custom()->set_type_full_name(
+        std::string(GameModel::UpgradeRobotCommand::TypeName));
+    command.mutable_command()->mutable_custom()->set_json(R"({"ItemId":999999})");
+    Gateway::Dto::ServerToClient answer;
+    int asked = 0;
+    const auto ask = [&](const Gateway::Dto::Request& request) -> const auto& {
+        ++asked;
+        Serializer::ParseInto(
+            answer, asking.Answer(Gateway::EncodeRequest(RequestId(OnePlayer::IdText(-asked)), request, false)));
+        return answer.response_uncompressed().response();
+    };
+    if (!ask(get).success().has_get_player()) {
+        state.SkipWithError("The player was not given.");
+    }
+    command.set_transactionid(OnePlayer::IdText(0));
+    if (isRefused && !ask(upgrade).has_error()) {
+        state.SkipWithError("The upgrade was not refused.");
+    }
+    // The player's state as its connections share it.
+    const auto held = service.LogIn(id).Player;
+    {
+        held->DetachPlayer();
+        const auto before = mallinfo2().uordblks;
+        (void)ask(get);
+        state.counters["in_memory"] = static_cast<double>(mallinfo2().uordblks - before);
+        state.counters["items"] = static_cast<double>(service.GetPlayer(*held).Snapshot->Inventory.Items.size());
+    }
+    for (auto _ : state) {
+        if (isRefused) {
+            command.set_transactionid(OnePlayer::IdText(asked));
+            benchmark::DoNotOptimize(ask(upgrade));
+        } else {
+            state.PauseTiming();
+            held->DetachPlayer();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(ask(get));
+    }
+    state.counters["player"] = static_cast<double>(answer.response_uncompressed().response().ByteSizeLong());
+}
+BENCHMARK(BigPlayerReadAgain)
+    ->Name("server/big_player_read_again")
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 /// A won skirmish's result, with the game found before it untimed: of the starter player (0), of one grown by device
 /// tokens to the kept size (1), and of one grown by modules to nearly the kept size (2), whose inventory each game
 /// changes. `bytes` counts what each result adds to the data folder, with the store closed before and after.
@@ -446,14 +563,8 @@ void GameResult(benchmark::State& state) {
     } else {
         folder.emplace();
         player = open(folder->Path());
-        const auto size = [&] { return Serializer::PlayerSize(*game->GetPlayer(*player).Snapshot); };
-        // Each chunk while the next one of its size still leaves the player within the aim.
-        for (int chunk = 1'000; state.range(0) == 2 && chunk >= 10; chunk /= 10) {
-            for (std::size_t grown = 0; size() + grown < GameService::MaxKeptSize - 50'000;) {
-                const auto before = size();
-                game->Execute(*player, TransactionId::Generate(), GameModel::CheatAddAllModulesCommand(chunk));
-                grown = size() - before;
-            }
+        if (state.range(0) == 2) {
+            GrowByModules(*game, *player);
         }
     }
     const auto data = big ? big->Folder.Path() : folder->Path();

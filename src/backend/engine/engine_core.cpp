@@ -49,6 +49,16 @@ private:
     Things _things;
 };
 
+bool IsOutdated(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OptimisticLockException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool EngineCore::IsBot(const PlayerId& id) const {
@@ -70,6 +80,7 @@ void EngineCore::DoWith(PlayerState& state, OperationSource source, std::string 
                         const std::function<void(IUnitOfWork&)>& operation) const {
     std::unique_ptr<IUnitOfWork> unit;
     const ScopeExit detach([&] { state.DetachOperationContext(); });
+    const auto mark = state.Mark();
     try {
         unit = CreateUnitOfWork(state, source, std::move(description));
         unit->Lifecycle().Notify(Step::Begin);
@@ -81,8 +92,11 @@ void EngineCore::DoWith(PlayerState& state, OperationSource source, std::string 
         unit->Lifecycle().Notify(Step::End);
         DumpUnitOfWorkLifecycle(*unit);
     } catch (...) {
-        // The cached player may hold half of the changes.
-        state.DetachPlayer();
+        // The cached player may hold half of the changes, or be older than the stored one. One that nothing changed,
+        // as a command refused before its first event leaves it, is as it was and stays.
+        if (state.Mark() != mark || IsOutdated(std::current_exception())) {
+            state.DetachPlayer();
+        }
         if (unit) {
             _log->Error(unit->Lifecycle().ToString() + "\n---\n" + Describe(std::current_exception()));
         } else {

@@ -2923,6 +2923,63 @@ TEST(PlayerStoreTest, ALoginWhoseTokensPlayerIsForgottenBetweenItsSortingAndItsA
     EXPECT_EQ(game.Store().FindPlayerByInstallToken(token), Some(PlayerId(made.id().value())));
 }
 
+TEST(PlayerStoreTest, ACommandRefusedBeforeItChangesAnythingLeavesThePlayerInMemoryAndOneThatFailsAfterHasItReadAgain) {
+    const Testing::TempFolder folder;
+    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
+    const auto session = OpenClientSession(game);
+    int asked = 0;
+    const auto ask = [&](const Gateway::Dto::Request& request) {
+        Gateway::Dto::ServerToClient answer;
+        Serializer::ParseInto(
+            answer, session.Answer(Gateway::EncodeRequest(RequestId("r" + std::to_string(++asked)), request, false)));
+        return answer.response_uncompressed().response();
+    };
+    Gateway::Dto::Request login;
+    login.mutable_auth();
+    const PlayerId id(ask(login).success().auth().authenticated().id().value());
+    const auto command = [&](std::string_view type, const std::string& json) {
+        Gateway::Dto::Request request;
+        auto& execute = *request.mutable_execute_command();
+        execute.set_transactionid("t" + std::to_string(asked));
+        execute.mutable_command()->mutable_custom()->set_type_full_name(std::string(type));
+        execute.mutable_command()->mutable_custom()->set_json(json);
+        return ask(request);
+    };
+    ASSERT_TRUE(
+        command(GameModel::ChangeNameCommand::TypeName, GameModel::ChangeNameCommand("Kept").ToJson()).has_success());
+    Gateway::Dto::Request get;
+    get.mutable_get_player();
+    // The player as the store gives it, and what asking for it reads of the store.
+    const auto asked_for = [&] {
+        const auto before = game.Store().Steps();
+        const auto player = ask(get).success().get_player().SerializeAsString();
+        return std::pair{player, game.Store().Steps() - before};
+    };
+    const auto [player, cached] = asked_for();
+
+    // No such robot: refused before any event.
+    ASSERT_TRUE(command(GameModel::UpgradeRobotCommand::TypeName, R"({"ItemId":999999})").has_error());
+    const auto [again, steps] = asked_for();
+    EXPECT_TRUE(again == player);
+    EXPECT_EQ(steps, cached);
+
+    // A change whose answer fails once it is made: it is undone, and so is what the player held in memory.
+    const auto connected = game.LogIn(id).Player;
+    const auto [loggedIn, _] = asked_for();
+    EXPECT_THROW(game.Atomically(
+                     [&] {
+                         (void)game.Execute(*connected, TransactionId("lost"), GameModel::ChangeNameCommand("Lost"));
+                         throw IOException("The answer did not fit.");
+                     },
+                     connected),
+                 IOException);
+    const auto [afterFailure, read] = asked_for();
+    EXPECT_TRUE(afterFailure == loggedIn);
+    EXPECT_GT(read, cached + 5);
+    PlayerState fresh(id);
+    EXPECT_EQ(GameModel::KvtProfile(ProfileUnion(game.GetPlayer(fresh).Snapshot->Profile)).Name(), "Kept");
+}
+
 TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);

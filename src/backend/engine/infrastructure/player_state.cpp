@@ -7,6 +7,12 @@ IOperationContext& PlayerReusableOperationContext::Delegate() const {
     return *_operationContext;
 }
 
+void PlayerReusableOperationContext::RegisterEvent(const EventPath& path, const IEvent& event) {
+    // Counted before it is passed on: an entity plays an event only once it is registered.
+    ++_registered;
+    Delegate().RegisterEvent(path, event);
+}
+
 void PlayerState::SetPlayer(PlayerDataVersion version, std::unique_ptr<Backend::Player> player) {
     DetachPlayer();
     _version = version;
@@ -14,6 +20,7 @@ void PlayerState::SetPlayer(PlayerDataVersion version, std::unique_ptr<Backend::
 }
 
 void PlayerState::DetachPlayer() {
+    ++_replacements;
     DomainModels.clear();
     _player.reset();
     _version = None;

@@ -42,11 +42,15 @@ class PlayerReusableOperationContext final : public ForwardingOperationContext {
 public:
     void Attach(IOperationContext& context) { _operationContext = &context; }
     void Detach() { _operationContext = nullptr; }
+    void RegisterEvent(const EventPath& path, const IEvent& event) override;
+    /// The events that its entities have recorded, which every change of their state is.
+    [[nodiscard]] std::uint64_t Registered() const { return _registered; }
 
 private:
     IOperationContext& Delegate() const override;
 
     IOperationContext* _operationContext = nullptr;
+    std::uint64_t _registered = 0;
 };
 
 /// What a host keeps of one player between operations. Only the engine changes it, one operation at a time.
@@ -68,9 +72,15 @@ public:
     void AttachOperationContext(IOperationContext& context) { _context.Attach(context); }
     void DetachOperationContext() { _context.Detach(); }
     void SetPlayer(PlayerDataVersion version, std::unique_ptr<Backend::Player> player);
-    void UpdatePlayerVersion(PlayerDataVersion version) { _version = version; }
+    void UpdatePlayerVersion(PlayerDataVersion version) {
+        ++_replacements;
+        _version = version;
+    }
     /// Forgets the player and the models bound to it, so that the next operation loads it again.
     void DetachPlayer();
+    /// Moves whenever the cached player or its version may have changed: an event of its entities, a player set or
+    /// forgotten, a new version. Work that failed while it stayed left the cached player as it was.
+    [[nodiscard]] std::uint64_t Mark() const { return _context.Registered() + _replacements; }
 
     /// The catalog under which the cached player was built.
     Option<CatalogVersion> LastUsedCatalog;
@@ -81,6 +91,7 @@ private:
     PlayerReusableOperationContext _context;
     std::unique_ptr<Backend::Player> _player;
     Option<PlayerDataVersion> _version;
+    std::uint64_t _replacements = 0;
 };
 
 }  // namespace Korvath::Backend

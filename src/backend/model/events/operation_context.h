@@ -54,7 +54,7 @@ public:
         return Delegate().CurrencySourceWithdrawPriority();
     }
     Subscription ProcessStage(OperationStage stage) final { return Delegate().ProcessStage(stage); }
-    void RegisterEvent(const EventPath& path, const IEvent& event) final { Delegate().RegisterEvent(path, event); }
+    void RegisterEvent(const EventPath& path, const IEvent& event) override { Delegate().RegisterEvent(path, event); }
 
 protected:
     [[nodiscard]] virtual IOperationContext& Delegate() const = 0;

@@ -389,10 +389,14 @@ WrittenPlayer GameService::WritePlayer(PlayerState& player) const {
 }
 
 void GameService::Atomically(const std::function<void()>& work, const PlayerHandle& player) {
+    const auto* before = player.get();
+    const auto mark = player ? player->Mark() : 0;
     try {
         _store.Transact(work);
     } catch (...) {
-        if (player) {
+        // What the work changed of the cached player, its version included, is rolled back with the store's. Work that
+        // changed nothing of it, as a refused command, leaves it as the store holds it, so it is not read again.
+        if (player && (player.get() != before || player->Mark() != mark)) {
             player->DetachPlayer();
         }
         throw;

@@ -97,7 +97,7 @@ public:
     void KeepInstallToken(const Backend::PlayerId& id, std::string_view token);
 
     /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
-    /// by then is read again, since its cache may have changed.
+    /// is read again where the work changed anything of it.
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
     /// Throws if `change`, its last, has grown the player past `MaxKeptSize`, beyond which it could soon no longer be
     /// sent whole as a login must. Where what the player weighed before is unknown, as after a change that went
