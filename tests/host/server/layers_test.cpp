@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include "backend/serialization/messages.h"
 #include "backend/serialization/serializer.h"
@@ -2434,6 +2435,47 @@ TEST(PlayerStoreTest, PlayersNearTheSizeBoundAreHeldOnlyWithinTheBytesThatHeldPl
     // The first are let go of, though far fewer than the players that may be held.
     EXPECT_GT(stepsOfLogin(0), held + 10);
     EXPECT_EQ(stepsOfLogin(players - 2), held);
+}
+
+TEST(PlayerStoreTest, AHeldPlayerIsTakenToHoldAtLeastTheMemoryThatItTakes) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "The sanitizers' allocators keep what the system's counts apart.";
+#endif
+#endif
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    const PlayerId starter("starter"), byModules("modules"), byTokens("tokens");
+    {
+        GameService game(catalog, folder.Path(), /*isDeveloper=*/true);
+        (void)game.LogIn(starter);
+        const auto player = game.LogIn(byModules).Player;
+        // Some 3,000 small items, as many games would bring.
+        while (game.GetPlayer(*player).Snapshot->Inventory.Items.size() < 3'000) {
+            (void)game.Execute(*player, TransactionId::Generate(), GameModel::CheatAddAllModulesCommand(20));
+        }
+        const auto tokens = game.LogIn(byTokens).Player;
+        for (int i = 0; i < 200; ++i) {
+            (void)game.LogIn(
+                byTokens, {},
+                {.PushToken = PushTokenId{.DeviceRegistrationToken = std::to_string(i) + std::string(1'000, 't')}});
+        }
+    }
+    GameService game(catalog, folder.Path(), false);
+    // What the server makes once, at its first login, is not any player's.
+    (void)game.LogIn(PlayerId("first"));
+    for (const auto& id : {starter, byModules, byTokens}) {
+        // Logged in once first, and the player then let go of, so that what the database keeps of its pages is not
+        // counted as the player's.
+        const auto counted = game.HeldBytes();
+        game.LogIn(id).Player->DetachPlayer();
+        const auto before = mallinfo2().uordblks;
+        (void)game.LogIn(id);
+        const auto takes = mallinfo2().uordblks - before;
+        const auto taken = game.HeldBytes() - counted;
+        EXPECT_GE(taken, takes) << id.Value();
+        EXPECT_LE(taken, 4 * takes + GameService::HeldPlayerOverhead) << id.Value();
+    }
 }
 
 TEST(PlayerStoreTest, APlayerHeldAfterItsConnectionsHaveGoneIsWhatTheStoreHoldsWhateverCameBefore) {

@@ -77,6 +77,8 @@ public:
     Option<ItemPtr> FindItem(ItemId id) const override;
     std::vector<ItemPtr> FindItems(const Tag& tag) const override;
     std::vector<ItemPtr> FindAllItems() const override;
+    /// The items held, without the stackable ones.
+    [[nodiscard]] std::size_t ItemCount() const { return _items.size(); }
     ItemPtr BuyItem(const ItemBlueprintId& id, IWallet& wallet, const Currency& currency,
                     std::vector<SpentMoney>* spentMoney = nullptr) override;
     ItemPtr GrantItem(const ItemBlueprintId& id, bool checkBlueprint = true) override;

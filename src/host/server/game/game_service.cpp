@@ -132,8 +132,12 @@ void Outdate(Written& written, const Transaction& change, const Option<PlayerDat
 }
 
 /// What a player written in `bytes` is taken to hold in memory: its model, and the bytes that it was last written in.
-std::size_t InMemory(std::size_t bytes) {
-    return 3 * bytes + GameService::HeldPlayerOverhead;
+/// An item's model takes far more than its few bytes written (its paths, attributes and their tables), so a player
+/// made of many small items is counted by them.
+std::size_t InMemory(const PlayerState& player, std::size_t bytes) {
+    const auto* cached = player.Player();
+    return 3 * bytes + GameService::HeldPlayerOverhead +
+           (cached ? cached->Inventory.ItemCount() * GameService::HeldBytesPerItem : 0);
 }
 
 // Nothing that arrives here may pass for the administration panel.
@@ -215,17 +219,18 @@ void GameService::Hold(const PlayerHandle& player, std::size_t bytes) {
         _heldOrder.splice(_heldOrder.end(), _heldOrder, held.Place);
         _heldBytes -= held.Bytes;
     }
-    held.Bytes = InMemory(bytes);
+    held.Bytes = InMemory(*held.State, bytes);
     _heldBytes += held.Bytes;
     while (_held.size() > MaxHeldPlayers || _heldBytes > MaxHeldBytes) {
         LetGo(_heldOrder.front());
     }
 }
 
-void GameService::WeighHeld(const PlayerId& id, std::size_t bytes) {
-    if (const auto held = _held.find(id); held != _held.end()) {
-        _heldBytes = _heldBytes - held->second.Bytes + InMemory(bytes);
-        held->second.Bytes = InMemory(bytes);
+void GameService::WeighHeld(const PlayerState& player, std::size_t bytes) {
+    if (const auto held = _held.find(player.PlayerId()); held != _held.end()) {
+        const auto now = InMemory(player, bytes);
+        _heldBytes = _heldBytes - held->second.Bytes + now;
+        held->second.Bytes = now;
     }
 }
 
@@ -406,7 +411,7 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
 void GameService::RequireLoadable(PlayerState& player, const Transaction& change) {
     // A player that an earlier server let grow past the kept size may still do all that does not make it larger.
     const auto sizes = Weigh(player, change);
-    WeighHeld(player.PlayerId(), sizes.After);
+    WeighHeld(player, sizes.After);
     if (!sizes.Before || sizes.After > *sizes.Before) {
         RequireLoadable(sizes.After);
     }

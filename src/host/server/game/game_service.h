@@ -59,11 +59,13 @@ public:
     static constexpr std::size_t MaxKeptSize = MaxPlayerSize - LoginAllowance;
     /// The players of the latest logins that are held after their connections have gone, so that a player who comes
     /// back soon is not read again: at most so many, and at most so many bytes of memory, a player taken to hold three
-    /// times the bytes that it is written in and `HeldPlayerOverhead` (the starter player holds some 110 KiB for its
-    /// 0.4 KiB, and one of 1 MB some 1.25 MiB, and the bytes that it was last written in once asked for whole).
+    /// times the bytes that it is written in, `HeldPlayerOverhead` and `HeldBytesPerItem` for each item of its
+    /// inventory (the starter player holds some 110 KiB for its 0.4 KiB; one of 1 MB grown by device tokens some
+    /// 1.2 MB with the bytes that it was last written in, and one of 0.95 MB made of 21,000 modules 12 to 15 MB).
     static constexpr std::size_t MaxHeldPlayers = 256;
     static constexpr std::size_t MaxHeldBytes = 64 * 1024 * 1024;
     static constexpr std::size_t HeldPlayerOverhead = 128 * 1024;
+    static constexpr std::size_t HeldBytesPerItem = 640;
 
     /// What a player weighs, as the answer to a login writes it, before a change and after it.
     struct PlayerSizes {
@@ -81,6 +83,8 @@ public:
     /// How much JSON each kind of command and of game statistics may carry with this catalog.
     [[nodiscard]] const JsonBounds& Bodies() const { return _bodies; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
+    /// What the players held after their connections have gone are taken to hold together, within `MaxHeldBytes`.
+    [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
 
     /// Logs the player in, making it first if nothing of it is stored. Each login of a player that is connected
     /// already gives the one connected, and one of the latest logins' players that is held still and is what the store
@@ -136,7 +140,7 @@ private:
     /// bounds.
     void Hold(const PlayerHandle& player, std::size_t bytes);
     /// The bytes that a held player is now written in, if it is held.
-    void WeighHeld(const Backend::PlayerId& id, std::size_t bytes);
+    void WeighHeld(const Backend::PlayerState& player, std::size_t bytes);
     void LetGo(const Backend::PlayerId& id);
     [[nodiscard]] Login LogInAs(const PlayerHandle& player, const Backend::ReadonlyBundle& parameters,
                                 const Backend::ProfileAttributes& attributes);
