@@ -1285,6 +1285,113 @@ TEST(FrameServerTest, PlayersNotSeenBeforeGoBehindAPlayerThatWaitsAtTheTagBeingS
     EXPECT_THAT(answered, testing::ElementsAre("W", "H1", "X", "H2", "F1", "G1", "J1"));
 }
 
+TEST(FrameServerTest, ALoginComesAsFarPastTheTagBeingServedAsItsPlayersLastLoginsWereChargedAndADearOneBeginsAGroup) {
+    // A client that logs in, one after another on fresh connections, many players that are dear to read has each come
+    // back once the worker has passed what it finished with. Here 'x' logs a stranger in as 'X' and takes 200 ms,
+    // charged 100; 'y' logs it in as 'X' too and takes next to nothing, charged 20, as does each request of 'H'. 'X''s
+    // earlier logins, on connections of their own, were before eight turns of 'H' alone, so that the worker has passed
+    // what 'X' finished with; then, while 'W' holds the worker, 'H' sends a request on each of its four connections and
+    // 'X' logs in again: the requests of 'H' take their place first, as strangers' requests are told after the others.
+    const struct {
+        const char* Name;
+        std::string EarlierLogins;
+        std::string Answered;
+        std::string GroupOfTheLogin;
+    } cases[] = {
+        {"a player not seen comes a turn past the tag being served, joining the group before it", "", "Whyhhh", "hy"},
+        {"one whose last login was dear comes as far past it as that was charged, and begins a group", "x", "Whhhhy",
+         "y"},
+        {"a cheap login after a dear one halves that lead rather than forget it", "xy", "Whhyhh", "yh"},
+    };
+    for (const auto& events : cases) {
+        std::promise<void> holding;
+        std::promise<void> release;
+        std::mutex lock;
+        std::string answered;
+        std::vector<std::string> groups;
+        const CommitGroup group{.Transact =
+                                    [&](const std::function<void()>& serve) {
+                                        {
+                                            const std::lock_guard guard(lock);
+                                            groups.emplace_back();
+                                        }
+                                        serve();
+                                    },
+                                .MaxTime = 30ms};
+        const FrameServer server(
+            0,
+            [&, released = release.get_future().share()] {
+                auto isTrusted = std::make_shared<bool>(false);
+                return FrameHandler{
+                    .Answer =
+                        [&, released, isTrusted](ByteView request) {
+                            if (request[0] == 'W') {
+                                holding.set_value();
+                                released.wait();
+                            } else if (request[0] == 'x') {
+                                std::this_thread::sleep_for(200ms);
+                            }
+                            *isTrusted = true;
+                            const std::lock_guard guard(lock);
+                            answered += static_cast<char>(request[0]);
+                            groups.back() += static_cast<char>(request[0]);
+                            return Bytes(request.begin(), request.end());
+                        },
+                    .IsTrusted = [isTrusted] { return *isTrusted; },
+                    .Sort =
+                        [](ByteView request) {
+                            return RequestSort{.Player = request[0] == 'h' ? "H" : request[0] == 'W' ? "W" : "X"};
+                        }};
+            },
+            {}, group, {.Least = 20ms, .Most = 100ms});
+        const auto ask = [](RawClient& client, std::uint8_t payload) {
+            client.Send({0, 0, 0, 1, payload});
+            EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+            EXPECT_EQ(client.Read(1), Bytes{payload});
+        };
+        std::vector<std::unique_ptr<RawClient>> players;
+        for (int i = 0; i < 4; ++i) {
+            players.push_back(std::make_unique<RawClient>(server.Port()));
+            ask(*players.back(), 'h');
+        }
+        for (const char login : events.EarlierLogins) {
+            RawClient stranger(server.Port());
+            ask(stranger, login);
+        }
+        for (int i = 0; i < 8; ++i) {
+            ask(*players[i % 4], 'h');
+        }
+        {
+            const std::lock_guard guard(lock);
+            answered.clear();
+            groups.clear();
+        }
+        RawClient holder(server.Port(), {0, 0, 0, 1, 'W'});
+        holding.get_future().wait();
+        for (const auto& player : players) {
+            player->Send({0, 0, 0, 1, 'h'});
+        }
+        RawClient login(server.Port(), {0, 0, 0, 1, 'y'});
+        // By its first keep-alive its request, and those sent before it, have long reached the worker.
+        ASSERT_TRUE(Gateway::KeepAlive::Is(login.Read(4)));
+        release.set_value();
+        EXPECT_EQ(holder.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(holder.Read(1), Bytes{'W'});
+        EXPECT_EQ(login.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(login.Read(1), Bytes{'y'});
+        for (const auto& player : players) {
+            EXPECT_EQ(player->ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+            EXPECT_EQ(player->Read(1), Bytes{'h'});
+        }
+        const std::lock_guard guard(lock);
+        EXPECT_EQ(answered, events.Answered) << events.Name;
+        EXPECT_EQ(*std::ranges::find_if(
+                      groups, [](const std::string& served) { return served.find('y') != std::string::npos; }),
+                  events.GroupOfTheLogin)
+            << events.Name;
+    }
+}
+
 TEST(FrameServerTest, RequestsThatShareACommitKeepTheOrderOfTheTurnsAndTakeEachPlayerOnce) {
     constexpr std::uint8_t Nobody = 0;
     const auto sort = [](ByteView request) {

@@ -136,6 +136,8 @@ struct Job {
     Clock::duration Told{};
     /// A logged-in player's request waits in that player's line untold, and is told in its turn.
     bool IsTold = false;
+    /// A login that waits in the line of the player it names: what its turn takes is kept for that player's next.
+    bool IsLogin = false;
 };
 
 /// What the worker made of a request, held until what the request stored is kept.
@@ -163,12 +165,17 @@ struct Made {
 /// letting its line go empty, as every player's does between an answer and its next request, nor by coming back on
 /// another connection, since the tag is the player's. What a tag has over the one being served is
 /// kept once its line has gone, and forgotten once the worker has passed it, so that what is kept is of the players
-/// in play. With equal costs this is a round, each line one request in turn, in the order in which they first held
-/// one. What a request took of the worker counts what telling whose it is took. A request of a connection that is
-/// logged in waits untold in the line of its player and is told in that line's turn, since telling may read it whole:
-/// told as they arrived, a costly request of each of many players would each hold up every request that arrived beside
-/// them. One that telling finds to be another player's, or a new player's (a login), waits again where it belongs, its
-/// telling charged to the line that it waited in.
+/// in play. A login of a player (on a fresh connection, or in place of the one logged in) whose logins were charged
+/// more than a group may take takes its place as far past the tag being served as they were charged, and is charged
+/// from its tag, to which the virtual time moves once it is served; and it begins a group rather than hold the answers
+/// of those served before it. The next of a client's many players that are dear to read, each back once the worker has
+/// passed what it finished with, would otherwise come as a player that has used little, so that a few connections
+/// logging them in one after another took as many shares as players. With equal costs this is a round, each line one
+/// request in turn, in the order in which they first held one. What a request took of the worker counts what telling
+/// whose it is took. A request of a connection that is logged in waits untold in the line of its player and is told in
+/// that line's turn, since telling may read it whole: told as they arrived, a costly request of each of many players
+/// would each hold up every request that arrived beside them. One that telling finds to be another player's, or a new
+/// player's (a login), waits again where it belongs, its telling charged to the line that it waited in.
 /// The requests of no player (a stranger's that no login names, which are refused whatever they hold) share one line,
 /// so that however many connections send them they take one turn (a connection has one request with the worker at
 /// most, so each connection's still go in order), and the next of them is begun only once the last one's answer has
@@ -237,10 +244,12 @@ public:
 
 private:
     using Duration = Clock::duration;
-    /// A line's place among the turns: its tag, then the order in which it took it.
+    /// A line's place among the turns: its tag, or later, then the order in which it took it.
     using Place = std::pair<Duration, std::uint64_t>;
     struct Line {
         std::deque<Job> Jobs;
+        /// What its request is charged from, and the virtual time once it is served.
+        Duration Tag{};
         Place At;
     };
     /// By the player whose line it is; nobody's is the empty name. A line is here while it holds a request, or while
@@ -285,15 +294,17 @@ private:
     void Sort(Job job);
     /// Whose turn the request takes, and what telling that took.
     RequestSort Tell(Job& job);
-    /// Puts a request in the line that `sort` names, or among the new players.
-    void Queue(Job job, RequestSort sort);
+    /// Puts a request in the line that `sort` names, or among the new players. `isLogin` where it is a login, which
+    /// waits in the line of the player that it names.
+    void Queue(Job job, RequestSort sort, bool isLogin);
     /// The first request, of a connection that is still open, of the line of the least tag, which leaves the turns
     /// until `Charge`; passing over nobody's while its last answer is on its way. None when that line is of one of
-    /// `players`, which stays first.
-    std::optional<Turn> TakeTurn(const std::unordered_set<std::string>& players);
+    /// `players`, or, unless `isFirst` of its group, its request is a login that its player's last ones tell is dearer
+    /// than a group may take: that line stays first.
+    std::optional<Turn> TakeTurn(const std::unordered_set<std::string>& players, bool isFirst);
     /// As `TakeTurn`, telling a request that waited untold in its turn: one that telling puts in another line, or
     /// among the new players, waits there, its telling charged to the line that it waited in.
-    std::optional<Turn> TakeToldTurn(const std::unordered_set<std::string>& players);
+    std::optional<Turn> TakeToldTurn(const std::unordered_set<std::string>& players, bool isFirst);
     /// Charges `player`'s line what its turn took, and banks the new players' share of that.
     void Spend(const std::string& player, Duration tag, Duration spent);
     /// Adds to the tag of `player`'s line what its request took, and puts the line back among the turns if it holds
@@ -301,8 +312,15 @@ private:
     void Charge(const std::string& player, Duration tag, Duration spent);
     /// The tag that a line that comes to hold a request takes, forgetting what `player` finished with.
     Duration TagOfNewLine(const std::string& player);
-    /// Puts a line that holds a request among the turns, at `tag`.
-    void Enter(Lines::value_type& line, Duration tag);
+    /// How far past the tag being served a login of `player` waits: as far as its last ones were charged, where that
+    /// was more than a group may take, and more than the least; else the least, as any request.
+    [[nodiscard]] Duration LeadOfLogin(const std::string& player) const;
+    /// Whether a login of `player` waits further than the least.
+    [[nodiscard]] bool IsDearLogin(const std::string& player) const;
+    /// Keeps what a login of `player` was charged, for as many players as twice the connections.
+    void KeepLoginCharge(const std::string& player, Duration spent);
+    /// Puts a line that holds a request among the turns, at `tag`, or where `place` is later, there.
+    void Enter(Lines::value_type& line, Duration tag, Duration place = Duration::min());
     /// Keeps what a line that has gone finished with, while the worker has not passed it, for as many players as
     /// twice the connections.
     void KeepFinished(const std::string& player, Duration tag);
@@ -332,6 +350,14 @@ private:
     using Finishing = std::multimap<Duration, const std::string*>;
     std::unordered_map<std::string, Finishing::iterator> _finished;
     Finishing _finishing;
+    /// What the logins of players were charged lately, and the players in the order of their last login, the latest
+    /// last, to forget the least recent.
+    struct LoginCharge {
+        Duration Charge{};
+        std::list<const std::string*>::iterator Place;
+    };
+    std::unordered_map<std::string, LoginCharge> _loginCharges;
+    std::list<const std::string*> _loginOrder;
     /// The strangers' requests not yet told, in the order they came.
     std::deque<Job> _untold;
     /// What telling them may still take while others wait.
@@ -1237,7 +1263,7 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     bool isNewPlayer = job.has_value();
     Duration tag{};
     if (!job) {
-        auto turn = TakeToldTurn(players);
+        auto turn = TakeToldTurn(players, isFirst);
         if (turn) {
             job = std::move(turn->Taken);
             tag = turn->Tag;
@@ -1273,6 +1299,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     // What telling it took is part of its cost, so that a request that is read whole to be told is charged as one
     // read while it is answered.
     const auto spent = Clock::now() - begun + job->Told;
+    if (job->IsLogin) {
+        KeepLoginCharge(job->Player, spent);
+    }
     if (!isNewPlayer) {
         Spend(job->Player, tag, spent);
     } else if (haveOthersWaited) {
@@ -1293,11 +1322,12 @@ bool Worker::HasServable() const {
 void Worker::Sort(Job job) {
     // Telling may read the request whole, which is its player's to wait for.
     if (auto player = job.Asker->LoggedIn(); !player.empty()) {
-        Queue(std::move(job), {.Player = std::move(player)});
+        Queue(std::move(job), {.Player = std::move(player)}, false);
         return;
     }
     auto sort = Tell(job);
-    Queue(std::move(job), std::move(sort));
+    const bool isStrangers = job.IsStrangers;
+    Queue(std::move(job), std::move(sort), isStrangers);
 }
 
 RequestSort Worker::Tell(Job& job) {
@@ -1308,25 +1338,31 @@ RequestSort Worker::Tell(Job& job) {
     return sort;
 }
 
-void Worker::Queue(Job job, RequestSort sort) {
+void Worker::Queue(Job job, RequestSort sort, bool isLogin) {
     ++_held;
     if (sort.MakesNewPlayer) {
         _newPlayers.push_back(std::move(job));
         return;
     }
     job.IsNobodys = sort.Player.empty();
+    job.IsLogin = isLogin && !job.IsNobodys;
     job.Player = sort.Player;
     const auto [line, isNew] = _lines.try_emplace(std::move(sort.Player));
     if (isNew) {
-        Enter(*line, TagOfNewLine(line->first));
+        // A login of a player whose logins are dear to answer waits as far past the tag being served as they were
+        // charged, yet is charged from its tag, and the virtual time moves on only to that tag: so the next of a
+        // client's many such players, each back once the worker has passed what it finished with, goes behind the
+        // players who have used less than it will take, rather than before them as one that has used little, and is
+        // served while they hold no request or once they have had as much.
+        Enter(*line, TagOfNewLine(line->first), job.IsLogin ? _now + LeadOfLogin(line->first) : Duration::min());
     }
     line->second.Jobs.push_back(std::move(job));
 }
 
-std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::string>& players) {
+std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::string>& players, bool isFirst) {
     if (!_isNobodysAnswerOnItsWay) {
         // Nobody's line held no request while its last answer was on its way, and now comes to hold one again.
-        if (const auto nobodys = _lines.find(""); nobodys != _lines.end() && nobodys->second.At.first < _now) {
+        if (const auto nobodys = _lines.find(""); nobodys != _lines.end() && nobodys->second.Tag < _now) {
             _turns.erase(nobodys->second.At);
             Enter(*nobodys, _now);
         }
@@ -1340,7 +1376,12 @@ std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::strin
         if (players.contains(player)) {
             return std::nullopt;
         }
-        const Duration tag = line.At.first;
+        // Served within a group, a dear login would hold the answers of those served before it for its length: it
+        // begins the next group instead.
+        if (!isFirst && line.Jobs.front().IsLogin && IsDearLogin(player)) {
+            return std::nullopt;
+        }
+        const Duration tag = line.Tag;
         turn = _turns.erase(turn);
         std::optional<Job> job;
         while (!job && !line.Jobs.empty()) {
@@ -1362,8 +1403,8 @@ std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::strin
     return std::nullopt;
 }
 
-std::optional<Worker::Turn> Worker::TakeToldTurn(const std::unordered_set<std::string>& players) {
-    while (auto turn = TakeTurn(players)) {
+std::optional<Worker::Turn> Worker::TakeToldTurn(const std::unordered_set<std::string>& players, bool isFirst) {
+    while (auto turn = TakeTurn(players, isFirst)) {
         auto& job = turn->Taken;
         if (job.IsTold) {
             return turn;
@@ -1374,7 +1415,7 @@ std::optional<Worker::Turn> Worker::TakeToldTurn(const std::unordered_set<std::s
         }
         // A login that names another player, or a new one.
         Spend(job.Player, turn->Tag, std::exchange(job.Told, {}));
-        Queue(std::move(job), std::move(sort));
+        Queue(std::move(job), std::move(sort), true);
     }
     return std::nullopt;
 }
@@ -1412,8 +1453,39 @@ Worker::Duration Worker::TagOfNewLine(const std::string& player) {
     return std::max(tag, least);
 }
 
-void Worker::Enter(Lines::value_type& line, Duration tag) {
-    line.second.At = {tag, _placed++};
+Worker::Duration Worker::LeadOfLogin(const std::string& player) const {
+    const auto kept = _loginCharges.find(player);
+    // One charged no more than a group may take comes as a cheap request does, so that a returning player's login is
+    // not held behind the lines that have used a little more than it.
+    const bool isDear =
+        kept != _loginCharges.end() && kept->second.Charge > std::max<Duration>(_group.MaxTime, _charges.Least);
+    return isDear ? kept->second.Charge : _charges.Least;
+}
+
+bool Worker::IsDearLogin(const std::string& player) const {
+    return LeadOfLogin(player) > _charges.Least;
+}
+
+void Worker::KeepLoginCharge(const std::string& player, Duration spent) {
+    const Duration charge = std::clamp<Duration>(spent, _charges.Least, _charges.Most);
+    const auto [kept, isNew] = _loginCharges.try_emplace(player);
+    if (isNew) {
+        kept->second = {.Charge = charge, .Place = _loginOrder.insert(_loginOrder.end(), &kept->first)};
+    } else {
+        // Halved rather than forgotten when a login costs less, so that a client cannot make each dear login come at
+        // the lead of a cheap one by logging the player in again, cheaply, while the worker still holds it.
+        kept->second.Charge = std::max(charge, kept->second.Charge / 2);
+        _loginOrder.splice(_loginOrder.end(), _loginOrder, kept->second.Place);
+    }
+    if (_loginCharges.size() > _compactAt) {
+        _loginCharges.erase(_loginCharges.find(*_loginOrder.front()));
+        _loginOrder.pop_front();
+    }
+}
+
+void Worker::Enter(Lines::value_type& line, Duration tag, Duration place) {
+    line.second.Tag = tag;
+    line.second.At = {std::max(tag, place), _placed++};
     _turns.emplace(line.second.At, &line);
 }
 
@@ -1470,7 +1542,7 @@ void Worker::Compact() {
             continue;
         }
         const auto gone = _lines.find(player);
-        KeepFinished(gone->first, line.At.first);
+        KeepFinished(gone->first, line.Tag);
         _lines.erase(gone);
         turn = _turns.erase(turn);
     }
