@@ -172,6 +172,37 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsTheConnectionWhoseAnswerIsBeingM
     EXPECT_EQ(working.Read(1), Bytes{2});
 }
 
+TEST(FrameServerTest, PastTheBoundOnHeldRequestsThoseThatBeganFramesAndStoppedGoWhileTheSenderOfALargerOneStays) {
+    const FrameServer server(
+        0, [] { return FrameHandler{[](ByteView request) { return Bytes{request[0]}; }}; },
+        {.FrameTimeout = 60s, .LoginTimeout = 60s, .IdleTimeout = 60s, .MaxHeldFrameBytes = 70'000});
+    // Four peers each begin a frame of 16,000 bytes, send all but two of them and stop: 64,000 held, within the bound.
+    Bytes begun{0, 0, 0x3E, 0x80};
+    begun.resize(4 + 15'998, 3);
+    std::vector<std::unique_ptr<RawClient>> stopped;
+    for (int i = 0; i < 4; ++i) {
+        stopped.push_back(std::make_unique<RawClient>(server.Port(), begun));
+    }
+    // One of them sends a byte more: that takes it on by a byte's time, not to when it came.
+    stopped.front()->Send({3});
+    // Once a request sent after them is answered, the server has read what they sent.
+    RawClient after(server.Port(), {0, 0, 0, 1, 5});
+    ASSERT_EQ(after.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    ASSERT_EQ(after.Read(1), Bytes{5});
+
+    // A request of 64,000 bytes, four times as large as any of theirs, takes what is held past the bound as soon as it
+    // begins to arrive, and stays past it with any three of them.
+    RawClient sender(server.Port(), {0, 0, 0xFA, 0x00});
+    for (int piece = 0; piece < 64; ++piece) {
+        sender.Send(Bytes(1000, 7));
+    }
+    EXPECT_EQ(sender.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(sender.Read(1), Bytes{7});
+    for (auto& peer : stopped) {
+        EXPECT_EQ(peer->ReadPastKeepAlives(), Bytes());
+    }
+}
+
 /// A server whose answers are each a megabyte of the request's byte, far more than the system takes of one for a peer
 /// that reads none, and that holds two and a half of them past the system's buffers.
 class HeldAnswers : public testing::Test {

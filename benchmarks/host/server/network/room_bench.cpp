@@ -1,4 +1,5 @@
 #include <array>
+#include <deque>
 #include <future>
 #include <thread>
 #include <vector>
@@ -140,8 +141,9 @@ BENCHMARK(RoomMaking)
     ->Unit(benchmark::kMicrosecond);
 
 /// What a connection that takes what the requests being read hold past their bound costs the sockets' thread beside
-/// 4,000 logged-in players who hold none: its part of a frame is read and, the most held, it is closed. Some strangers
-/// hold the rest, a kilobyte each.
+/// 4,000 logged-in players who hold none: its part of a frame is read and the strangers' part of a frame that has gone
+/// longest without progress is closed. Some strangers hold the rest, a kilobyte each, and each one let in takes the
+/// place of the one closed.
 void HeldBound(benchmark::State& state) {
     constexpr int Players = 4'000;
     constexpr int Holders = 60;
@@ -153,35 +155,33 @@ void HeldBound(benchmark::State& state) {
         state.SkipWithError("Too few descriptors");
         return;
     }
+    // Half of a frame, whose whole size it holds.
+    constexpr std::uint16_t FrameSize = 1'000;
+    std::vector<std::uint8_t> halfAFrame{0, 0, FrameSize >> 8, FrameSize & 0xFF};
+    halfAFrame.resize(4 + (FrameSize / 2), Quick);
     FrameServer server(
         0, [] { return FrameHandler{[](ByteView request) { return Bytes(request.begin(), request.end()); }}; },
-        {.MaxHeldFrameBytes = 64 * 1024});
+        {.MaxHeldFrameBytes = Holders * FrameSize + FrameSize / 2});
     std::vector<std::unique_ptr<Peer>> players;
     for (int i = 0; i < Players; ++i) {
         players.push_back(std::make_unique<Peer>(server.Port()));
         players.back()->Ask(Quick);
         players.back()->ReadAnswer();
     }
-    // Half of a frame, whose whole size it holds.
-    const auto halfAFrame = [](std::uint16_t size) {
-        std::vector<std::uint8_t> bytes{0, 0, static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
-        bytes.resize(4 + (size / 2), Quick);
-        return bytes;
-    };
-    std::vector<std::unique_ptr<Peer>> holders;
+    std::deque<std::unique_ptr<Peer>> holders;
     for (int i = 0; i < Holders; ++i) {
         holders.push_back(std::make_unique<Peer>(server.Port()));
-        holders.back()->Send(halfAFrame(1'000));
+        holders.back()->Send(halfAFrame);
     }
     std::this_thread::sleep_for(200ms);
-    const auto over = halfAFrame(20'000);
     for (auto _ : state) {
-        const Peer greediest(server.Port());
-        greediest.Send(over);
-        if (greediest.ReadAnswer()) {
-            state.SkipWithError("The greediest was answered instead of closed");
+        holders.push_back(std::make_unique<Peer>(server.Port()));
+        holders.back()->Send(halfAFrame);
+        if (holders.front()->ReadAnswer()) {
+            state.SkipWithError("The stalest was answered instead of closed");
             break;
         }
+        holders.pop_front();
     }
 }
 BENCHMARK(HeldBound)->Name("server/held_bound")->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -51,6 +51,11 @@ constexpr std::uint64_t NoRoom = 4 * 1024;
 /// How long an answer may be put off by, in times as long as it has been held: room that a peer makes once without
 /// reading, by giving itself a larger buffer, buys it no more than a few times that.
 constexpr int MostPutOffPerHeld = 3;
+/// Past the bound on frames held, each read of a frame takes it on by what sending its bytes at this rate would take,
+/// and never past the time of that read: a peer that keeps sending faster is as far on as its last read, one that sent
+/// its bytes at once and stopped is as far on as when it stopped, whatever it sent, and one that sends a byte now and
+/// then gains a byte's time by each.
+constexpr std::uint64_t SlowestSendingPerSecond = 4 * 1024;
 
 int AllowedConnections(int wanted) {
     rlimit descriptors{};
@@ -89,8 +94,10 @@ struct Connections {
     List Leaving;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
-    /// Those that hold any of them, by what they hold, and of those that hold alike the one let in first last.
-    std::map<std::pair<std::size_t, std::uint64_t>, std::weak_ptr<Connection>> ByHeld;
+    /// Those that hold any of them, by how far on their frames are, the one that has gone longest without progress
+    /// first, and of those alike the one let in first.
+    using Progress = std::map<std::pair<Clock::time_point, std::uint64_t>, std::weak_ptr<Connection>>;
+    Progress ByHeld;
     /// The connections let in so far.
     std::uint64_t Opened = 0;
     /// Those that hold an answer not yet handed whole to the system, by when each is due and then by when it was let
@@ -118,7 +125,8 @@ struct Connections {
     std::array<std::uint8_t, 16 * 1024> Received;
 };
 
-void CloseTheGreediest(Connections& connections);
+/// False when none could be closed.
+bool CloseTheStalest(Connections& connections);
 
 /// A request that waits for the worker, and what its connection counts it as holding.
 struct Job {
@@ -482,7 +490,7 @@ public:
         _answer.PutOut();
         ForgetPeer(/*isClosing=*/true);
         _shared.HeldBytes -= _heldBytes;
-        Rank(0);
+        Rank(0, _heldSince);
         LetGoOfAnswer();
         _place->erase(_position);
         Index();
@@ -737,6 +745,9 @@ private:
         if (!wasMidFrame && _frames.IsMidFrame()) {
             _frameBegunAt = Clock::now();
         }
+        const auto earned = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(size)) /
+                            static_cast<std::int64_t>(SlowestSendingPerSecond);
+        _progressedTo = wasMidFrame ? std::min(now, _progressedTo + earned) : now;
         // Reading waits until every request is answered, so all that are queued now are new.
         for (const auto& request : _requests) {
             _unansweredBytes += request.capacity();
@@ -748,31 +759,39 @@ private:
         }
     }
 
-    /// Counts what this connection holds towards what all may hold together.
+    /// Counts what this connection holds towards what all may hold together: the memory that its frames take, the
+    /// buffer of the one being read whole. Past the bound, those that have gone longest without progress go until the
+    /// rest are within it (progress counted no faster than the slowest sending that counts), so that a peer that keeps
+    /// sending its frame, however large, stays while those that began frames and stopped, or send them more slowly
+    /// than that, go; a whole request that waits for its answer is as far on as its frame was when it arrived.
     void Hold() {
         if (_isClosed) {
             return;
         }
         const auto held = _frames.HeldSize() + _unansweredBytes;
         _shared.HeldBytes += held - _heldBytes;
-        Rank(held);
-        if (_shared.HeldBytes > _limits.MaxHeldFrameBytes) {
-            CloseTheGreediest(_shared);
+        Rank(held, _progressedTo);
+        while (_shared.HeldBytes > _limits.MaxHeldFrameBytes && CloseTheStalest(_shared)) {
         }
     }
 
-    /// Keeps its place among those that hold frames by what it holds.
-    void Rank(std::size_t held) {
-        if (held == _heldBytes) {
+    /// Keeps its place among those that hold frames by how far on it is, moving its entry rather than making another
+    /// on each read.
+    void Rank(std::size_t held, Clock::time_point progressedTo) {
+        if (held == _heldBytes && (held == 0 || progressedTo == _heldSince)) {
             return;
         }
-        if (_heldBytes > 0) {
-            _shared.ByHeld.erase({_heldBytes, ~_serial});
+        if (_heldBytes > 0 && held > 0) {
+            auto entry = _shared.ByHeld.extract(_heldPosition);
+            entry.key().first = progressedTo;
+            _heldPosition = _shared.ByHeld.insert(std::move(entry)).position;
+        } else if (_heldBytes > 0) {
+            _shared.ByHeld.erase(_heldPosition);
+        } else if (held > 0) {
+            _heldPosition = _shared.ByHeld.emplace(std::pair{progressedTo, _serial}, weak_from_this()).first;
         }
         _heldBytes = held;
-        if (held > 0) {
-            _shared.ByHeld.emplace(std::pair{held, ~_serial}, weak_from_this());
-        }
+        _heldSince = progressedTo;
     }
 
     /// Counts the answer that waits to be written towards what all answers may hold together. Past the bound, the one
@@ -1031,6 +1050,11 @@ private:
     /// The player that the worker last found its request to be of. Only the worker touches it.
     std::string _sortedPlayer;
     std::size_t _heldBytes = 0;
+    /// How far on its frames are where they are ranked among those held, and where that is.
+    Clock::time_point _heldSince;
+    Connections::Progress::iterator _heldPosition;
+    /// How far on the frame being read, or the last one read, has come.
+    Clock::time_point _progressedTo;
     /// Which of the connections let in it is, telling apart those that hold alike.
     const std::uint64_t _serial = ++_shared.Opened;
     std::size_t _unansweredBytes = 0;
@@ -1077,14 +1101,15 @@ private:
 /// The one whose answer the worker is making is passed over: closing it would lose that answer and free nothing before
 /// the worker is done with its request. Only those that hold frames are looked at: the bound is passed by a read, whose
 /// connection then holds some and is not being answered.
-void CloseTheGreediest(Connections& connections) {
-    for (auto entry = connections.ByHeld.rbegin(); entry != connections.ByHeld.rend(); ++entry) {
+bool CloseTheStalest(Connections& connections) {
+    for (auto entry = connections.ByHeld.begin(); entry != connections.ByHeld.end(); ++entry) {
         const auto connection = entry->second.lock();
         // One whose answer the worker begins meanwhile stays where it was, and is passed over as well.
         if (connection && !connection->IsBeingAnswered() && connection->CloseUnlessBeingAnswered()) {
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void PeerWatch::TellWhatHappened() {
