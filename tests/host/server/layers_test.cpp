@@ -203,6 +203,47 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsThoseThatBeganFramesAndStoppedGo
     }
 }
 
+TEST(FrameServerTest, PastTheBoundOnHeldRequestsASmallRequestThatWaitsForTheWorkerStaysWhileBegunFramesGo) {
+    // A payload of 2 holds the worker until it is released; any other is echoed.
+    std::promise<void> working;
+    std::promise<void> release;
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 return FrameHandler{[&, released](ByteView request) {
+                                     if (request[0] == 2) {
+                                         working.set_value();
+                                         released.wait();
+                                     }
+                                     return Bytes{request[0]};
+                                 }};
+                             },
+                             {.MaxConnections = 64,
+                              .FrameTimeout = 60s,
+                              .LoginTimeout = 60s,
+                              .IdleTimeout = 60s,
+                              .MaxHeldFrameBytes = 70'000});
+    RawClient busy(server.Port(), {0, 0, 0, 1, 2});
+    working.get_future().wait();
+    // A small request that waits its turn, having gone longer without progress than any frame begun after it.
+    RawClient waiting(server.Port(), {0, 0, 0, 1, 5});
+    std::this_thread::sleep_for(100ms);
+    // Five peers each begin a frame of 16,000 bytes and stop two bytes short: the fifth takes what is held past the
+    // bound, and one of theirs goes, the one that began first.
+    Bytes begun{0, 0, 0x3E, 0x80};
+    begun.resize(4 + 15'998, 3);
+    std::vector<std::unique_ptr<RawClient>> stopped;
+    for (int i = 0; i < 5; ++i) {
+        stopped.push_back(std::make_unique<RawClient>(server.Port(), begun));
+    }
+    EXPECT_EQ(stopped.front()->ReadPastKeepAlives(), Bytes());
+
+    release.set_value();
+    EXPECT_EQ(busy.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(busy.Read(1), Bytes{2});
+    EXPECT_EQ(waiting.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(waiting.Read(1), Bytes{5});
+}
+
 /// A server whose answers are each a megabyte of the request's byte, far more than the system takes of one for a peer
 /// that reads none, and that holds two and a half of them past the system's buffers.
 class HeldAnswers : public testing::Test {
