@@ -49,8 +49,9 @@ constexpr int SendBufferSize = 64 * 1024;
 constexpr std::uint64_t SlowestTakingPerSecond = 4 * 1024;
 /// Less room than this that a peer offers is none: a receiver offers room again only in larger steps.
 constexpr std::uint64_t NoRoom = 4 * 1024;
-/// How long an answer may be put off by, in times as long as it has been held: room that a peer makes once without
-/// reading, by giving itself a larger buffer, buys it no more than a few times that.
+/// How far ahead of the moment its peer made room an answer may be put off, in times as long as it has been held by
+/// then: room that a peer makes once without reading, by giving itself a larger buffer, buys it no more than a few
+/// times that.
 constexpr int MostPutOffPerHeld = 3;
 /// Past the bound on frames held, each read of a frame takes it on by what sending its bytes at this rate would take,
 /// and never past the time of that read: a peer that keeps sending faster is as far on as its last read, one that sent

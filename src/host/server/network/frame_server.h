@@ -125,8 +125,9 @@ struct ConnectionLimits {
     /// What the answers that are not yet handed whole to the system may hold together, a connection holding one at
     /// most. Past it, the connection whose answer is due first is closed, and its repeat gets what the server stored:
     /// an answer is due when it was handed, put off by the room that its peer makes for it by reading once it has left
-    /// the system none, as long as reading that at 4 KiB a second would take and by no more than three times as long
-    /// as it has been held; so a peer that keeps taking its answer stays while those that took none of theirs go.
+    /// the system none, as long as reading that at 4 KiB a second would take and to no more than three times as long
+    /// ahead of then as it has been held; so a peer that keeps taking its answer stays while those that took none of
+    /// theirs go.
     std::size_t MaxHeldAnswerBytes = 64 * 1024 * 1024;
 };
 
