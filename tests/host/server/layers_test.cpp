@@ -44,6 +44,24 @@ Gateway::Dto::Request NewPlayerLogin() {
     return request;
 }
 
+/// Handlers that answer a request with its first byte, a 2 holding the worker until `Release` is set.
+struct HeldOnTwo {
+    std::function<FrameHandler()> Handlers() {
+        return [this, released = Release.get_future().share()] {
+            return FrameHandler{[this, released](ByteView request) {
+                if (request[0] == 2) {
+                    Working.set_value();
+                    released.wait();
+                }
+                return Bytes{request[0]};
+            }};
+        };
+    }
+
+    std::promise<void> Working;
+    std::promise<void> Release;
+};
+
 TEST(FrameServerTest, KeepAlivesFlowDuringWorkAndAnswersKeepTheirOrder) {
     std::promise<void> release;
     const FrameServer server(0, [released = release.get_future().share()] {
@@ -144,30 +162,19 @@ TEST(FrameServerTest, ALoginWhoseAnswerIsBeingMadeIsAnsweredThoughItsTimeToLogIn
 }
 
 TEST(FrameServerTest, PastTheBoundOnHeldRequestsTheConnectionWhoseAnswerIsBeingMadeKeepsIt) {
-    std::promise<void> begun;
-    std::promise<void> release;
-    const FrameServer server(0,
-                             [&, released = release.get_future().share()] {
-                                 return FrameHandler{[&, released](ByteView request) {
-                                     if (request[0] == 2) {
-                                         begun.set_value();
-                                         released.wait();
-                                     }
-                                     return Bytes{request[0]};
-                                 }};
-                             },
-                             {.MaxHeldFrameBytes = 1000});
+    HeldOnTwo worker;
+    const FrameServer server(0, worker.Handlers(), {.MaxHeldFrameBytes = 1000});
     Bytes large{0, 0, 0x03, 0x20};
     large.resize(4 + 800, 2);
     RawClient working(server.Port(), large);
-    begun.get_future().wait();
+    worker.Working.get_future().wait();
 
     // Together past the bound, though the larger request is the one being answered.
     Bytes small{0, 0, 0x01, 0x2C};
     small.resize(4 + 300, 3);
     RawClient over(server.Port(), small);
     EXPECT_EQ(over.ReadPastKeepAlives(), Bytes());
-    release.set_value();
+    worker.Release.set_value();
     EXPECT_EQ(working.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
     EXPECT_EQ(working.Read(1), Bytes{2});
 }
@@ -204,26 +211,15 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsThoseThatBeganFramesAndStoppedGo
 }
 
 TEST(FrameServerTest, PastTheBoundOnHeldRequestsASmallRequestThatWaitsForTheWorkerStaysWhileBegunFramesGo) {
-    // A payload of 2 holds the worker until it is released; any other is echoed.
-    std::promise<void> working;
-    std::promise<void> release;
-    const FrameServer server(0,
-                             [&, released = release.get_future().share()] {
-                                 return FrameHandler{[&, released](ByteView request) {
-                                     if (request[0] == 2) {
-                                         working.set_value();
-                                         released.wait();
-                                     }
-                                     return Bytes{request[0]};
-                                 }};
-                             },
+    HeldOnTwo worker;
+    const FrameServer server(0, worker.Handlers(),
                              {.MaxConnections = 64,
                               .FrameTimeout = 60s,
                               .LoginTimeout = 60s,
                               .IdleTimeout = 60s,
                               .MaxHeldFrameBytes = 70'000});
     RawClient busy(server.Port(), {0, 0, 0, 1, 2});
-    working.get_future().wait();
+    worker.Working.get_future().wait();
     // A small request that waits its turn, having gone longer without progress than any frame begun after it.
     RawClient waiting(server.Port(), {0, 0, 0, 1, 5});
     std::this_thread::sleep_for(100ms);
@@ -237,7 +233,7 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsASmallRequestThatWaitsForTheWork
     }
     EXPECT_EQ(stopped.front()->ReadPastKeepAlives(), Bytes());
 
-    release.set_value();
+    worker.Release.set_value();
     EXPECT_EQ(busy.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
     EXPECT_EQ(busy.Read(1), Bytes{2});
     EXPECT_EQ(waiting.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
