@@ -1466,6 +1466,69 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
               1);
 }
 
+TEST_F(LocalServerTest, AKeylessEarlierFileWhereACommandTookTheKeyOfAGameNeverIssuedOpensAndKeepsEachAnswer) {
+    UsePlainCatalog();
+    // Two rows that a result of a game never issued wrote, each of what hooks wrote alone, under the key that names the
+    // version it made; and under each key a command that a client sent in upper case, which the server of that layout
+    // kept in lower case: one that changed the player later, one that changed nothing at that very version.
+    const auto progressed = Client->Execute<UpdateBattleProgressCommand>("g", 1, 1);
+    const auto first = "game:x@" + std::to_string(progressed.VersionAfterExecution.Value());
+    const auto renamed = Client->Execute(std::make_shared<ChangeNameCommand>("Named"), TransactionId(first));
+    const auto progressedAgain = Client->Execute<UpdateBattleProgressCommand>("g", 1, 2);
+    const auto second = "game:y@" + std::to_string(progressedAgain.VersionAfterExecution.Value());
+    const auto unchanged =
+        Client->Execute(std::make_shared<UpdateBattleProgressCommand>("g", 1, 2), TransactionId(second));
+    ASSERT_THAT(unchanged.Events, IsEmpty());
+    const auto version = Client->OnServer().Version;
+    Client.reset();
+    Server.reset();
+    {
+        // Layout 2: rows in the order they were saved, numbered, without a key.
+        Database database(Settings.DataFolder / "players.sqlite", "SELECT 1");
+        database.Transact([&] {
+            database.Run("DROP INDEX transaction_keys");
+            for (const auto& [key, made] : {std::pair{first, progressed}, {second, progressedAgain}}) {
+                database.Run("UPDATE transactions SET id = ? WHERE is_change = 1 AND version_after = ?",
+                             {key, made.VersionAfterExecution.Value()});
+            }
+            database.Run(
+                "CREATE TABLE earlier (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, "
+                "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events "
+                "BLOB NOT NULL, attributes BLOB NOT NULL)");
+            database.Run(
+                "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, attributes) "
+                "SELECT "
+                "player, id, version_before, version_after, created_at, events, attributes FROM transactions ORDER BY "
+                "player, created_at");
+            database.Run("DROP TABLE transactions");
+            database.Run("ALTER TABLE earlier RENAME TO transactions");
+            database.Run("PRAGMA user_version = 2");
+        });
+        for (const auto& key : {first, second}) {
+            int rows = 0;
+            database.Run("SELECT count(*) FROM transactions WHERE id = ?", {key},
+                         [&](const Row& row) { rows = row.Int(0); });
+            ASSERT_EQ(rows, 2) << key;
+        }
+    }
+    for (int run = 0; run < 2; ++run) {
+        Restart();
+        const auto loggedIn = Client->OnServer().Version;
+        EXPECT_GT(loggedIn, version);
+        EXPECT_EQ(Client->Profile().Name(), "Named");
+        EXPECT_EQ(BattleUtils::GetBattleProgressItem(Client->Profile(), Client->Inventory())->Progress(), 2);
+        // Each command's repeat, in either case, is answered as the first time, and changes nothing.
+        EXPECT_EQ(
+            Client->Execute(std::make_shared<ChangeNameCommand>("Other"), TransactionId("GAME:X@" + first.substr(7))),
+            renamed);
+        EXPECT_EQ(Client->Execute(std::make_shared<UpdateBattleProgressCommand>("g", 1, 5), TransactionId(second)),
+                  unchanged);
+        EXPECT_EQ(Client->Profile().Name(), "Named");
+        EXPECT_EQ(Client->OnServer().Version, loggedIn);
+        EXPECT_TRUE(IsInStep(*Client));
+    }
+}
+
 TEST_F(LocalServerTest, CatalogOverTheFrameLimitArrivesOnceAndRemovedPartsAreEmptied) {
     UsePlainCatalog();
     Files::Replace(Settings.CatalogFolder / "big.json", R"({"settings":{"t":")" + std::string(2'100'000, 'x') + "\"}}");

@@ -262,19 +262,44 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
     }
     // Earlier servers stored the result of a game that they never issued under the prefix, the game's id, "@" and the
     // version that it made, once each time that it changed the player, and kept no result of the game to answer a
-    // repeat with.
-    std::vector<Candidate> replayed;
+    // repeat with. A command could take that id too, in upper case, which they kept in lower case beside it. So of the
+    // rows under one such id, the one that the game's result wrote is told by what it holds; failing that, by being the
+    // change that made the version that the id names, which a result that held only what hooks or migrations wrote
+    // still is. A lone row is a command unless it holds a result, so that no command's repeat can run again.
+    struct Replay {
+        Candidate Row;
+        int Rank;
+    };
+    std::vector<Replay> replays;
     _database.Run(
-        "SELECT player, id, is_change, version_after, tie, created_at, events FROM transactions WHERE id "
-        "GLOB 'game:*@*'",
+        "SELECT player, id, is_change, version_after, tie, created_at, events, version_before FROM transactions WHERE "
+        "id GLOB 'game:*@*' ORDER BY player, id, version_after, created_at",
         {}, [&](const Row& row) {
-            if (IsGameResult(Serializer::EventsFromBytes(row.Blob(6), DateTime{row.Long(5)}))) {
-                replayed.push_back({std::string(row.Text(0)), std::string(row.Text(1)), row.Long(2), row.Long(3),
-                                    std::string(row.Text(4)), true, true});
-            }
+            const std::string id(row.Text(1));
+            const auto versionAfter = row.Long(3);
+            const bool isResult = IsGameResult(Serializer::EventsFromBytes(row.Blob(6), DateTime{row.Long(5)}));
+            const bool madeItsVersion =
+                versionAfter == row.Long(7) + 1 && id.ends_with("@" + std::to_string(versionAfter));
+            replays.push_back(
+                {{std::string(row.Text(0)), id, row.Long(2), versionAfter, std::string(row.Text(4)), true, isResult},
+                 isResult         ? 2
+                 : madeItsVersion ? 1
+                                  : 0});
         });
-    for (const auto& row : replayed) {
-        mark(row, KeyKind::Replayed, row.Game);
+    for (std::size_t first = 0; first < replays.size();) {
+        auto last = first;
+        while (last + 1 < replays.size() && replays[last + 1].Row.Player == replays[first].Row.Player &&
+               replays[last + 1].Row.Game == replays[first].Row.Game) {
+            ++last;
+        }
+        auto best = first;
+        for (auto at = first + 1; at <= last; ++at) {
+            best = replays[at].Rank > replays[best].Rank ? at : best;
+        }
+        if (replays[best].Rank == 2 || (last > first && replays[best].Rank == 1)) {
+            mark(replays[best].Row, KeyKind::Replayed, replays[best].Row.Game);
+        }
+        first = last + 1;
     }
     _database.Run("DROP TABLE transactions");
     _database.Run("ALTER TABLE kept_transactions RENAME TO transactions");
