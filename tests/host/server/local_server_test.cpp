@@ -19,6 +19,7 @@
 #include "host/server/network/client_session.h"
 #include "host/server/network/json_bounds.h"
 #include "host/server/storage/player_store.h"
+#include "host/server/support/crash_copy.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "platform/files.h"
@@ -1211,6 +1212,89 @@ TEST_F(LocalServerTest, APlayerAnEarlierServerLetGrowPastTheKeptSizeStillDoesAll
     EXPECT_EQ(Client->Profile().Name(), "Gr");
     EXPECT_GT(size(), GameService::MaxKeptSize);
     EXPECT_TRUE(IsInStep(*Client));
+}
+
+TEST_F(LocalServerTest, AResultRefusedAfterItChangedMoreThanThePageCacheHoldsLeavesEveryOtherCommitAlsoAfterACrash) {
+    UsePlainCatalog();
+    // A byte short of the kept size, which any reward of a game would pass.
+    GrowAsAnEarlierServerCould(GameService::MaxKeptSize - 1);
+    const auto size = [&] { return Serializer::PlayerSize(*Client->OnServer().Snapshot); };
+    ASSERT_GT(size(), GameService::MaxKeptSize - 100);
+    // Renames that keep its size bring the player to the version before a snapshot, so that its result writes a
+    // snapshot of nearly 1 MB over the one before, whose pages are zeroed as they are freed, and nearly 1 MB of runs
+    // that no result kept before: more than the 2,000 KiB of pages that the cache holds, and then refused, as the
+    // player would grow past the kept size.
+    const auto first = Client->Profile().Name();
+    const auto other = first.substr(0, first.size() - 1) + (first.back() == 'X' ? 'Y' : 'X');
+    const auto refuseResult = [&] {
+        // Opened without keeping the battle's definition in the player as the game would, which would grow it.
+        const auto game = std::get<Gateway::LocalGameFoundResult>(
+                              Client->Await(Client->Api().FindGameF(
+                                  LobbyId("main-lobby"), {{"game_mode", static_cast<int>(GameMode::Skirmish)}})))
+                              .Id.Value();
+        while ((Client->OnServer().Version.Value() + 1) % PlayerStore::SnapshotInterval != 0) {
+            Client->Execute<ChangeNameCommand>(Client->Profile().Name() == first ? other : first);
+        }
+        const auto before = Client->OnServer().Version;
+        EXPECT_EQ(ErrorCodeOf([&] { Client->Finish(game, SkirmishGameStatistics(99, true)); }),
+                  ErrorCodes::InvalidRequest);
+        EXPECT_EQ(Client->OnServer().Version, before);
+        EXPECT_LE(size(), GameService::MaxKeptSize);
+    };
+    // Honest players commit beside the refusals, each on a connection and a thread of its own.
+    constexpr int Honest = 3;
+    constexpr int Renames = 30;
+    struct Played {
+        std::string Token;
+        std::vector<Transaction> Answers;
+    };
+    std::vector<Played> played(Honest);
+    {
+        std::vector<std::jthread> honest;
+        for (int index = 0; index < Honest; ++index) {
+            honest.emplace_back([&, index] {
+                TestClient client(Server->Port());
+                played[index].Token = client.LogIn();
+                for (int n = 0; n < Renames; ++n) {
+                    const auto id = TransactionId("h" + std::to_string(index) + "-" + std::to_string(n));
+                    played[index].Answers.push_back(
+                        client.Execute(std::make_shared<ChangeNameCommand>("H" + std::to_string(index * 100 + n)), id));
+                }
+            });
+        }
+        for (int refused = 0; refused < 3; ++refused) {
+            refuseResult();
+        }
+    }
+    const auto big = Client->OnServer();
+    const auto name = Client->Profile().Name();
+    const auto crashed = Testing::CopyAsACrashLeavesIt(Settings.DataFolder / "players.sqlite", Folder / "crashed");
+
+    // Each player as it was left, and every honest answer's repeat answered as the first time: by the running server,
+    // once it started again, and by one started on the files as a kill at that moment would have left them.
+    const auto check = [&](const std::string& when) {
+        EXPECT_EQ(Client->Profile().Name(), name) << when;
+        EXPECT_EQ(Client->OnServer().Version.Value(), big.Version.Value() + (when == "running" ? 0 : 1)) << when;
+        for (int index = 0; index < Honest; ++index) {
+            TestClient client(Server->Port());
+            client.LogIn(played[index].Token);
+            EXPECT_EQ(client.Profile().Name(), "H" + std::to_string(index * 100 + Renames - 1)) << when;
+            for (const int n : {0, Renames - 1}) {
+                const auto id = TransactionId("h" + std::to_string(index) + "-" + std::to_string(n));
+                EXPECT_EQ(client.Execute(std::make_shared<ChangeNameCommand>("Again"), id), played[index].Answers[n])
+                    << when << " " << index << " " << n;
+            }
+            EXPECT_TRUE(IsInStep(client)) << when;
+        }
+    };
+    check("running");
+    Restart();
+    check("started again");
+    Client.reset();
+    Server.reset();
+    Settings.DataFolder = crashed.parent_path();
+    Restart();
+    check("after a crash");
 }
 
 TEST_F(LocalServerTest, ALoginKeepsItsLocaleOnlyWhereItLeavesThePlayerWithinTheBound) {
