@@ -782,8 +782,9 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
 }
 
 Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const TransactionId& id) {
-    // The engine asks for a command's transaction by the unit's own id, and for a game's by the game's id before the
-    // unit takes that as its own.
+    // The engine asks for a command's transaction by the unit's own id, which is the id its client chose, and for a
+    // game's by the game's id before the unit takes that as its own, while the unit's id is still one of 32 random
+    // digits made for it. So the kind follows from who asks, never from the text of the id or from what is stored.
     return FindStored(unit.PlayerId(), id == unit.TransactionId() ? KeyKind::Command : KeyKind::Game, id.Value());
 }
 
