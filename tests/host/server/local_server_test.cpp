@@ -1400,6 +1400,7 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
         {1, false, "game:" + game},
         {2, false, "game:" + game},
         {2, false, game},
+        {2, true, "game:" + game},
         {0, true, game},
         {3, true, game},
         {4, true, game},
