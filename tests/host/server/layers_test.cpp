@@ -2653,6 +2653,73 @@ TEST(PlayerStoreTest, AHeldPlayerIsTakenToHoldAtLeastTheMemoryThatItTakes) {
     }
 }
 
+TEST(PlayerStoreTest, ConnectedPlayersTakeNoMoreMemoryThanPlayersMayHoldAndThoseLetGoAreReadAgainAsStored) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "The sanitizers' allocators keep what the system's counts apart.";
+#endif
+#endif
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    constexpr int Players = 8;
+    const auto idOf = [](int i) { return PlayerId("modules" + std::to_string(i)); };
+    {
+        GameService game(catalog, folder.Path(), /*isDeveloper=*/true);
+        for (int i = 0; i < Players; ++i) {
+            const auto player = game.LogIn(idOf(i)).Player;
+            // Some 2,000 small items each, as many games would bring.
+            while (game.GetPlayer(*player).Snapshot->Inventory.Items.size() < 2'000) {
+                (void)game.Execute(*player, TransactionId::Generate(), GameModel::CheatAddAllModulesCommand(20));
+            }
+        }
+    }
+    // Room for two such players, where eight stay connected.
+    constexpr std::size_t Bound = 4 * 1024 * 1024;
+    GameService game(catalog, folder.Path(), false, PlayerStore::MaxNewPlayers, Bound);
+    // What the server makes once, at its first login, and what the database keeps of its pages, are not the players'.
+    (void)game.LogIn(PlayerId("first"));
+    for (int i = 0; i < Players; ++i) {
+        PlayerState read(idOf(i));
+        (void)game.GetPlayer(read);
+    }
+    // As a connection serves them: each request inside the work that keeps what it stores.
+    const auto serve = [&](PlayerHandle& player, const std::function<void()>& work) { game.Atomically(work, player); };
+    const auto before = mallinfo2().uordblks;
+    std::vector<PlayerHandle> connected(Players);
+    std::vector<Transaction> renames;
+    for (int i = 0; i < Players; ++i) {
+        serve(connected[i], [&] { connected[i] = game.LogIn(idOf(i)).Player; });
+        serve(connected[i], [&] {
+            renames.push_back(game.Execute(*connected[i], TransactionId("rename"),
+                                           GameModel::ChangeNameCommand("Name" + std::to_string(i))));
+        });
+        EXPECT_LE(game.PlayerBytes(), Bound) << i;
+    }
+    const auto takes = mallinfo2().uordblks - before;
+    EXPECT_LE(takes, Bound);
+
+    // Those served longest ago hold nothing in memory until their next request, which reads them as they are stored.
+    EXPECT_EQ(connected.front()->Player(), nullptr);
+    EXPECT_NE(connected.back()->Player(), nullptr);
+    for (int i = 0; i < Players; ++i) {
+        Transaction repeat = renames[i];
+        serve(connected[i], [&] {
+            repeat = game.Execute(*connected[i], TransactionId("rename"), GameModel::ChangeNameCommand("Other"));
+        });
+        EXPECT_EQ(repeat, renames[i]) << i;
+        serve(connected[i], [&] {
+            (void)game.Execute(*connected[i], TransactionId("again"),
+                               GameModel::ChangeNameCommand("Again" + std::to_string(i)));
+        });
+        PlayerState stored(idOf(i));
+        const auto [snapshot, version] = game.GetPlayer(stored);
+        EXPECT_EQ(game.GetPlayer(*connected[i]).Version, version) << i;
+        EXPECT_TRUE(*game.GetPlayer(*connected[i]).Snapshot == *snapshot) << i;
+        EXPECT_EQ(GameModel::KvtProfile(ProfileUnion(snapshot->Profile)).Name(), "Again" + std::to_string(i));
+        EXPECT_LE(game.PlayerBytes(), Bound) << i;
+    }
+}
+
 TEST(PlayerStoreTest, APlayerHeldAfterItsConnectionsHaveGoneIsWhatTheStoreHoldsWhateverCameBefore) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());

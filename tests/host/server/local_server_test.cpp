@@ -319,6 +319,43 @@ TEST_F(LocalServerTest, RepeatedTransactionOrResultChangesNothingEvenAfterAResta
     EXPECT_EQ(Silver(), 10);
 }
 
+TEST_F(LocalServerTest, APlayerLetGoOfWhileConnectedAnswersAsTheStoreHoldsIt) {
+    // Each player but the one served lets go of what it holds in memory.
+    Settings.MaxPlayerBytes = 1;
+    UsePlainCatalog();
+    TestClient other(Server->Port());
+    (void)other.LogIn();
+    const auto rename = [&](const std::string& transaction, const std::string& name) {
+        Testing::RawClient raw(Server->Port());
+        Gateway::Dto::Request request;
+        request.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(Token);
+        raw.SendRequest("login", request);
+        EXPECT_TRUE(raw.ReadAnswer()->response().success().auth().has_authenticated());
+        other.Execute<ChangeNameCommand>("Between");
+        Gateway::Dto::Request command;
+        auto& execute = *command.mutable_execute_command();
+        execute.set_transactionid(transaction);
+        execute.mutable_command()->mutable_custom()->set_type_full_name(std::string(ChangeNameCommand::TypeName));
+        execute.mutable_command()->mutable_custom()->set_json(ChangeNameCommand(name).ToJson());
+        raw.SendRequest("rename", command);
+        return raw.ReadAnswer()->SerializeAsString();
+    };
+    const auto renamed = rename("rename", "First");
+    const auto game = Client->FindGame(GameMode::Skirmish).GameId;
+    other.Execute<ChangeNameCommand>("Other");
+    const auto summary = Client->Finish(game, SkirmishGameStatistics(1, true));
+    other.Execute<ChangeNameCommand>("Other again");
+
+    EXPECT_EQ(rename("rename", "Second"), renamed);
+    EXPECT_EQ(Client->Finish(game, SkirmishGameStatistics(1, true)), summary);
+    Client->Execute<UpdateBattleProgressCommand>("g", 1, 1);
+    other.Execute<ChangeNameCommand>("Last");
+    EXPECT_EQ(Client->Profile().Name(), "First");
+    EXPECT_EQ(Silver(), 10);
+    EXPECT_TRUE(IsInStep(*Client));
+    EXPECT_TRUE(IsInStep(other));
+}
+
 TEST_F(LocalServerTest, OnlyAGameIssuedToThePlayerInThatModeIsRewarded) {
     UsePlainCatalog();
     TestClient rival(Server->Port());

@@ -140,6 +140,24 @@ std::size_t InMemory(const PlayerState& player, std::size_t bytes) {
            (cached ? cached->Inventory.ItemCount() * GameService::HeldBytesPerItem : 0);
 }
 
+/// What the player holds in memory as it is taken to hold, by the bytes that it was last weighed or written in; nothing
+/// where no player is cached.
+std::size_t InMemory(const PlayerState& player) {
+    if (!player.Player()) {
+        return 0;
+    }
+    std::size_t bytes = 0;
+    if (const auto weights = player.DomainModels.find(KeyOf<Weights>()); weights != player.DomainModels.end()) {
+        bytes = static_cast<const Weights*>(weights->second.get())->Whole;
+    }
+    if (const auto written = player.DomainModels.find(KeyOf<Written>()); written != player.DomainModels.end()) {
+        if (const auto& last = static_cast<const Written*>(written->second.get())->Bytes) {
+            bytes = std::max(bytes, last->size());
+        }
+    }
+    return InMemory(player, bytes);
+}
+
 // Nothing that arrives here may pass for the administration panel.
 constexpr auto Source = OperationSource::ClientApi;
 constexpr const char* NoShopMessage = "The local server has no shop.";
@@ -155,8 +173,8 @@ TransactionId GameService::NoShop::LoadPurchaseTransaction(IUnitOfWork&, const P
 }
 
 GameService::GameService(KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
-                         int maxNewPlayers)
-    : _catalog(std::move(catalog)), _store(dataFolder, maxNewPlayers) {
+                         int maxNewPlayers, std::size_t maxPlayerBytes)
+    : _catalog(std::move(catalog)), _store(dataFolder, maxNewPlayers), _maxPlayerBytes(maxPlayerBytes) {
     // A player forgotten, or whose save was undone, is read again at its next login: its state may hold what the
     // store no longer does. One connected still is let go of by its connection's failure.
     _store.WhenLost([this](const PlayerId& id) { LetGo(id); });
@@ -404,7 +422,56 @@ void GameService::Atomically(const std::function<void()>& work, const PlayerHand
         if (player && (player.get() != before || player->Mark() != mark)) {
             player->DetachPlayer();
         }
+        Served(player);
         throw;
+    }
+    Served(player);
+}
+
+void GameService::Served(const PlayerHandle& player) noexcept {
+    if (!player) {
+        return;
+    }
+    const auto& id = player->PlayerId();
+    const auto online = _online.find(id);
+    if (online == _online.end()) {
+        return;
+    }
+    auto [entry, isNew] = _resident.try_emplace(id);
+    auto& resident = entry->second;
+    if (isNew) {
+        resident.Place = _residentOrder.insert(_residentOrder.end(), id);
+    } else {
+        _residentOrder.splice(_residentOrder.end(), _residentOrder, resident.Place);
+    }
+    resident.State = online->second.State;
+    _playerBytes -= resident.Bytes;
+    resident.Bytes = InMemory(*player);
+    _playerBytes += resident.Bytes;
+    if (_playerBytes <= _maxPlayerBytes) {
+        return;
+    }
+    // A player that nothing holds any more has freed what it held: those go before any other lets go of anything.
+    for (auto gone = _resident.begin(); gone != _resident.end();) {
+        if (gone->second.State.expired()) {
+            _playerBytes -= gone->second.Bytes;
+            _residentOrder.erase(gone->second.Place);
+            gone = _resident.erase(gone);
+        } else {
+            ++gone;
+        }
+    }
+    // The one served now stays: its answer may still be made of what it holds.
+    while (_playerBytes > _maxPlayerBytes && _residentOrder.front() != id) {
+        const auto oldest = _resident.find(_residentOrder.front());
+        if (const auto state = oldest->second.State.lock()) {
+            // Its connections keep the state, whose player the next request reads from the store as it is stored.
+            LetGo(oldest->first);
+            state->DetachPlayer();
+        }
+        _playerBytes -= oldest->second.Bytes;
+        _residentOrder.erase(oldest->second.Place);
+        _resident.erase(oldest);
     }
 }
 

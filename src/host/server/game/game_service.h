@@ -66,6 +66,11 @@ public:
     static constexpr std::size_t MaxHeldBytes = 64 * 1024 * 1024;
     static constexpr std::size_t HeldPlayerOverhead = 128 * 1024;
     static constexpr std::size_t HeldBytesPerItem = 640;
+    /// What all players in memory, those connected included, are taken to hold together at most, counted as a held
+    /// player is. Past it, the player served longest ago lets go of what it holds in memory, its connections staying
+    /// as they are, and its next request reads it again from the store. As many starter players as there may be
+    /// connections, each taken to hold some 132 KiB, fit within it; of players made of 21,000 modules, some 34.
+    static constexpr std::size_t MaxPlayerBytes = 576 * 1024 * 1024;
 
     /// What a player weighs, as the answer to a login writes it, before a change and after it.
     struct PlayerSizes {
@@ -76,7 +81,7 @@ public:
     };
 
     GameService(GameModel::KvtCatalogPtr catalog, const std::filesystem::path& dataFolder, bool isDeveloper,
-                int maxNewPlayers = PlayerStore::MaxNewPlayers);
+                int maxNewPlayers = PlayerStore::MaxNewPlayers, std::size_t maxPlayerBytes = MaxPlayerBytes);
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
     [[nodiscard]] const CatalogAnswers& CatalogParts() const { return _catalogParts; }
@@ -85,6 +90,9 @@ public:
     [[nodiscard]] PlayerStore& Store() { return _store; }
     /// What the players held after their connections have gone are taken to hold together, within `MaxHeldBytes`.
     [[nodiscard]] std::size_t HeldBytes() const { return _heldBytes; }
+    /// What the players in memory, connected or held, are taken to hold together, within the bound that the service
+    /// was made with. Players that nothing holds any more may still be counted until the bound is reached.
+    [[nodiscard]] std::size_t PlayerBytes() const { return _playerBytes; }
 
     /// Logs the player in, making it first if nothing of it is stored. Each login of a player that is connected
     /// already gives the one connected, and one of the latest logins' players that is held still and is what the store
@@ -101,7 +109,8 @@ public:
     void KeepInstallToken(const Backend::PlayerId& id, std::string_view token);
 
     /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
-    /// is read again where the work changed anything of it.
+    /// is read again where the work changed anything of it. Either way the player counts as served last, and the
+    /// players served longest ago let go of what they hold in memory where all together hold more than they may.
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
     /// Throws if `change`, its last, has grown the player past `MaxKeptSize`, beyond which it could soon no longer be
     /// sent whole as a login must. Where what the player weighed before is unknown, as after a change that went
@@ -142,6 +151,9 @@ private:
     /// The bytes that a held player is now written in, if it is held.
     void WeighHeld(const Backend::PlayerState& player, std::size_t bytes);
     void LetGo(const Backend::PlayerId& id);
+    /// Weighs again what the player holds in memory and counts it as served last; then, past the bound on what all
+    /// players hold, the others served longest ago let go of what they hold, as many as that takes.
+    void Served(const PlayerHandle& player) noexcept;
     [[nodiscard]] Login LogInAs(const PlayerHandle& player, const Backend::ReadonlyBundle& parameters,
                                 const Backend::ProfileAttributes& attributes);
     /// A login without a device token, whose locale stays with the player unless that would take it past
@@ -193,6 +205,17 @@ private:
     std::size_t _heldBytes = 0;
     /// Players whose last new device token was not kept, as they were too large for it.
     std::unordered_set<Backend::PlayerId> _full;
+    /// Every player that may hold anything in memory, the one served last at the end of `_residentOrder`.
+    struct Resident {
+        std::weak_ptr<Backend::PlayerState> State;
+        /// Of memory, as it is taken to hold at its last request.
+        std::size_t Bytes = 0;
+        std::list<Backend::PlayerId>::iterator Place;
+    };
+    std::unordered_map<Backend::PlayerId, Resident> _resident;
+    std::list<Backend::PlayerId> _residentOrder;
+    std::size_t _playerBytes = 0;
+    std::size_t _maxPlayerBytes;
     /// The size of `_online` at which those who have left are dropped from it.
     std::size_t _sweepAt = MinSweep;
 };
