@@ -1,5 +1,6 @@
 #include "backend/model/player/player.h"
 
+#include <random>
 #include <set>
 #include <thread>
 
@@ -84,6 +85,36 @@ TEST(EventPaths, AreTrimmedAndMatchWholeSegments) {
     EXPECT_TRUE(EventPath("inv/12").StartsWith(EventPath("inv")));
     EXPECT_FALSE(EventPath("inv/12").StartsWith(EventPath("inv/1")));
     EXPECT_FALSE(EventPath("inv").StartsWith(EventPath::Root()));
+}
+
+TEST(EventPaths, JoinedAreThePathOfTheirWholeText) {
+    // Of white space, delimiters, plain letters, a character of two bytes and a byte that begins none.
+    const std::vector<std::string> pieces{" ", "/", "\t", "a", "7", "\xC2\xA0", "\xC3\xA9", "\xE2", "-"};
+    std::mt19937 random(11);
+    const auto text = [&] {
+        std::string made;
+        for (auto length = random() % 6; made.empty() || length-- > 0;) {
+            made += pieces[random() % pieces.size()];
+        }
+        return made;
+    };
+    const auto path = [&] {
+        while (true) {
+            const auto made = text();
+            if (!Text::IsBlank(made)) {
+                return random() % 8 == 0 ? EventPath::Root() : EventPath(made);
+            }
+        }
+    };
+    for (int i = 0; i < 20'000; ++i) {
+        const auto parent = path();
+        const auto child = path();
+        const auto whole = parent.Value() + EventPath::Delimiter + child.Value();
+        if (Text::IsBlank(whole)) {
+            continue;
+        }
+        EXPECT_EQ(parent.CombineWith(child), EventPath(whole)) << '"' << parent.Value() << "\" + \"" << child.Value();
+    }
 }
 
 TEST(CurrencySources, KeepOneNameForEachNumber) {
