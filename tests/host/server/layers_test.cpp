@@ -915,8 +915,8 @@ TEST(FrameServerTest, AClientStillThereIsAnsweredThoughItsNextRequestWaitsUnread
 }
 
 /// Requests that take next to nothing count alike even where a slow build takes them tens of microseconds, and so do
-/// those that take 20 ms, however long past it their sleep ends.
-constexpr TurnCharges AlikeHoweverSlow{.Least = 2ms, .Most = 10ms};
+/// those that take 20 ms, however long past it their sleep ends, however many of them a player has sent.
+constexpr TurnCharges AlikeHoweverSlow{.Least = 2ms, .Most = 10ms, .Dearest = 10ms};
 
 /// Sends one request of a byte on each of a row of connections, the first holding the worker until the others have
 /// arrived, and gives the connections in the order in which the worker answered them. Given `groups`, the worker
@@ -929,7 +929,7 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                              std::vector<std::vector<int>>* groups = nullptr, std::chrono::milliseconds commit = {},
                              const std::function<std::chrono::milliseconds(std::uint8_t)>& answer = nullptr,
                              const std::function<std::string(std::uint8_t)>& loggedIn = nullptr,
-                             bool isLoggedIn = false) {
+                             bool isLoggedIn = false, TurnCharges charges = AlikeHoweverSlow) {
     constexpr std::uint8_t Login = 0xFF;
     std::promise<void> begun;
     std::promise<void> release;
@@ -974,7 +974,7 @@ std::vector<int> AnswerOrder(const std::vector<std::uint8_t>& payloads,
                 .Sort = sort,
                 .LoggedIn = [&, number] { return loggedIn ? loggedIn(payloads[number]) : std::string(); }};
         },
-        {}, group, AlikeHoweverSlow);
+        {}, group, charges);
     const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
     std::vector<std::unique_ptr<RawClient>> clients;
     const auto open = [&](std::size_t i) {
@@ -1214,6 +1214,47 @@ TEST(FrameServerTest, PlayersShareTheWorkerByWhatTheirRequestsTookOfIt) {
         EXPECT_EQ(AnswerOrder(requests.Requests, sort, &groups, {}, cost), requests.Answered) << requests.Name;
         EXPECT_EQ(AnswerOrder(requests.Requests, costlyToTell, nullptr, {}, nullptr, nullptr, true), requests.Answered)
             << requests.Name << ", the cost in the telling";
+    }
+}
+
+TEST(FrameServerTest, APlayerWhoseRequestsAreAllDearPaysForEachWhatItTookAndAStallCostsAFewTurns) {
+    // A request's byte names its player, in either case: 'A' takes 30 ms of the worker, 'a' and 'C' next to nothing,
+    // charged 2 ms, and a request is charged 5 ms at most beyond what its player's took lately. The first holds the
+    // worker while the others arrive, and is of a player of its own; 'A' and 'C' then come at one tag.
+    constexpr TurnCharges charges{.Least = 2ms, .Most = 5ms, .Dearest = 100ms};
+    const auto sort = [](ByteView request) {
+        return RequestSort{.Player = std::string(1, static_cast<char>(std::toupper(request[0])))};
+    };
+    const auto cost = [](std::uint8_t payload) { return payload == 'A' ? 30ms : 0ms; };
+    const auto withCheapOnes = [](std::vector<std::uint8_t> requests, int count) {
+        requests.insert(requests.end(), count, 'C');
+        return requests;
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Requests;
+        long CheapBeforeTheLast;
+    } cases[] = {
+        // Charged 5 ms each, as the first is, the last would have come after the fifth of 'C'.
+        {"a player whose requests are all dear pays for each after the first what it took",
+         withCheapOnes({'W', 'A', 'A', 'A'}, 12), 12},
+        // Charged what it took, the first would have put 'A' behind every request of 'C'.
+        {"one far dearer than its player's before, as a stall or a cold read, costs a few turns",
+         withCheapOnes({'W', 'A', 'a', 'a'}, 8), 4},
+        // A cheap one fades what the dear one took by a quarter; forgotten, the last would have come after the sixth.
+        {"cheap requests between dear ones do not bring each dear one in as a first",
+         withCheapOnes({'W', 'A', 'a', 'A', 'A'}, 12), 12},
+    };
+    for (const auto& requests : cases) {
+        const auto answered = AnswerOrder(requests.Requests, sort, nullptr, {}, cost, nullptr, false, charges);
+        ASSERT_EQ(answered.size(), requests.Requests.size()) << requests.Name;
+        const auto last = std::ranges::find_if(answered.rbegin(), answered.rend(), [&](int connection) {
+                              return std::toupper(requests.Requests[connection]) == 'A';
+                          }).base();
+        EXPECT_EQ(
+            std::count_if(answered.begin(), last, [&](int connection) { return requests.Requests[connection] == 'C'; }),
+            requests.CheapBeforeTheLast)
+            << requests.Name << ": " << testing::PrintToString(answered);
     }
 }
 

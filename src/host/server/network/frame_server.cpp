@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <future>
 #include <list>
@@ -168,24 +169,25 @@ struct Made {
 /// requests cost little is not held behind every costly request of the others. Each line carries a tag: the line
 /// served next is the one of the least tag, those of one tag in the order in which they took it, and its tag then
 /// grows by what its request took of the worker, no less than a turn's own cost and no more than a few costly
-/// requests' worth, so that one request that took long (the system's own stall among them) does not keep its player
-/// waiting for long after it. A line that comes to hold a request takes the larger of the tag that it finished with and
-/// a turn's least cost past the tag of the request that the worker serves then: a player who has used little of the
-/// worker lately is served before those that have used more, behind those still at that tag as a round would put it,
-/// so that however many players one client brings one after another none waits for all of them; and none gains by
-/// letting its line go empty, as every player's does between an answer and its next request, nor by coming back on
-/// another connection, since the tag is the player's. What a tag has over the one being served is
-/// kept once its line has gone, and forgotten once the worker has passed it, so that what is kept is of the players
-/// in play. A login of a player (on a fresh connection, or in place of the one logged in) whose logins were charged
-/// more than a group may take takes its place as far past the tag being served as they were charged, and is charged
-/// from its tag, to which the virtual time moves once it is served; and it begins a group rather than hold the answers
-/// of those served before it. The next of a client's many players that are dear to read, each back once the worker has
-/// passed what it finished with, would otherwise come as a player that has used little, so that a few connections
-/// logging them in one after another took as many shares as players. With equal costs this is a round, each line one
-/// request in turn, in the order in which they first held one. What a request took of the worker counts what telling
-/// whose it is took. A request of a connection that is logged in waits untold in the line of its player and is told in
-/// that line's turn, since telling may read it whole: told as they arrived, a costly request of each of many players
-/// would each hold up every request that arrived beside them. One that telling finds to be another player's, or a new
+/// requests' worth beyond what its player's requests took lately, so that one request that took long (the system's own
+/// stall among them, or a cold read) does not keep its player waiting for long after it, while a player whose requests
+/// are all dear pays for each what it took. A line that comes to hold a request takes the larger of the tag that it
+/// finished with and a turn's least cost past the tag of the request that the worker serves then: a player who has used
+/// little of the worker lately is served before those that have used more, behind those still at that tag as a round
+/// would put it, so that however many players one client brings one after another none waits for all of them; and none
+/// gains by letting its line go empty, as every player's does between an answer and its next request, nor by coming
+/// back on another connection, since the tag is the player's. What a tag has over the one being served is kept once its
+/// line has gone, and forgotten once the worker has passed it, so that what is kept is of the players in play. A login
+/// of a player (on a fresh connection, or in place of the one logged in) whose logins were charged more than a group
+/// may take takes its place as far past the tag being served as they were charged, and is charged from its tag, to
+/// which the virtual time moves once it is served; and it begins a group rather than hold the answers of those served
+/// before it. The next of a client's many players that are dear to read, each back once the worker has passed what it
+/// finished with, would otherwise come as a player that has used little, so that a few connections logging them in one
+/// after another took as many shares as players. With equal costs this is a round, each line one request
+/// in turn, in the order in which they first held one. What a request took of the worker counts what telling whose it
+/// is took. A request of a connection that is logged in waits untold in the line of its player and is told in that
+/// line's turn, since telling may read it whole: told as they arrived, a costly request of each of many players would
+/// each hold up every request that arrived beside them. One that telling finds to be another player's, or a new
 /// player's (a login), waits again where it belongs, its telling charged to the line that it waited in.
 /// The requests of no player (a stranger's that no login names, which are refused whatever they hold) share one line,
 /// so that however many connections send them they take one turn (a connection has one request with the worker at
@@ -316,20 +318,24 @@ private:
     /// As `TakeTurn`, telling a request that waited untold in its turn: one that telling puts in another line, or
     /// among the new players, waits there, its telling charged to the line that it waited in.
     std::optional<Turn> TakeToldTurn(const std::unordered_set<std::string>& players, bool isFirst);
-    /// Charges `player`'s line what its turn took, and banks the new players' share of that.
-    void Spend(const std::string& player, Duration tag, Duration spent);
-    /// Adds to the tag of `player`'s line what its request took, and puts the line back among the turns if it holds
-    /// another request, or keeps the tag it finished with.
-    void Charge(const std::string& player, Duration tag, Duration spent);
+    /// Charges `player`'s line what its turn took, and banks the new players' share of that. Gives the charge.
+    Duration Spend(const std::string& player, Duration tag, Duration spent);
+    /// Adds to the tag of `player`'s line what its request is charged, and puts the line back among the turns if it
+    /// holds another request, or keeps the tag it finished with. Gives the charge.
+    Duration Charge(const std::string& player, Duration tag, Duration spent);
+    /// What a request of `player` that took `spent` is charged: what it took, but no more than a few costly turns
+    /// beyond what its player's requests took lately; and keeps that for the next.
+    Duration ChargeOf(const std::string& player, Duration spent);
     /// The tag that a line that comes to hold a request takes, forgetting what `player` finished with.
     Duration TagOfNewLine(const std::string& player);
     /// How far past the tag being served a login of `player` waits: as far as its last ones were charged, where that
-    /// was more than a group may take, and more than the least; else the least, as any request.
+    /// was more than a group may take, and more than the least, but no further than a few costly turns; else the
+    /// least, as any request.
     [[nodiscard]] Duration LeadOfLogin(const std::string& player) const;
     /// Whether a login of `player` waits further than the least.
     [[nodiscard]] bool IsDearLogin(const std::string& player) const;
-    /// Keeps what a login of `player` was charged, for as many players as twice the connections.
-    void KeepLoginCharge(const std::string& player, Duration spent);
+    /// Keeps what a login of `player` was charged.
+    void KeepLoginCharge(const std::string& player, Duration charge);
     /// Puts a line that holds a request among the turns, at `tag`, or where `place` is later, there.
     void Enter(Lines::value_type& line, Duration tag, Duration place = Duration::min());
     /// Keeps what a line that has gone finished with, while the worker has not passed it, for as many players as
@@ -361,14 +367,19 @@ private:
     using Finishing = std::multimap<Duration, const std::string*>;
     std::unordered_map<std::string, Finishing::iterator> _finished;
     Finishing _finishing;
-    /// What the logins of players were charged lately, and the players in the order of their last login, the latest
-    /// last, to forget the least recent.
-    struct LoginCharge {
-        Duration Charge{};
+    /// What the requests of players took lately, and their logins were charged, for as many players as twice the
+    /// connections; and the players in the order of their last request, the latest last, to forget the least recent.
+    struct Charged {
+        /// The dearest of its requests lately, each fading by half for each costly turn's worth charged since.
+        Duration Dear{};
+        /// None before its first login.
+        Duration Login{};
         std::list<const std::string*>::iterator Place;
     };
-    std::unordered_map<std::string, LoginCharge> _loginCharges;
-    std::list<const std::string*> _loginOrder;
+    /// What is kept of `player`, now its latest.
+    Charged& Kept(const std::string& player);
+    std::unordered_map<std::string, Charged> _charged;
+    std::list<const std::string*> _chargedOrder;
     /// The strangers' requests not yet told, in the order they came.
     std::deque<Job> _untold;
     /// What telling them may still take while others wait.
@@ -1338,11 +1349,11 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     // What telling it took is part of its cost, so that a request that is read whole to be told is charged as one
     // read while it is answered.
     const auto spent = Clock::now() - begun + job->Told;
-    if (job->IsLogin) {
-        KeepLoginCharge(job->Player, spent);
-    }
     if (!isNewPlayer) {
-        Spend(job->Player, tag, spent);
+        const auto charge = Spend(job->Player, tag, spent);
+        if (job->IsLogin) {
+            KeepLoginCharge(job->Player, charge);
+        }
     } else if (haveOthersWaited) {
         _banked -= spent;
     }
@@ -1459,13 +1470,14 @@ std::optional<Worker::Turn> Worker::TakeToldTurn(const std::unordered_set<std::s
     return std::nullopt;
 }
 
-void Worker::Spend(const std::string& player, Duration tag, Duration spent) {
-    Charge(player, tag, spent);
+Worker::Duration Worker::Spend(const std::string& player, Duration tag, Duration spent) {
     _banked = std::min(_banked + spent / (ShareOfNewPlayers - 1), MostBanked);
+    return Charge(player, tag, spent);
 }
 
-void Worker::Charge(const std::string& player, Duration tag, Duration spent) {
-    const auto next = tag + std::clamp<Duration>(spent, _charges.Least, _charges.Most);
+Worker::Duration Worker::Charge(const std::string& player, Duration tag, Duration spent) {
+    const auto charge = ChargeOf(player, spent);
+    const auto next = tag + charge;
     const auto line = _lines.find(player);
     if (line->second.Jobs.empty()) {
         KeepFinished(player, next);
@@ -1473,6 +1485,38 @@ void Worker::Charge(const std::string& player, Duration tag, Duration spent) {
     } else {
         Enter(*line, next);
     }
+    return charge;
+}
+
+Worker::Duration Worker::ChargeOf(const std::string& player, Duration spent) {
+    // Charged no more than a few costly turns, a request held up by the system, or reading its player cold, would cost
+    // its player the stall's length; charged so always, a player whose requests each take several times that, as a
+    // large player's game results do, would take as many times its share. So a request is charged what it took up to
+    // what its player's requests took lately, a costly turn's worth at least: the first of a run of dear ones, or one
+    // far dearer than those before it, costs a few turns, and those that follow what they took. What its requests took
+    // fades by half for each costly turn's worth that the player is charged since, so that a player cannot bring each
+    // dear request in as a first by sending cheap ones between them, which cost it little and fade it little.
+    auto& kept = Kept(player);
+    const auto bound = std::max<Duration>(_charges.Most, std::min<Duration>(kept.Dear, _charges.Dearest));
+    const auto charge = std::clamp<Duration>(spent, _charges.Least, bound);
+    const double halvings = std::chrono::duration<double>(charge) / std::chrono::duration<double>(_charges.Most);
+    const auto faded = std::chrono::duration_cast<Duration>(kept.Dear * std::exp2(-halvings));
+    kept.Dear = std::max(std::min<Duration>(spent, _charges.Dearest), faded);
+    return charge;
+}
+
+Worker::Charged& Worker::Kept(const std::string& player) {
+    const auto [kept, isNew] = _charged.try_emplace(player);
+    if (isNew) {
+        kept->second.Place = _chargedOrder.insert(_chargedOrder.end(), &kept->first);
+        if (_charged.size() > _compactAt) {
+            _charged.erase(*_chargedOrder.front());
+            _chargedOrder.pop_front();
+        }
+    } else {
+        _chargedOrder.splice(_chargedOrder.end(), _chargedOrder, kept->second.Place);
+    }
+    return kept->second;
 }
 
 Worker::Duration Worker::TagOfNewLine(const std::string& player) {
@@ -1493,33 +1537,24 @@ Worker::Duration Worker::TagOfNewLine(const std::string& player) {
 }
 
 Worker::Duration Worker::LeadOfLogin(const std::string& player) const {
-    const auto kept = _loginCharges.find(player);
+    const auto kept = _charged.find(player);
     // One charged no more than a group may take comes as a cheap request does, so that a returning player's login is
-    // not held behind the lines that have used a little more than it.
+    // not held behind the lines that have used a little more than it. A login reads its player cold where the worker
+    // no longer holds it, so its place is no further than a few costly turns, though what it took is charged.
     const bool isDear =
-        kept != _loginCharges.end() && kept->second.Charge > std::max<Duration>(_group.MaxTime, _charges.Least);
-    return isDear ? kept->second.Charge : _charges.Least;
+        kept != _charged.end() && kept->second.Login > std::max<Duration>(_group.MaxTime, _charges.Least);
+    return isDear ? std::min<Duration>(kept->second.Login, _charges.Most) : _charges.Least;
 }
 
 bool Worker::IsDearLogin(const std::string& player) const {
     return LeadOfLogin(player) > _charges.Least;
 }
 
-void Worker::KeepLoginCharge(const std::string& player, Duration spent) {
-    const Duration charge = std::clamp<Duration>(spent, _charges.Least, _charges.Most);
-    const auto [kept, isNew] = _loginCharges.try_emplace(player);
-    if (isNew) {
-        kept->second = {.Charge = charge, .Place = _loginOrder.insert(_loginOrder.end(), &kept->first)};
-    } else {
-        // Halved rather than forgotten when a login costs less, so that a client cannot make each dear login come at
-        // the lead of a cheap one by logging the player in again, cheaply, while the worker still holds it.
-        kept->second.Charge = std::max(charge, kept->second.Charge / 2);
-        _loginOrder.splice(_loginOrder.end(), _loginOrder, kept->second.Place);
-    }
-    if (_loginCharges.size() > _compactAt) {
-        _loginCharges.erase(_loginCharges.find(*_loginOrder.front()));
-        _loginOrder.pop_front();
-    }
+void Worker::KeepLoginCharge(const std::string& player, Duration charge) {
+    // Halved rather than forgotten when a login costs less, so that a client cannot make each dear login come at the
+    // lead of a cheap one by logging the player in again, cheaply, while the worker still holds it.
+    auto& login = Kept(player).Login;
+    login = std::max(charge, login / 2);
 }
 
 void Worker::Enter(Lines::value_type& line, Duration tag, Duration place) {

@@ -70,9 +70,13 @@ struct TurnCharges {
     /// What telling a request, handing its answer out and its share of a commit take beside it, so that cheap requests
     /// take their turns as a round; a line that comes to hold a request also comes this far past the turn being served.
     std::chrono::microseconds Least{50};
-    /// A few of the costliest requests' worth, so that a request that took long since the worker was held up (the
-    /// system's stall, a cold read) costs its player a few costly turns of the others, not the stall's length for each.
+    /// A few of the costliest requests' worth: what a request is charged at most where its player's requests lately
+    /// took no more, so that one that took long since the worker was held up (the system's stall, a cold read) costs
+    /// its player a few costly turns of the others, not the stall's length for each.
     std::chrono::microseconds Most{5'000};
+    /// What a request is charged at most where its player's requests lately took as much, so that a player whose
+    /// requests are all dear pays for each of them what it took.
+    std::chrono::microseconds Dearest{50'000};
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
