@@ -1258,6 +1258,63 @@ TEST(FrameServerTest, APlayerWhoseRequestsAreAllDearPaysForEachWhatItTookAndASta
     }
 }
 
+TEST(FrameServerTest, ADearRequestWaitsAMomentForTheNextRequestOfAPlayerWhoHasUsedLessAndWhoseAnswerHasJustGone) {
+    // 'X' has two requests waiting, each taking 60 ms of the worker, the first charged 20 ms and the second, as dear as
+    // the first, what it took. 'H' sends its next request, which takes next to nothing and is charged 2 ms, as soon as
+    // it has the answer to the one before, six in all. The first holds the worker while the others arrive.
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::mutex lock;
+    std::string answered;
+    const FrameServer server(
+        0,
+        [&, released = release.get_future().share()] {
+            return FrameHandler{
+                .Answer =
+                    [&, released](ByteView request) {
+                        if (request[0] == 'W') {
+                            begun.set_value();
+                            released.wait();
+                        } else if (request[0] == 'X') {
+                            std::this_thread::sleep_for(60ms);
+                        }
+                        const std::lock_guard guard(lock);
+                        answered += static_cast<char>(request[0]);
+                        return Bytes(request.begin(), request.end());
+                    },
+                .Sort =
+                    [](ByteView request) {
+                        return RequestSort{.Player = std::string(1, static_cast<char>(std::toupper(request[0])))};
+                    }};
+        },
+        {}, {}, {.Least = 2ms, .Most = 20ms, .Dearest = 100ms, .WaitForNext = 200ms});
+    const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
+    const auto readAnswer = [](RawClient& client, std::uint8_t payload) {
+        EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(client.Read(1), Bytes{payload});
+    };
+    RawClient holder(server.Port(), frameOf('W'));
+    begun.get_future().wait();
+    RawClient first(server.Port(), frameOf('X'));
+    RawClient second(server.Port(), frameOf('X'));
+    RawClient player(server.Port(), frameOf('h'));
+    // By its first keep-alive every request before it has long arrived.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(player.Read(4)));
+    release.set_value();
+    for (int sent = 1; sent <= 6; ++sent) {
+        readAnswer(player, 'h');
+        if (sent < 6) {
+            player.Send(frameOf('h'));
+        }
+    }
+    readAnswer(first, 'X');
+    readAnswer(second, 'X');
+    const std::lock_guard guard(lock);
+    // Begun at once, the second of 'X' would have come between the first answer of 'H' and its next, and each later
+    // one of 'H' would have waited for it whole. Served while they have used less than it, they all go first.
+    EXPECT_EQ(answered, "WXhhhhhhX");
+}
+
 TEST(FrameServerTest, WhatTellingARequestTakesCountsAgainstItsPlayersShare) {
     // A request's byte names its player. Telling whose a request of 'A' is takes 20 ms of the worker, as unpacking and
     // walking a small compressed request of a million fields does; its answer and all of 'H' take next to nothing.

@@ -183,7 +183,10 @@ struct Made {
 /// which the virtual time moves once it is served; and it begins a group rather than hold the answers of those served
 /// before it. The next of a client's many players that are dear to read, each back once the worker has passed what it
 /// finished with, would otherwise come as a player that has used little, so that a few connections logging them in one
-/// after another took as many shares as players. With equal costs this is a round, each line one request
+/// after another took as many shares as players. A request once begun cannot be taken back, so before it begins one
+/// that its player's last ones tell is dear, the worker waits a moment, after handing out the answer of a player who
+/// used less, for that player's next request, which a player sends as soon as it has its answer: begun at once, a dear
+/// request would come between each of its answers and its next. With equal costs this is a round, each line one request
 /// in turn, in the order in which they first held one. What a request took of the worker counts what telling whose it
 /// is took. A request of a connection that is logged in waits untold in the line of its player and is told in that
 /// line's turn, since telling may read it whole: told as they arrived, a costly request of each of many players would
@@ -334,6 +337,14 @@ private:
     [[nodiscard]] Duration LeadOfLogin(const std::string& player) const;
     /// Whether a login of `player` waits further than the least.
     [[nodiscard]] bool IsDearLogin(const std::string& player) const;
+    /// Past what a request counts as dear: what a group may take.
+    [[nodiscard]] Duration CheapestDear() const;
+    /// Whether the request, by what its player's last ones took, is likely to take more than a group may.
+    [[nodiscard]] bool IsDearTurn(const Job& job) const;
+    /// Until when the worker waits for the next request of a player whose cheap answer it has just handed out, before
+    /// it begins the dear request of the line of the least tag, where that player has used less; none where it begins
+    /// what waits at once.
+    [[nodiscard]] std::optional<Clock::time_point> HoldBackUntil() const;
     /// Keeps what a login of `player` was charged.
     void KeepLoginCharge(const std::string& player, Duration charge);
     /// Puts a line that holds a request among the turns, at `tag`, or where `place` is later, there.
@@ -397,6 +408,17 @@ private:
     Duration _banked{};
     /// What the last group's commit took, from its last request's end.
     Duration _lastCommit{};
+    /// The least tag that a cheap line finished with, as it went empty, in the group being served; and, once its
+    /// answers are handed out, that tag and until when the worker waits for such a player's next request before a dear
+    /// one.
+    Duration _emptiedTag = Duration::max();
+    struct Awaited {
+        Duration Tag{};
+        Clock::time_point Until{};
+    };
+    Awaited _awaited;
+    /// How long the worker has waited so before the dear request that it begins next.
+    Duration _heldBack{};
     /// From the worker's beginning a request of nobody's to its answer's reaching the sockets' thread. Under `_lock`
     /// when it is cleared, so that the worker waiting for it wakes.
     std::atomic<bool> _isNobodysAnswerOnItsWay = false;
@@ -1166,6 +1188,15 @@ void Worker::Run() {
         if (!HasServable()) {
             continue;
         }
+        if (const auto until = HoldBackUntil()) {
+            const auto begun = Clock::now();
+            {
+                std::unique_lock lock(_lock);
+                _wake.wait_until(lock, *until, [&] { return _isStopped || !_arrived.empty(); });
+            }
+            _heldBack += Clock::now() - begun;
+            continue;
+        }
         bool isGrouped = false;
         bool isKept = true;
         if (_group.Transact) {
@@ -1196,6 +1227,10 @@ void Worker::Run() {
             answer.Asker->Hand(std::move(answer));
         }
         made.clear();
+        if (_emptiedTag != Duration::max()) {
+            _awaited = {.Tag = std::exchange(_emptiedTag, Duration::max()),
+                        .Until = Clock::now() + _charges.WaitForNext};
+        }
     }
     // Reserved but never made: its connection closes, as every other does when the server stops.
     if (_reservedNewPlayer) {
@@ -1336,6 +1371,9 @@ bool Worker::ServeNext(std::vector<Made>& made, std::unordered_set<std::string>&
     _newPlayersInGroup = isNewPlayer ? (isFirst ? 1 : _newPlayersInGroup + 1) : 0;
     if (!job->Player.empty()) {
         players.insert(job->Player);
+        if (IsDearTurn(*job)) {
+            _heldBack = {};
+        }
     }
     const auto begun = Clock::now();
     if (job->IsNobodys) {
@@ -1480,6 +1518,9 @@ Worker::Duration Worker::Charge(const std::string& player, Duration tag, Duratio
     const auto next = tag + charge;
     const auto line = _lines.find(player);
     if (line->second.Jobs.empty()) {
+        if (!player.empty() && charge <= CheapestDear()) {
+            _emptiedTag = std::min(_emptiedTag, next);
+        }
         KeepFinished(player, next);
         _lines.erase(line);
     } else {
@@ -1548,6 +1589,40 @@ Worker::Duration Worker::LeadOfLogin(const std::string& player) const {
 
 bool Worker::IsDearLogin(const std::string& player) const {
     return LeadOfLogin(player) > _charges.Least;
+}
+
+Worker::Duration Worker::CheapestDear() const {
+    return std::max<Duration>(_group.MaxTime, _charges.Least);
+}
+
+bool Worker::IsDearTurn(const Job& job) const {
+    if (job.IsLogin) {
+        return IsDearLogin(job.Player);
+    }
+    const auto kept = _charged.find(job.Player);
+    return kept != _charged.end() && kept->second.Dear > CheapestDear();
+}
+
+std::optional<Clock::time_point> Worker::HoldBackUntil() const {
+    // The worker cannot take back a request once begun, so a player who sends its next as soon as it has its answer,
+    // and uses little, would find a dear request begun each time between the two and wait for it whole, however little
+    // it had used: beside a few connections logging in, one after another, players that are dear to read, a player
+    // renaming waited for one such login with each rename. Held back a moment, the dear request is begun once the
+    // player's next has come and been served, or once the player has used as much as it, or the moment has passed.
+    if (_reservedNewPlayer || _heldBack >= _charges.Most || Clock::now() >= _awaited.Until) {
+        return std::nullopt;
+    }
+    for (const auto& [place, line] : _turns) {
+        const auto& [player, waiting] = *line;
+        if (player.empty() && _isNobodysAnswerOnItsWay) {
+            continue;
+        }
+        if (waiting.Jobs.empty() || !IsDearTurn(waiting.Jobs.front()) || place.first <= _awaited.Tag) {
+            return std::nullopt;
+        }
+        return _awaited.Until;
+    }
+    return std::nullopt;
 }
 
 void Worker::KeepLoginCharge(const std::string& player, Duration charge) {

@@ -77,6 +77,10 @@ struct TurnCharges {
     /// What a request is charged at most where its player's requests lately took as much, so that a player whose
     /// requests are all dear pays for each of them what it took.
     std::chrono::microseconds Dearest{50'000};
+    /// How long the worker waits, before it begins a request that its player's last ones tell is dear, for the next
+    /// request of a player who has used less and whose cheap answer it has just handed out, as a player does between an
+    /// answer and its next request; at most `Most` in all before one such request.
+    std::chrono::microseconds WaitForNext{1'000};
 };
 
 /// What one peer may hold of the server. A connection that breaks them is closed.
