@@ -240,6 +240,36 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsASmallRequestThatWaitsForTheWork
     EXPECT_EQ(waiting.Read(1), Bytes{5});
 }
 
+TEST(FrameServerTest, PastTheBoundOnHeldRequestsALargeRequestThatWaitsForTheWorkerStaysWhileAFrameBegunAfterItGoes) {
+    HeldOnTwo worker;
+    const FrameServer server(0, worker.Handlers(),
+                             {.MaxConnections = 64,
+                              .FrameTimeout = 60s,
+                              .LoginTimeout = 60s,
+                              .IdleTimeout = 60s,
+                              .MaxHeldFrameBytes = 70'000});
+    RawClient busy(server.Port(), {0, 0, 0, 1, 2});
+    worker.Working.get_future().wait();
+    // A request of 20,000 bytes, far more than a connection's share of the bound, that arrives whole and waits its
+    // turn for longer than the frame begun after it has gone without progress.
+    Bytes whole{0, 0, 0x4E, 0x20};
+    whole.resize(4 + 20'000, 5);
+    RawClient waiting(server.Port(), whole);
+    std::this_thread::sleep_for(100ms);
+    // A peer begins a frame of 51,000 bytes, which takes what is held past the bound as it arrives: the frame being
+    // read goes, though it is the one that has made progress last.
+    Bytes begun{0, 0, 0xC7, 0x38};
+    begun.resize(4 + 30'000, 3);
+    RawClient sending(server.Port(), begun);
+    EXPECT_EQ(sending.ReadPastKeepAlives(), Bytes());
+
+    worker.Release.set_value();
+    EXPECT_EQ(busy.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(busy.Read(1), Bytes{2});
+    EXPECT_EQ(waiting.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(waiting.Read(1), Bytes{5});
+}
+
 /// A server whose answers are each a megabyte of the request's byte, far more than the system takes of one for a peer
 /// that reads none, and that holds two and a half of them past the system's buffers.
 class HeldAnswers : public testing::Test {

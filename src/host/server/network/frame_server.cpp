@@ -71,6 +71,10 @@ int AllowedConnections(int wanted) {
 
 class Connection;
 
+/// What a connection's frames are, past the bound on frames held, in the order they go. A whole request that waits for
+/// the worker was sent as fast as its peer could: only the worker keeps it there, and nothing more is read meanwhile.
+enum class HeldAs : std::uint8_t { Read, Whole, SmallWhole };
+
 /// What the connections share, all on the sockets' thread.
 struct Connections {
     using List = std::list<std::weak_ptr<Connection>>;
@@ -97,10 +101,10 @@ struct Connections {
     List Leaving;
     /// By the frames that are being read.
     std::size_t HeldBytes = 0;
-    /// Those that hold any of them, a small whole request that waits for the worker after every other, then by how far
-    /// on their frames are, the one that has gone longest without progress first, and of those alike the one let in
-    /// first.
-    using Progress = std::map<std::tuple<bool, Clock::time_point, std::uint64_t>, std::weak_ptr<Connection>>;
+    /// Those that hold any of them: those whose frames are being read first, then those whose whole request waits for
+    /// the worker, the small ones last; then by how far on their frames are, the one that has gone longest without
+    /// progress first, and of those alike the one let in first.
+    using Progress = std::map<std::tuple<HeldAs, Clock::time_point, std::uint64_t>, std::weak_ptr<Connection>>;
     Progress ByHeld;
     /// The connections let in so far.
     std::uint64_t Opened = 0;
@@ -526,7 +530,7 @@ public:
         _answer.PutOut();
         ForgetPeer(/*isClosing=*/true);
         _shared.HeldBytes -= _heldBytes;
-        Rank(0, _heldSince, false);
+        Rank(0, _heldSince, HeldAs::Read);
         LetGoOfAnswer();
         _place->erase(_position);
         Index();
@@ -799,44 +803,45 @@ private:
     /// buffer of the one being read whole. Past the bound, those that have gone longest without progress go until the
     /// rest are within it (progress counted no faster than the slowest sending that counts), so that a peer that keeps
     /// sending its frame, however large, stays while those that began frames and stopped, or send them more slowly
-    /// than that, go; a whole request that waits for its answer is as far on as its frame was when it arrived. One that
-    /// is no larger than the bound's share of a connection goes only after every other: its peer has sent all it can,
-    /// closing it frees little, and all the connections there may be cannot hold the bound with such requests alone, so
-    /// a peer that keeps frames moving cannot put out a player's small request that waits its turn.
+    /// than that, go. A whole request that waits for its answer goes only after every frame being read: its peer has
+    /// sent all it can and is held up by the worker alone, so a peer that keeps frames moving cannot put out a player's
+    /// request that waits its turn, however long that turn is in coming. Of those, the one whose frame arrived first
+    /// goes first, and one no larger than the bound's share of a connection only after every other: closing it frees
+    /// little, and all the connections there may be cannot hold the bound with such requests alone.
     void Hold() {
         if (_isClosed) {
             return;
         }
         const auto held = _frames.HeldSize() + _unansweredBytes;
         _shared.HeldBytes += held - _heldBytes;
-        const bool isSmallAndWhole =
-            _unansweredBytes > 0 && !_frames.IsMidFrame() &&
-            held <= _limits.MaxHeldFrameBytes / static_cast<std::size_t>(std::max(_limits.MaxConnections, 1));
-        Rank(held, _progressedTo, isSmallAndWhole);
+        const auto share = _limits.MaxHeldFrameBytes / static_cast<std::size_t>(std::max(_limits.MaxConnections, 1));
+        const auto as = _unansweredBytes == 0 || _frames.IsMidFrame() ? HeldAs::Read
+                        : held <= share                               ? HeldAs::SmallWhole
+                                                                      : HeldAs::Whole;
+        Rank(held, _progressedTo, as);
         while (_shared.HeldBytes > _limits.MaxHeldFrameBytes && CloseTheStalest(_shared)) {
         }
     }
 
     /// Keeps its place among those that hold frames by how far on it is, moving its entry rather than making another
     /// on each read.
-    void Rank(std::size_t held, Clock::time_point progressedTo, bool isSmallAndWhole) {
-        if (held == _heldBytes && (held == 0 || (progressedTo == _heldSince && isSmallAndWhole == _isHeldLast))) {
+    void Rank(std::size_t held, Clock::time_point progressedTo, HeldAs as) {
+        if (held == _heldBytes && (held == 0 || (progressedTo == _heldSince && as == _heldAs))) {
             return;
         }
         if (_heldBytes > 0 && held > 0) {
             auto entry = _shared.ByHeld.extract(_heldPosition);
-            std::get<0>(entry.key()) = isSmallAndWhole;
+            std::get<0>(entry.key()) = as;
             std::get<1>(entry.key()) = progressedTo;
             _heldPosition = _shared.ByHeld.insert(std::move(entry)).position;
         } else if (_heldBytes > 0) {
             _shared.ByHeld.erase(_heldPosition);
         } else if (held > 0) {
-            _heldPosition =
-                _shared.ByHeld.emplace(std::tuple{isSmallAndWhole, progressedTo, _serial}, weak_from_this()).first;
+            _heldPosition = _shared.ByHeld.emplace(std::tuple{as, progressedTo, _serial}, weak_from_this()).first;
         }
         _heldBytes = held;
         _heldSince = progressedTo;
-        _isHeldLast = isSmallAndWhole;
+        _heldAs = as;
     }
 
     /// Counts the answer that waits to be written towards what all answers may hold together. Past the bound, the one
@@ -1097,8 +1102,9 @@ private:
     std::size_t _heldBytes = 0;
     /// How far on its frames are where they are ranked among those held, and where that is.
     Clock::time_point _heldSince;
-    /// Whether it is ranked after every other, as a small whole request that waits for the worker.
-    bool _isHeldLast = false;
+    /// Whether it is ranked after the frames being read, as a whole request that waits for the worker, or after every
+    /// other, as a small one.
+    HeldAs _heldAs = HeldAs::Read;
     Connections::Progress::iterator _heldPosition;
     /// How far on the frame being read, or the last one read, has come.
     Clock::time_point _progressedTo;

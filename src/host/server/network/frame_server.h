@@ -126,9 +126,10 @@ struct ConnectionLimits {
     /// keeps of a request beside its frame is the handler's to bound, and a frame being read counts the buffer that it
     /// takes. Past it, of those whose answer the worker is not making, the connections that have gone longest without
     /// progress are closed until the rest are within it: each read of a frame takes it on by what sending its bytes at
-    /// 4 KiB a second would take, never past the time of that read, and a whole request waits as far on as it came;
-    /// one no larger than this over `MaxConnections` that waits for the worker goes after every other. So a peer that
-    /// keeps sending its frame, however large, stays while those that began frames and stopped go.
+    /// 4 KiB a second would take, never past the time of that read. A whole request that waits for the worker goes
+    /// only after every frame being read, the one that came first first, and one no larger than this over
+    /// `MaxConnections` after every other. So a peer that keeps sending its frame, however large, stays while those
+    /// that began frames and stopped go, and a request that has arrived whole stays however long its turn takes.
     std::size_t MaxHeldFrameBytes = 64 * 1024 * 1024;
     /// What the answers that are not yet handed whole to the system may hold together, a connection holding one at
     /// most. Past it, the connection whose answer is due first is closed, and its repeat gets what the server stored:
