@@ -399,6 +399,18 @@ TEST_F(HeldAnswers, PastTheBoundAReaderSlowerThanTheAnswersLeftUnreadAreRenewedK
     EXPECT_EQ(readWhole, std::vector<std::uint8_t>{static_cast<std::uint8_t>(payload - 1)});
 }
 
+TEST(FrameServerTest, AnswersTravelInSegmentsNoLargerThanAnOrdinaryNetworksSoThatAReaderMakesRoomInSmallSteps) {
+    // A peer's system tells that its reader made room only in steps of about a segment, and on loopback one segment
+    // may hold 64 KiB, a reader's whole receive buffer: the reader would show nothing of its reading for as long as
+    // reading that takes it, and past the bound on answers it would go meanwhile as one that reads none.
+    const FrameServer server(0, [] { return FrameHandler{[](ByteView) { return Bytes(200'000, 1); }}; });
+    RawClient reader(server.Port(), {0, 0, 0, 1, 5}, 64 * 1024);
+    ASSERT_EQ(reader.ReadPastKeepAlives(), (Bytes{0x00, 0x03, 0x0D, 0x40}));
+    ASSERT_EQ(reader.Read(200'000), Bytes(200'000, 1));
+    EXPECT_GT(reader.ReceivedSegmentSize(), 0);
+    EXPECT_LE(reader.ReceivedSegmentSize(), 1460);
+}
+
 TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsClosed) {
     // Far more than the system holds of it for a peer that reads little: some 140 KB here.
     constexpr std::size_t Size = 1'900'000;

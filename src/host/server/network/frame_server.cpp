@@ -44,6 +44,11 @@ constexpr int SpareDescriptors = 64;
 /// What the system may hold of a connection's answers. Left to grow, it took most of an answer that its peer never
 /// read; the rest of one stays with the connection, where the bound on answers held counts it.
 constexpr int SendBufferSize = 64 * 1024;
+/// The largest segment that a connection is sent in, or sends, as on an ordinary network. A peer's system tells that
+/// its reader has made room only in steps of about a segment, and loopback's hold 64 KiB: a reader whose receive buffer
+/// held 64 KiB showed nothing of its reading until it had read most of that, which took it 1.3 s at 50 KB/s, and past
+/// the bound on answers it went meanwhile as one that reads none.
+constexpr int SegmentSize = 1460;
 /// Past the bound on answers held, each byte of room that a peer is seen making for its answer, where it had left the
 /// system none, puts off the time when the answer is due by what reading it at this rate would take: a peer that takes
 /// its answer faster stays due after those handed since, one that takes none is due when it was handed.
@@ -1716,6 +1721,9 @@ public:
           _worker(_maxConnections, std::move(group), charges),
           _acceptor(_sockets, {asio::ip::address_v4::loopback(), static_cast<asio::ip::port_type>(port)}),
           _port(_acceptor.local_endpoint().port()) {
+        // On the listening socket, since a connection's segments are agreed as it is made.
+        asio::error_code ignored;
+        _acceptor.set_option(asio::detail::socket_option::integer<IPPROTO_TCP, TCP_MAXSEG>(SegmentSize), ignored);
         Accept();
     }
 

@@ -2,6 +2,9 @@
 
 #include <asio/read.hpp>
 #include <asio/write.hpp>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "backend/serialization/messages.h"
 #include "gateway/protocol/frames.h"
@@ -76,6 +79,14 @@ std::optional<Gateway::Dto::ResponseEnvelope> RawClient::ReadAnswer() {
     message.has_response_compressed() ? Gateway::Decompress(message.response_compressed(), envelope)
                                       : void(envelope = message.response_uncompressed());
     return envelope;
+}
+
+int RawClient::ReceivedSegmentSize() {
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    return ::getsockopt(_socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0
+               ? static_cast<int>(info.tcpi_rcv_mss)
+               : -1;
 }
 
 }  // namespace Korvath::Testing

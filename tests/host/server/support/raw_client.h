@@ -30,6 +30,8 @@ public:
     Bytes ReadPastKeepAlives();
     /// The next answer, or nothing once the server has hung up.
     std::optional<Gateway::Dto::ResponseEnvelope> ReadAnswer();
+    /// The largest segment that the system has seen the server send, by its own estimate.
+    [[nodiscard]] int ReceivedSegmentSize();
 
 private:
     asio::io_context _context;
