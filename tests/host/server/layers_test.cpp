@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <malloc.h>
@@ -210,18 +211,46 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsThoseThatBeganFramesAndStoppedGo
     }
 }
 
-TEST(FrameServerTest, PastTheBoundOnHeldRequestsASmallRequestThatWaitsForTheWorkerStaysWhileBegunFramesGo) {
-    HeldOnTwo worker;
-    const FrameServer server(0, worker.Handlers(),
-                             {.MaxConnections = 64,
-                              .FrameTimeout = 60s,
-                              .LoginTimeout = 60s,
-                              .IdleTimeout = 60s,
-                              .MaxHeldFrameBytes = 70'000});
-    RawClient busy(server.Port(), {0, 0, 0, 1, 2});
-    worker.Working.get_future().wait();
+/// A server whose worker a request of 2 holds until it is let go, beside which a few frames pass the bound on what the
+/// requests being read may hold together.
+class HeldRequests : public testing::Test {
+protected:
+    HeldRequests() { _worker.Working.get_future().wait(); }
+    ~HeldRequests() override { LetGo(); }
+
+    [[nodiscard]] int Port() const { return _server.Port(); }
+
+    /// The request that held the worker is answered, and then the one that waited, with its first byte.
+    void ExpectAnsweredOnceLetGo(RawClient& waiting, std::uint8_t payload) {
+        LetGo();
+        EXPECT_EQ(_busy.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(_busy.Read(1), Bytes{2});
+        EXPECT_EQ(waiting.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(waiting.Read(1), Bytes{payload});
+    }
+
+private:
+    void LetGo() {
+        if (!std::exchange(_isLetGo, true)) {
+            _worker.Release.set_value();
+        }
+    }
+
+    HeldOnTwo _worker;
+    const FrameServer _server{0,
+                              _worker.Handlers(),
+                              {.MaxConnections = 64,
+                               .FrameTimeout = 60s,
+                               .LoginTimeout = 60s,
+                               .IdleTimeout = 60s,
+                               .MaxHeldFrameBytes = 70'000}};
+    RawClient _busy{_server.Port(), {0, 0, 0, 1, 2}};
+    bool _isLetGo = false;
+};
+
+TEST_F(HeldRequests, PastTheBoundASmallRequestThatWaitsForTheWorkerStaysWhileBegunFramesGo) {
     // A small request that waits its turn, having gone longer without progress than any frame begun after it.
-    RawClient waiting(server.Port(), {0, 0, 0, 1, 5});
+    RawClient waiting(Port(), {0, 0, 0, 1, 5});
     std::this_thread::sleep_for(100ms);
     // Five peers each begin a frame of 16,000 bytes and stop two bytes short: the fifth takes what is held past the
     // bound, and one of theirs goes, the one that began first.
@@ -229,45 +258,28 @@ TEST(FrameServerTest, PastTheBoundOnHeldRequestsASmallRequestThatWaitsForTheWork
     begun.resize(4 + 15'998, 3);
     std::vector<std::unique_ptr<RawClient>> stopped;
     for (int i = 0; i < 5; ++i) {
-        stopped.push_back(std::make_unique<RawClient>(server.Port(), begun));
+        stopped.push_back(std::make_unique<RawClient>(Port(), begun));
     }
     EXPECT_EQ(stopped.front()->ReadPastKeepAlives(), Bytes());
 
-    worker.Release.set_value();
-    EXPECT_EQ(busy.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
-    EXPECT_EQ(busy.Read(1), Bytes{2});
-    EXPECT_EQ(waiting.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
-    EXPECT_EQ(waiting.Read(1), Bytes{5});
+    ExpectAnsweredOnceLetGo(waiting, 5);
 }
 
-TEST(FrameServerTest, PastTheBoundOnHeldRequestsALargeRequestThatWaitsForTheWorkerStaysWhileAFrameBegunAfterItGoes) {
-    HeldOnTwo worker;
-    const FrameServer server(0, worker.Handlers(),
-                             {.MaxConnections = 64,
-                              .FrameTimeout = 60s,
-                              .LoginTimeout = 60s,
-                              .IdleTimeout = 60s,
-                              .MaxHeldFrameBytes = 70'000});
-    RawClient busy(server.Port(), {0, 0, 0, 1, 2});
-    worker.Working.get_future().wait();
+TEST_F(HeldRequests, PastTheBoundALargeRequestThatWaitsForTheWorkerStaysWhileAFrameBegunAfterItGoes) {
     // A request of 20,000 bytes, far more than a connection's share of the bound, that arrives whole and waits its
     // turn for longer than the frame begun after it has gone without progress.
     Bytes whole{0, 0, 0x4E, 0x20};
     whole.resize(4 + 20'000, 5);
-    RawClient waiting(server.Port(), whole);
+    RawClient waiting(Port(), whole);
     std::this_thread::sleep_for(100ms);
     // A peer begins a frame of 51,000 bytes, which takes what is held past the bound as it arrives: the frame being
     // read goes, though it is the one that has made progress last.
     Bytes begun{0, 0, 0xC7, 0x38};
     begun.resize(4 + 30'000, 3);
-    RawClient sending(server.Port(), begun);
+    RawClient sending(Port(), begun);
     EXPECT_EQ(sending.ReadPastKeepAlives(), Bytes());
 
-    worker.Release.set_value();
-    EXPECT_EQ(busy.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
-    EXPECT_EQ(busy.Read(1), Bytes{2});
-    EXPECT_EQ(waiting.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
-    EXPECT_EQ(waiting.Read(1), Bytes{5});
+    ExpectAnsweredOnceLetGo(waiting, 5);
 }
 
 /// A server whose answers are each a megabyte of the request's byte, far more than the system takes of one for a peer
