@@ -1369,6 +1369,73 @@ TEST(FrameServerTest, ADearRequestWaitsAMomentForTheNextRequestOfAPlayerWhoHasUs
     EXPECT_EQ(answered, "WXhhhhhhX");
 }
 
+/// A group's transaction that begins, in `groups`, the record of the requests served under it, which each answer adds
+/// its byte to.
+std::function<void(const std::function<void()>&)> GroupsServed(std::mutex& lock, std::vector<std::string>& groups) {
+    return [&](const std::function<void()>& serve) {
+        {
+            const std::lock_guard guard(lock);
+            groups.emplace_back();
+        }
+        serve();
+    };
+}
+
+TEST(FrameServerTest, ARequestThatItsPlayersLastOnesTellIsDearBeginsAGroupRatherThanHoldTheAnswersServedBeforeIt) {
+    // Each request of 'X' takes 60 ms of the worker, more than a group may take; 'H' takes next to nothing. 'X' has
+    // been served once, so that its next request is known to be dear; then, while 'W' holds the worker, 'X' and 'H'
+    // each send one, and 'H', which has used less, is served first.
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::mutex lock;
+    std::vector<std::string> groups;
+    const CommitGroup group{.Transact = GroupsServed(lock, groups), .MaxTime = 30ms};
+    const FrameServer server(
+        0,
+        [&, released = release.get_future().share()] {
+            return FrameHandler{
+                .Answer =
+                    [&, released](ByteView request) {
+                        if (request[0] == 'W') {
+                            begun.set_value();
+                            released.wait();
+                        } else if (request[0] == 'X') {
+                            std::this_thread::sleep_for(60ms);
+                        }
+                        const std::lock_guard guard(lock);
+                        groups.back() += static_cast<char>(request[0]);
+                        return Bytes(request.begin(), request.end());
+                    },
+                .Sort =
+                    [](ByteView request) {
+                        return RequestSort{.Player = std::string(1, static_cast<char>(std::toupper(request[0])))};
+                    }};
+        },
+        {}, group, {.Least = 2ms, .Most = 20ms, .Dearest = 100ms});
+    const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
+    const auto readAnswer = [](RawClient& client, std::uint8_t payload) {
+        EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(client.Read(1), Bytes{payload});
+    };
+    RawClient dear(server.Port(), frameOf('X'));
+    readAnswer(dear, 'X');
+    RawClient holder(server.Port(), frameOf('W'));
+    begun.get_future().wait();
+    dear.Send(frameOf('X'));
+    RawClient player(server.Port(), frameOf('h'));
+    // By its first keep-alive every request before it has long arrived.
+    ASSERT_TRUE(Gateway::KeepAlive::Is(player.Read(4)));
+    release.set_value();
+    readAnswer(holder, 'W');
+    readAnswer(player, 'h');
+    readAnswer(dear, 'X');
+    const std::lock_guard guard(lock);
+    // Served in the group of 'H' (of 'W' too, where 'W' was done within a group's time), the request of 'X' would have
+    // held the answer of 'H' until it was done.
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups.back(), "X");
+}
+
 TEST(FrameServerTest, WhatTellingARequestTakesCountsAgainstItsPlayersShare) {
     // A request's byte names its player. Telling whose a request of 'A' is takes 20 ms of the worker, as unpacking and
     // walking a small compressed request of a million fields does; its answer and all of 'H' take next to nothing.
@@ -1529,15 +1596,7 @@ TEST(FrameServerTest, ALoginComesAsFarPastTheTagBeingServedAsItsPlayersLastLogin
         std::mutex lock;
         std::string answered;
         std::vector<std::string> groups;
-        const CommitGroup group{.Transact =
-                                    [&](const std::function<void()>& serve) {
-                                        {
-                                            const std::lock_guard guard(lock);
-                                            groups.emplace_back();
-                                        }
-                                        serve();
-                                    },
-                                .MaxTime = 30ms};
+        const CommitGroup group{.Transact = GroupsServed(lock, groups), .MaxTime = 30ms};
         const FrameServer server(
             0,
             [&, released = release.get_future().share()] {

@@ -192,10 +192,11 @@ struct Made {
 /// which the virtual time moves once it is served; and it begins a group rather than hold the answers of those served
 /// before it. The next of a client's many players that are dear to read, each back once the worker has passed what it
 /// finished with, would otherwise come as a player that has used little, so that a few connections logging them in one
-/// after another took as many shares as players. A request once begun cannot be taken back, so before it begins one
-/// that its player's last ones tell is dear, the worker waits a moment, after handing out the answer of a player who
-/// used less, for that player's next request, which a player sends as soon as it has its answer: begun at once, a dear
-/// request would come between each of its answers and its next. With equal costs this is a round, each line one request
+/// after another took as many shares as players. A request once begun cannot be taken back, so one that its player's
+/// last ones tell is dear begins a group rather than hold the answers of those served before it, and before it begins
+/// one, the worker waits a moment, after handing out the answer of a player who used less, for that player's next
+/// request, which a player sends as soon as it has its answer: begun at once, a dear request would come between each of
+/// its answers and its next. With equal costs this is a round, each line one request
 /// in turn, in the order in which they first held one. What a request took of the worker counts what telling whose it
 /// is took. A request of a connection that is logged in waits untold in the line of its player and is told in that
 /// line's turn, since telling may read it whole: told as they arrived, a costly request of each of many players would
@@ -324,8 +325,8 @@ private:
     void Queue(Job job, RequestSort sort, bool isLogin);
     /// The first request, of a connection that is still open, of the line of the least tag, which leaves the turns
     /// until `Charge`; passing over nobody's while its last answer is on its way. None when that line is of one of
-    /// `players`, or, unless `isFirst` of its group, its request is a login that its player's last ones tell is dearer
-    /// than a group may take: that line stays first.
+    /// `players`, or, unless `isFirst` of its group, its request is one that its player's last ones tell is dearer than
+    /// a group may take (`IsDearTurn`): that line stays first.
     std::optional<Turn> TakeTurn(const std::unordered_set<std::string>& players, bool isFirst);
     /// As `TakeTurn`, telling a request that waited untold in its turn: one that telling puts in another line, or
     /// among the new players, waits there, its telling charged to the line that it waited in.
@@ -1475,9 +1476,9 @@ std::optional<Worker::Turn> Worker::TakeTurn(const std::unordered_set<std::strin
         if (players.contains(player)) {
             return std::nullopt;
         }
-        // Served within a group, a dear login would hold the answers of those served before it for its length: it
-        // begins the next group instead.
-        if (!isFirst && line.Jobs.front().IsLogin && IsDearLogin(player)) {
+        // Served within a group, a request that its player's last ones tell is dear, a login or any other, would hold
+        // the answers of those served before it for its length: it begins the next group instead.
+        if (!isFirst && IsDearTurn(line.Jobs.front())) {
             return std::nullopt;
         }
         const Duration tag = line.Tag;
