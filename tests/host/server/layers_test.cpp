@@ -1312,6 +1312,41 @@ TEST(FrameServerTest, APlayerWhoseRequestsAreAllDearPaysForEachWhatItTookAndASta
     }
 }
 
+/// One byte's frame, as the worker's tests below send them.
+Bytes FrameOf(std::uint8_t payload) {
+    return Bytes{0, 0, 0, 1, payload};
+}
+
+/// Reads, past the keep-alives, the answer that echoes `payload`.
+void ReadEcho(RawClient& client, std::uint8_t payload) {
+    EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(client.Read(1), Bytes{payload});
+}
+
+/// A handler whose request of 'W' holds the worker, telling `begun`, until `released`, whose requests of 'X' each take
+/// 60 ms of it and the rest next to nothing, each answer echoing its request once `served` has its byte. A request's
+/// byte in upper case names its player.
+FrameHandler HeldThenDear(std::promise<void>& begun, std::shared_future<void> released, std::mutex& lock,
+                          std::function<void(char)> served) {
+    return FrameHandler{
+        .Answer =
+            [&begun, &lock, released = std::move(released), served = std::move(served)](ByteView request) {
+                if (request[0] == 'W') {
+                    begun.set_value();
+                    released.wait();
+                } else if (request[0] == 'X') {
+                    std::this_thread::sleep_for(60ms);
+                }
+                const std::lock_guard guard(lock);
+                served(static_cast<char>(request[0]));
+                return Bytes(request.begin(), request.end());
+            },
+        .Sort =
+            [](ByteView request) {
+                return RequestSort{.Player = std::string(1, static_cast<char>(std::toupper(request[0])))};
+            }};
+}
+
 TEST(FrameServerTest, ADearRequestWaitsAMomentForTheNextRequestOfAPlayerWhoHasUsedLessAndWhoseAnswerHasJustGone) {
     // 'X' has two requests waiting, each taking 60 ms of the worker, the first charged 20 ms and the second, as dear as
     // the first, what it took. 'H' sends its next request, which takes next to nothing and is charged 2 ms, as soon as
@@ -1320,49 +1355,27 @@ TEST(FrameServerTest, ADearRequestWaitsAMomentForTheNextRequestOfAPlayerWhoHasUs
     std::promise<void> release;
     std::mutex lock;
     std::string answered;
-    const FrameServer server(
-        0,
-        [&, released = release.get_future().share()] {
-            return FrameHandler{
-                .Answer =
-                    [&, released](ByteView request) {
-                        if (request[0] == 'W') {
-                            begun.set_value();
-                            released.wait();
-                        } else if (request[0] == 'X') {
-                            std::this_thread::sleep_for(60ms);
-                        }
-                        const std::lock_guard guard(lock);
-                        answered += static_cast<char>(request[0]);
-                        return Bytes(request.begin(), request.end());
-                    },
-                .Sort =
-                    [](ByteView request) {
-                        return RequestSort{.Player = std::string(1, static_cast<char>(std::toupper(request[0])))};
-                    }};
-        },
-        {}, {}, {.Least = 2ms, .Most = 20ms, .Dearest = 100ms, .WaitForNext = 200ms});
-    const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
-    const auto readAnswer = [](RawClient& client, std::uint8_t payload) {
-        EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
-        EXPECT_EQ(client.Read(1), Bytes{payload});
-    };
-    RawClient holder(server.Port(), frameOf('W'));
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 return HeldThenDear(begun, released, lock, [&](char request) { answered += request; });
+                             },
+                             {}, {}, {.Least = 2ms, .Most = 20ms, .Dearest = 100ms, .WaitForNext = 200ms});
+    RawClient holder(server.Port(), FrameOf('W'));
     begun.get_future().wait();
-    RawClient first(server.Port(), frameOf('X'));
-    RawClient second(server.Port(), frameOf('X'));
-    RawClient player(server.Port(), frameOf('h'));
+    RawClient first(server.Port(), FrameOf('X'));
+    RawClient second(server.Port(), FrameOf('X'));
+    RawClient player(server.Port(), FrameOf('h'));
     // By its first keep-alive every request before it has long arrived.
     ASSERT_TRUE(Gateway::KeepAlive::Is(player.Read(4)));
     release.set_value();
     for (int sent = 1; sent <= 6; ++sent) {
-        readAnswer(player, 'h');
+        ReadEcho(player, 'h');
         if (sent < 6) {
-            player.Send(frameOf('h'));
+            player.Send(FrameOf('h'));
         }
     }
-    readAnswer(first, 'X');
-    readAnswer(second, 'X');
+    ReadEcho(first, 'X');
+    ReadEcho(second, 'X');
     const std::lock_guard guard(lock);
     // Begun at once, the second of 'X' would have come between the first answer of 'H' and its next, and each later
     // one of 'H' would have waited for it whole. Served while they have used less than it, they all go first.
@@ -1390,45 +1403,24 @@ TEST(FrameServerTest, ARequestThatItsPlayersLastOnesTellIsDearBeginsAGroupRather
     std::mutex lock;
     std::vector<std::string> groups;
     const CommitGroup group{.Transact = GroupsServed(lock, groups), .MaxTime = 30ms};
-    const FrameServer server(
-        0,
-        [&, released = release.get_future().share()] {
-            return FrameHandler{
-                .Answer =
-                    [&, released](ByteView request) {
-                        if (request[0] == 'W') {
-                            begun.set_value();
-                            released.wait();
-                        } else if (request[0] == 'X') {
-                            std::this_thread::sleep_for(60ms);
-                        }
-                        const std::lock_guard guard(lock);
-                        groups.back() += static_cast<char>(request[0]);
-                        return Bytes(request.begin(), request.end());
-                    },
-                .Sort =
-                    [](ByteView request) {
-                        return RequestSort{.Player = std::string(1, static_cast<char>(std::toupper(request[0])))};
-                    }};
-        },
-        {}, group, {.Least = 2ms, .Most = 20ms, .Dearest = 100ms});
-    const auto frameOf = [](std::uint8_t payload) { return Bytes{0, 0, 0, 1, payload}; };
-    const auto readAnswer = [](RawClient& client, std::uint8_t payload) {
-        EXPECT_EQ(client.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
-        EXPECT_EQ(client.Read(1), Bytes{payload});
-    };
-    RawClient dear(server.Port(), frameOf('X'));
-    readAnswer(dear, 'X');
-    RawClient holder(server.Port(), frameOf('W'));
+    const FrameServer server(0,
+                             [&, released = release.get_future().share()] {
+                                 return HeldThenDear(begun, released, lock,
+                                                     [&](char request) { groups.back() += request; });
+                             },
+                             {}, group, {.Least = 2ms, .Most = 20ms, .Dearest = 100ms});
+    RawClient dear(server.Port(), FrameOf('X'));
+    ReadEcho(dear, 'X');
+    RawClient holder(server.Port(), FrameOf('W'));
     begun.get_future().wait();
-    dear.Send(frameOf('X'));
-    RawClient player(server.Port(), frameOf('h'));
+    dear.Send(FrameOf('X'));
+    RawClient player(server.Port(), FrameOf('h'));
     // By its first keep-alive every request before it has long arrived.
     ASSERT_TRUE(Gateway::KeepAlive::Is(player.Read(4)));
     release.set_value();
-    readAnswer(holder, 'W');
-    readAnswer(player, 'h');
-    readAnswer(dear, 'X');
+    ReadEcho(holder, 'W');
+    ReadEcho(player, 'h');
+    ReadEcho(dear, 'X');
     const std::lock_guard guard(lock);
     // Served in the group of 'H' (of 'W' too, where 'W' was done within a group's time), the request of 'X' would have
     // held the answer of 'H' until it was done.
