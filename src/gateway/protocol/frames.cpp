@@ -12,12 +12,16 @@ bool KeepAlive::Is(ByteView bytes) {
 }
 
 void AppendFrame(Bytes& stream, ByteView payload) {
+    AppendFrameHead(stream, payload);
+    stream.insert(stream.end(), payload.begin(), payload.end());
+}
+
+void AppendFrameHead(Bytes& stream, ByteView payload) {
     if (!KeepAlive::Is(payload)) {
         for (const int shift : {24, 16, 8, 0}) {
             stream.push_back(static_cast<std::uint8_t>(payload.size() >> shift));
         }
     }
-    stream.insert(stream.end(), payload.begin(), payload.end());
 }
 
 /// What a header may make us reserve before its payload arrives.

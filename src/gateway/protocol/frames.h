@@ -23,6 +23,8 @@ inline constexpr std::array<std::uint8_t, FrameHeaderSize> Packet{0xFF, 0xFF, 0x
 
 /// Adds the frame of a payload to the stream. The keep-alive packet is a frame as it is.
 void AppendFrame(Bytes& stream, ByteView payload);
+/// Adds what goes before the payload in its frame: its length, or nothing for the keep-alive packet.
+void AppendFrameHead(Bytes& stream, ByteView payload);
 
 /// Puts frames together from a stream that arrives in pieces of any size.
 class FrameReader {

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <csignal>
+#include <ranges>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,6 +139,12 @@ public:
         EXPECT_EQ(send(_socket, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
     }
 
+    /// What has arrived and not been read yet.
+    [[nodiscard]] int Arrived() const {
+        int count = 0;
+        return ioctl(_socket, FIONREAD, &count) == 0 ? count : 0;
+    }
+
     /// The next answer, or none once the server has closed the connection.
     [[nodiscard]] std::optional<Dto::ResponseEnvelope> ReadAnswer() const {
         Bytes header(4);
@@ -166,16 +175,23 @@ Bytes Framed(const std::string& id, const Dto::Request& request, bool compress) 
     return frame;
 }
 
-/// Requests of a few KB on the wire that build far more than they carry, each refused or answered by the worker in its
-/// turn: as many empty catalog parts as the bound on fields lets in; the catalog parts of the longest ids that a client
-/// may name, whose answer is the whole catalog; and a command whose JSON is thirty times what its kind may carry.
-std::vector<std::pair<std::string, Bytes>> RequestsThatBuildMuch() {
+/// The catalog parts of the longest ids that a client may name, as many as it may: some 5 KB packed, answered with the
+/// whole catalog.
+Dto::Request CatalogPartsOfTheLongestIds() {
     Dto::Request catalog;
     for (int i = 0; i < RequestLimits::MaxKnownCatalogParts; ++i) {
         auto& part = *catalog.mutable_get_catalog_parts()->add_known();
         part.mutable_id()->set_value(std::string(RequestLimits::MaxTextSize - 6, 'x') + std::to_string(100'000 + i));
         part.mutable_version()->set_value(1);
     }
+    return catalog;
+}
+
+/// Requests of a few KB on the wire that build far more than they carry, each refused or answered by the worker in its
+/// turn: as many empty catalog parts as the bound on fields lets in; the catalog parts of the longest ids that a client
+/// may name, whose answer is the whole catalog; and a command whose JSON is thirty times what its kind may carry.
+std::vector<std::pair<std::string, Bytes>> RequestsThatBuildMuch() {
+    const auto catalog = CatalogPartsOfTheLongestIds();
     Dto::Request command;
     auto& custom = *command.mutable_execute_command()->mutable_command()->mutable_custom();
     custom.set_type_full_name(std::string(ChangeNameCommand::TypeName));
@@ -201,24 +217,28 @@ constexpr bool IsMemoryMeasured() {
 #endif
 }
 
+/// A player's connections, each logged in as it.
+std::vector<std::unique_ptr<Socket>> ConnectionsOfOnePlayer(int port, int count) {
+    TestClient player(port);
+    Dto::Request login;
+    login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(player.LogIn());
+    std::vector<std::unique_ptr<Socket>> connections;
+    for (int i = 0; i < count; ++i) {
+        connections.push_back(std::make_unique<Socket>(port));
+        connections.back()->Send(Framed("login", login, false));
+        const auto answer = connections.back()->ReadAnswer();
+        EXPECT_TRUE(answer && answer->response().has_success()) << i;
+    }
+    return connections;
+}
+
 TEST(ServerProgram, OnePlayersManyConnectionsHoldNoMoreThanTheBoundsWhateverTheirRequestsBuildOrTheirAnswersWere) {
     if (!IsMemoryMeasured()) {
         GTEST_SKIP();
     }
-    constexpr int Connections = 300;
     const Testing::TempFolder folder;
     ServerProcess server(folder.Path());
-    TestClient player(server.Port());
-    const auto token = player.LogIn();
-    Dto::Request login;
-    login.mutable_auth()->mutable_factors()->mutable_install_token()->set_value(token);
-    std::vector<std::unique_ptr<Socket>> connections;
-    for (int i = 0; i < Connections; ++i) {
-        connections.push_back(std::make_unique<Socket>(server.Port()));
-        connections.back()->Send(Framed("login", login, false));
-        const auto answer = connections.back()->ReadAnswer();
-        ASSERT_TRUE(answer && answer->response().has_success()) << i;
-    }
+    const auto connections = ConnectionsOfOnePlayer(server.Port(), 300);
     const auto before = server.PeakMemory();
     // The system takes most of each answer at once, and of the rest, the frames and what each connection keeps built of
     // its request, all but a little is let go of once answered; the server held many times as much.
@@ -248,6 +268,39 @@ TEST(ServerProgram, OnePlayersManyConnectionsHoldNoMoreThanTheBoundsWhateverThei
         ASSERT_TRUE(connection->ReadAnswer().has_value());
     }
     EXPECT_LT(server.PeakMemory() - before, Bound) << "held at most " << server.PeakMemory() / (1024 * 1024) << " MiB";
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
+TEST(ServerProgram, AnswersThatNobodyReadsYetHoldOnlyWhatTheSystemHasNotTakenOfThem) {
+    if (!IsMemoryMeasured()) {
+        GTEST_SKIP();
+    }
+    constexpr int Connections = 200;
+    const Testing::TempFolder folder;
+    ServerProcess server(folder.Path());
+    const auto connections = ConnectionsOfOnePlayer(server.Port(), Connections);
+    // Its answer is the whole catalog, some 300 KB, of which the system takes most at once.
+    const auto request = Framed("catalog", CatalogPartsOfTheLongestIds(), true);
+    connections.front()->Send(request);
+    ASSERT_TRUE(connections.front()->ReadAnswer());
+    const auto before = server.Memory();
+
+    // Nothing of them is read until every answer has begun to arrive, so that each waits with its connection for its
+    // peer to make room for the rest.
+    for (const auto& connection : connections | std::views::drop(1)) {
+        connection->Send(request);
+    }
+    EXPECT_TRUE(Testing::Eventually([&] {
+        return std::ranges::all_of(connections | std::views::drop(1), [](const auto& c) { return c->Arrived() > 0; });
+    }));
+    // Kept whole until their peers had read them, they held some 60 MB; what the system had not taken of them, 15 MB.
+    const std::int64_t whole = (Connections - 1) * std::int64_t{300'000};
+    EXPECT_TRUE(Testing::Eventually([&] { return server.Memory() - before < whole / 2; }))
+        << "held " << (server.Memory() - before) / 1024 << " KiB past where it began";
+    for (const auto& connection : connections | std::views::drop(1)) {
+        const auto answer = connection->ReadAnswer();
+        ASSERT_TRUE(answer && answer->response().has_success());
+    }
     EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 

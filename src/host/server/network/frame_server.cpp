@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <future>
 #include <list>
 #include <map>
@@ -49,6 +50,14 @@ constexpr int SendBufferSize = 64 * 1024;
 /// held 64 KiB showed nothing of its reading until it had read most of that, which took it 1.3 s at 50 KB/s, and past
 /// the bound on answers it went meanwhile as one that reads none.
 constexpr int SegmentSize = 1460;
+/// An answer waits to be written in pieces of this size, each let go of once the system has taken it. The system takes
+/// most of an answer at once, up to what its buffers and its peer's hold, and the rest waits for the peer to read: of
+/// 199 answers of 319 KB whose peers read none yet it took all but some 80 KB each, and the answers kept whole until
+/// their last byte was taken held 62 MB, where their pieces hold 15 MB. The bound on answers still counts each whole.
+constexpr std::size_t AnswerPieceSize = 16 * 1024;
+/// Pieces handed to the system in one write: 1 MiB, more than it takes at once. With a quarter of that, a peer reading
+/// its login of 1 MB as fast as it could took it some 10% more slowly.
+constexpr std::size_t PiecesPerWrite = 64;
 /// Past the bound on answers held, each byte of room that a peer is seen making for its answer, where it had left the
 /// system none, puts off the time when the answer is due by what reading it at this rate would take: a peer that takes
 /// its answer faster stays due after those handed since, one that takes none is due when it was handed.
@@ -681,8 +690,7 @@ public:
             }
             self->Trust(made.IsTrusted, made.WasServed);
             self->_answer.End();
-            Gateway::AppendFrame(self->_queued, *made.Answer);
-            self->HoldAnswer(self->_queued.size());
+            self->HoldAnswer(self->Queue(*made.Answer));
             self->Flush();
             self->Index();
         });
@@ -1006,6 +1014,23 @@ private:
         }
     }
 
+    /// Queues the frame of an answer in pieces, and tells its size.
+    std::size_t Queue(ByteView answer) {
+        const auto first = answer.first(std::min(answer.size(), AnswerPieceSize));
+        Bytes head;
+        head.reserve(Gateway::FrameHeaderSize + first.size());
+        Gateway::AppendFrameHead(head, answer);
+        head.insert(head.end(), first.begin(), first.end());
+        std::size_t size = head.size();
+        _queued.push_back(std::move(head));
+        for (auto rest = answer.subspan(first.size()); !rest.empty(); rest = rest.subspan(_queued.back().size())) {
+            const auto piece = rest.first(std::min(rest.size(), AnswerPieceSize));
+            _queued.emplace_back(piece.begin(), piece.end());
+            size += piece.size();
+        }
+        return size;
+    }
+
     /// Writes the queued answer, or else a keep-alive.
     void Flush() {
         if (!_writing.empty() || _isClosed) {
@@ -1016,7 +1041,7 @@ private:
         _isWritingAnswer = isAnswer;
         Index();
         if (!isAnswer) {
-            Gateway::AppendFrame(_writing, Gateway::KeepAlive::Packet);
+            _writing.emplace_back(Gateway::KeepAlive::Packet.begin(), Gateway::KeepAlive::Packet.end());
         }
         _written = 0;
         _wroteAt = Clock::now();
@@ -1024,28 +1049,32 @@ private:
     }
 
     /// Writes what the system takes of the rest, noting when it last took some: a peer that reads slowly is still
-    /// reading.
+    /// reading. Each piece is let go of as soon as the system has taken the whole of it.
     void WriteSome(bool isAnswer) {
-        _socket.async_write_some(asio::buffer(_writing) + _written, [self = shared_from_this(), isAnswer](
-                                                                        asio::error_code error, std::size_t size) {
+        _pieces.clear();
+        for (std::size_t i = 0; i < std::min(_writing.size(), PiecesPerWrite); ++i) {
+            _pieces.push_back(asio::buffer(_writing[i]) + (i == 0 ? _written : 0));
+        }
+        _socket.async_write_some(_pieces, [self = shared_from_this(), isAnswer](asio::error_code error,
+                                                                                std::size_t size) {
             if (error) {
                 self->Close();
                 return;
             }
             self->_wroteAt = Clock::now();
-            self->_written += size;
             self->_writtenInAll += size;
-            if (isAnswer && self->_unsentBytes > 0 && self->_written < self->_writing.size()) {
+            for (self->_written += size; !self->_writing.empty() && self->_written >= self->_writing.front().size();) {
+                self->_written -= self->_writing.front().size();
+                self->_writing.pop_front();
+            }
+            if (isAnswer && self->_unsentBytes > 0 && !self->_writing.empty()) {
                 self->HasMadeRoom(self->_wroteAt);
             }
-            self->_written < self->_writing.size() ? self->WriteSome(isAnswer) : self->OnWritten(isAnswer);
+            !self->_writing.empty() ? self->WriteSome(isAnswer) : self->OnWritten(isAnswer);
         });
     }
 
     void OnWritten(bool wasAnswer) {
-        // Freed, not only emptied, as assigning an empty list would leave it: each connection would keep the bytes of
-        // the largest answer that it was sent for as long as it stays, which the bound on answers counts no longer.
-        _writing = Bytes();
         _isWritingAnswer = false;
         Index();
         if (wasAnswer) {
@@ -1090,8 +1119,11 @@ private:
     asio::steady_timer _keepAlive{_executor};
     Gateway::FrameReader _frames;
     std::deque<Bytes> _requests;
-    Bytes _queued;
-    Bytes _writing;
+    /// The pieces of the answer that waits for what is being written, and of what is being written.
+    std::deque<Bytes> _queued;
+    std::deque<Bytes> _writing;
+    /// What is handed to the system in one write, kept for each write's sake.
+    std::vector<asio::const_buffer> _pieces;
     Connections& _shared;
     /// The list that holds this connection.
     Connections::List* _place = nullptr;
@@ -1152,7 +1184,7 @@ private:
     Clock::time_point _creditAt = _openedAt;
     Clock::time_point _readEndedAt = _openedAt;
     Clock::duration _unreadFor{};
-    /// Of what is being written, what the system has taken so far, and when it last took some.
+    /// Of the first piece being written, what the system has taken so far; and when it last took some.
     std::size_t _written = 0;
     Clock::time_point _wroteAt = _openedAt;
 };

@@ -62,10 +62,18 @@ int ServerProcess::Port() const {
 }
 
 std::int64_t ServerProcess::PeakMemory() const {
+    return StatusBytes("VmHWM:");
+}
+
+std::int64_t ServerProcess::Memory() const {
+    return StatusBytes("VmRSS:");
+}
+
+std::int64_t ServerProcess::StatusBytes(const std::string& name) const {
     std::ifstream status("/proc/" + std::to_string(_id) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stoll(line.substr(6)) * 1024;
+        if (line.starts_with(name)) {
+            return std::stoll(line.substr(name.size())) * 1024;
         }
     }
     return 0;

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] int Port() const;
     /// The most memory that the program has held at once, in bytes.
     [[nodiscard]] std::int64_t PeakMemory() const;
+    /// The memory that the program holds now, in bytes.
+    [[nodiscard]] std::int64_t Memory() const;
 
     /// The exit code, or -1 when the signal killed it. Signal 0 only waits.
     int Stop(int signal);
@@ -24,6 +26,9 @@ public:
     std::string FirstLine;
 
 private:
+    /// A size in bytes that the system tells of the program, by the name of its line ("VmHWM:").
+    [[nodiscard]] std::int64_t StatusBytes(const std::string& name) const;
+
     pid_t _id = 0;
     int _output = -1;
     /// What the program wrote after its first line (a sanitizer's report, say), its last 64 KiB or more, told to
