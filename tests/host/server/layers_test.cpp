@@ -2,6 +2,8 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -3116,28 +3118,61 @@ TEST(PlayerStoreTest, EachLoginIsAVersionOfItsOwnSoThatOneVersionIsAlwaysOnePlay
     EXPECT_EQ(loaded.Version, logins.back().Result.Transaction.VersionAfterExecution);
 }
 
-TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePlayerLoadsAsItWasLeft) {
+TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowWhateverTheLoginsBringAndThePlayerLoadsAsItWasLeft) {
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    // The same catalog under another version, as an edit of its files makes one.
+    const Testing::TempFolder edited;
+    std::filesystem::copy(CatalogFiles::StarterFolder(), edited.Path(), std::filesystem::copy_options::recursive);
+    std::ofstream(edited / "settings.json", std::ios::app) << "\n";
+    const auto other = CatalogFiles::Load(edited.Path());
+    ASSERT_NE(catalog->Raw->Version(), other->Raw->Version());
+
+    struct Step {
+        std::string Locale = {};
+        std::string Token = {};
+        bool IsOtherCatalog = false;
+        /// The login is first made and rolled back, as a refused request is, and then made again.
+        bool IsRolledBackFirst = false;
+    };
+    const auto steps = [](int count, const std::function<Step(int)>& step) {
+        std::vector<Step> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(step(i));
+        }
+        return made;
+    };
     struct Case {
         int ChangesBefore;
-        /// The locale that each login brings, if any.
-        std::vector<std::string> Locales;
-        /// The rows that the logins keep: a load reads none under a snapshot again, and a login that changes the
-        /// locale changes the player.
+        std::vector<Step> Logins;
+        /// The rows that the logins keep: a load reads none under a snapshot again, and a change that is no login's
+        /// is none that a login may take the place of.
         int LoginRows;
-        /// The device token that the first login brings, if any.
-        std::string Token = {};
     };
+    const std::vector<Step> plain(4);
+    const auto tokenFirst = [](int i) { return Step{.Token = i == 0 ? "device" : ""}; };
+    // Past two snapshots, so that a login's change under the last snapshot is joined with the one after it.
+    const int many = 2 * PlayerStore::SnapshotInterval + 3;
     const std::vector<Case> cases{
-        {0, {"", "", "", ""}, 1},
-        {1, {"", "", "", ""}, 1},
+        {0, plain, 1},
+        {1, plain, 1},
         // The first login comes right after a snapshot, or the second reaches one.
-        {PlayerStore::SnapshotInterval - 2, {"", "", "", ""}, 2},
-        {PlayerStore::SnapshotInterval - 3, {"", "", "", ""}, 2},
-        {PlayerStore::SnapshotInterval - 2, {"", "", "", ""}, 2, "device"},
-        {0, {"en", "en", "", "en"}, 1},
-        {0, {"", "en", "", "de"}, 3},
+        {PlayerStore::SnapshotInterval - 2, plain, 2},
+        {PlayerStore::SnapshotInterval - 3, plain, 2},
+        {PlayerStore::SnapshotInterval - 2, steps(4, tokenFirst), 2},
+        {0, {{"en"}, {"en"}, {}, {"en"}}, 1},
+        {0, {{}, {"en"}, {}, {"de"}}, 1},
+        {0, steps(many, [](int i) { return Step{i % 2 == 0 ? "en" : "de"}; }), 2},
+        {0, steps(many, [](int i) { return Step{.IsOtherCatalog = i % 3 == 1}; }), 2},
+        {0, steps(many, [](int i) { return Step{.Token = i % 10 == 3 ? "device" + std::to_string(i) : ""}; }), 2},
+        {0,
+         {{},
+          {.Locale = "de", .IsRolledBackFirst = true},
+          {.Token = "device", .IsOtherCatalog = true},
+          {.Locale = "en", .Token = "other device", .IsRolledBackFirst = true},
+          {}},
+         1},
     };
+    struct RolledBack {};
     // The store knows the change that it wrote last, and a store opened again reads it.
     for (const bool isOpenedAgain : {false, true}) {
         SCOPED_TRACE(isOpenedAgain ? "opened again before each login" : "open throughout");
@@ -3145,6 +3180,7 @@ TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePla
         std::vector<Login> last(cases.size());
         {
             std::optional<GameService> game(std::in_place, catalog, folder.Path(), false);
+            auto opened = catalog;
             for (std::size_t p = 0; p < cases.size(); ++p) {
                 const PlayerId id("p" + std::to_string(p));
                 auto player = game->LogIn(id).Player;
@@ -3154,24 +3190,33 @@ TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePla
                 }
                 // The player stays held, as by another connection, so that the player loaded at the end is compared
                 // with the one that the logins made.
-                for (const auto& locale : cases[p].Locales) {
-                    const bool isFirst = &locale == &cases[p].Locales.front();
-                    if (isOpenedAgain) {
+                for (const auto& step : cases[p].Logins) {
+                    const auto& catalogOfStep = step.IsOtherCatalog ? other : catalog;
+                    if (isOpenedAgain || catalogOfStep != opened) {
                         player.reset();
                         last[p].Player.reset();
                         game.reset();
-                        game.emplace(catalog, folder.Path(), false);
+                        game.emplace(catalogOfStep, folder.Path(), false);
+                        opened = catalogOfStep;
                     }
-                    last[p] =
-                        game->LogIn(id, {},
-                                    {.PushToken = isFirst && !cases[p].Token.empty()
-                                                      ? Some(PushTokenId{.DeviceRegistrationToken = cases[p].Token})
-                                                      : None,
-                                     .Locale = locale.empty() ? None : Some(Locale(locale))});
+                    const ProfileAttributes attributes{
+                        .PushToken =
+                            step.Token.empty() ? None : Some(PushTokenId{.DeviceRegistrationToken = step.Token}),
+                        .Locale = step.Locale.empty() ? None : Some(Locale(step.Locale))};
+                    if (step.IsRolledBackFirst) {
+                        EXPECT_THROW(game->Atomically(
+                                         [&] {
+                                             (void)game->LogIn(id, {}, attributes);
+                                             throw RolledBack();
+                                         },
+                                         last[p].Player),
+                                     RolledBack);
+                    }
+                    last[p] = game->LogIn(id, {}, attributes);
                 }
                 last[p].Player.reset();
                 EXPECT_EQ(last[p].Result.Transaction.VersionAfterExecution.Value(),
-                          1 + cases[p].ChangesBefore + std::ssize(cases[p].Locales))
+                          1 + cases[p].ChangesBefore + std::ssize(cases[p].Logins))
                     << p;
             }
         }
@@ -3192,14 +3237,15 @@ TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowBetweenSnapshotsAndThePla
             for (std::size_t p = 0; p < cases.size(); ++p) {
                 const int version = last[p].Result.Transaction.VersionAfterExecution.Value();
                 int snapshot = 0;
+                int rows = 0;
                 database.Run("SELECT version FROM snapshots WHERE player = ?", {"p" + std::to_string(p)},
                              [&](const Row& row) { snapshot = row.Int(0); });
+                database.Run("SELECT count(*) FROM transactions WHERE player = ?", {"p" + std::to_string(p)},
+                             [&](const Row& row) { rows = row.Int(0); });
                 EXPECT_EQ(snapshot, std::max(1, version - version % PlayerStore::SnapshotInterval)) << p;
+                EXPECT_EQ(rows, 1 + cases[p].ChangesBefore + cases[p].LoginRows) << p;
             }
         }
-        EXPECT_EQ(CountIn(folder.Path(), "SELECT count(*) FROM transactions"),
-                  std::accumulate(cases.begin(), cases.end(), 0,
-                                  [](int sum, const Case& c) { return sum + 1 + c.ChangesBefore + c.LoginRows; }));
     }
 }
 

@@ -73,13 +73,6 @@ bool Is(const EventEnvelope& event) {
     return std::holds_alternative<Event>(event.Event);
 }
 
-/// What a login writes of a player who has not changed since: its time, and the locale that it brings, if any.
-bool IsLoginTime(const std::vector<EventEnvelope>& events) {
-    return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
-           std::ranges::all_of(
-               events, [](const EventEnvelope& event) { return Is<NewLogin>(event) || Is<LocaleChanged>(event); });
-}
-
 /// Whether `events` are what one login wrote, and nothing else.
 bool IsOneLogin(const std::vector<EventEnvelope>& events) {
     return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
@@ -89,10 +82,38 @@ bool IsOneLogin(const std::vector<EventEnvelope>& events) {
            });
 }
 
-/// The locale that the events leave, if they set one.
-const IEvent* LastLocale(const std::vector<EventEnvelope>& events) {
-    const auto last = std::ranges::find_if(events.rbegin(), events.rend(), Is<LocaleChanged>);
-    return last == events.rend() ? nullptr : &last->Event;
+/// Two logins' changes, one after the other, as one change that leads from the player before the first to the player
+/// after the second: the device tokens of both in the order in which they were added, since each adds only one that
+/// the player does not hold, and of what a login overwrites (its time, the locale, the catalog used) the latest, the
+/// catalog changing from the one that the first found.
+std::vector<EventEnvelope> JoinedLogins(const std::vector<EventEnvelope>& first,
+                                        const std::vector<EventEnvelope>& second) {
+    std::vector<EventEnvelope> joined;
+    std::ranges::copy_if(first, std::back_inserter(joined), Is<PushTokenAdded>);
+    std::ranges::copy_if(second, std::back_inserter(joined), Is<PushTokenAdded>);
+    const auto latest = [&](bool (*is)(const EventEnvelope&)) -> const EventEnvelope* {
+        for (const auto* events : {&second, &first}) {
+            if (const auto found = std::ranges::find_if(events->rbegin(), events->rend(), is);
+                found != events->rend()) {
+                return &*found;
+            }
+        }
+        return nullptr;
+    };
+    for (const auto is : {Is<LocaleChanged>, Is<NewLogin>}) {
+        if (const auto* event = latest(is)) {
+            joined.push_back(*event);
+        }
+    }
+    if (const auto* catalog = latest(Is<LastUsedCatalogUpdated>)) {
+        auto& event = joined.emplace_back(*catalog);
+        const auto earliest = std::ranges::find_if(first, Is<LastUsedCatalogUpdated>);
+        if (earliest != first.end()) {
+            std::get<LastUsedCatalogUpdated>(event.Event).OldValue =
+                std::get<LastUsedCatalogUpdated>(earliest->Event).OldValue;
+        }
+    }
+    return joined;
 }
 
 }  // namespace
@@ -621,25 +642,37 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     // stored, even what changed nothing, is kept to answer its repeat.
     const bool isNewNoLonger = stored.IsNew && !IsLoginAlone(data.TransactionEvents);
     const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
-    // A login that changes nothing but the time of login takes the place of the last login's change, so that logging in
-    // again and again keeps one row; the version rises all the same.
-    const auto folded = kind == KeyKind::Command && IsLoginTime(data.TransactionEvents)
-                            ? FoldedLogin(player, stored, data.TransactionEvents)
+    // A login that changes only what a login changes takes the place of the last login's change, so that logging in
+    // again and again keeps one row, whatever the logins bring; the version rises all the same.
+    const auto folded = kind == KeyKind::Command && !isFirst && IsOneLogin(data.TransactionEvents)
+                            ? FoldedLogin(player, stored, data.TransactionEvents, isSnapshot)
                             : std::nullopt;
     const auto write = [&] {
         // The database refuses a second row under the key, and a second change under the version.
         const auto kindNumber = static_cast<std::int64_t>(kind);
         if (folded) {
+            // The last login's change is known to lie at the version before, and the one that it joins at its own; a
+            // save that found either not there would otherwise be answered as kept while nothing was.
+            const auto notWhereKept = [&] {
+                return DatabaseException("The last login's change of player " + player.Value() +
+                                         " is not where it was kept.");
+            };
+            if (folded->At != before) {
+                _database.Run(
+                    "DELETE FROM transactions WHERE player = ? AND is_change = 1 AND version_after = ? AND tie_kind "
+                    "= 0 AND tie = ''",
+                    {player.Value(), before.Value()});
+                if (_database.Changes() != 1) {
+                    throw notWhereKept();
+                }
+            }
             _database.Run(
                 "UPDATE transactions SET version_after = ?, created_at = ?, events = ? WHERE player = ? AND "
                 "is_change = 1 AND version_after = ? AND tie_kind = 0 AND tie = ''",
-                {after.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(*folded), player.Value(),
-                 before.Value()});
-            // The last login's change is known to lie at the version before; a save that found it not there would
-            // otherwise be answered as kept while nothing was.
+                {after.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(folded->Events), player.Value(),
+                 folded->At.Value()});
             if (_database.Changes() != 1) {
-                throw DatabaseException("The last login's change of player " + player.Value() +
-                                        " is not where it was kept.");
+                throw notWhereKept();
             }
         } else {
             _database.Run(
@@ -673,7 +706,7 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
             remembered.IsLastChangeKnown = true;
             remembered.LastLogin.reset();
             if (folded && !isSnapshot) {
-                remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(*folded);
+                remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(folded->Events);
             } else if (kind == KeyKind::Command && !isSnapshot && IsOneLogin(data.TransactionEvents)) {
                 remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(data.TransactionEvents);
             }
@@ -686,8 +719,8 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
     return PlayerDataVersionIncreased{after};
 }
 
-std::optional<std::vector<EventEnvelope>> PlayerStore::FoldedLogin(const PlayerId& player, const Remembered& stored,
-                                                                   const std::vector<EventEnvelope>& login) {
+std::optional<PlayerStore::Fold> PlayerStore::FoldedLogin(const PlayerId& player, const Remembered& stored,
+                                                          const std::vector<EventEnvelope>& login, bool isSnapshot) {
     // Only a change that a load replays after the snapshot: one under it would be replayed on the snapshot once more.
     // What this store wrote last it knows without reading it again.
     std::optional<std::vector<EventEnvelope>> last;
@@ -698,26 +731,34 @@ std::optional<std::vector<EventEnvelope>> PlayerStore::FoldedLogin(const PlayerI
     } else {
         _database.Run(
             "SELECT created_at, events FROM transactions WHERE player = ?1 AND is_change = 1 AND version_after = ?2 "
-            "AND "
-            "tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE player = "
-            "?1)",
+            "AND tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE "
+            "player = ?1)",
             {player.Value(), stored.Version.Value()},
             [&](const Row& row) { last = Serializer::EventsFromBytes(row.Blob(1), DateTime{row.Long(0)}); });
     }
-    // The login may bring again only the locale that the last one set.
-    const auto* locale = LastLocale(login);
-    if (!last || !IsOneLogin(*last) || (locale && (!LastLocale(*last) || *LastLocale(*last) != *locale))) {
+    if (!last || !IsOneLogin(*last)) {
         return std::nullopt;
     }
-    // A login's time replaces the one before and nothing else reads it, so the last login's change with the new time
-    // in place of its own leads from the version before it to the player as it is now.
-    const auto& time = *std::ranges::find_if(login, Is<NewLogin>);
-    for (auto& event : *last) {
-        if (Is<NewLogin>(event)) {
-            event = time;
-        }
+    // A login's change replaces nothing that a change after it reads, so the last login's change joined with this one
+    // leads from the version before it to the player as it is now.
+    Fold fold{JoinedLogins(*last, login), stored.Version};
+    if (!isSnapshot) {
+        return fold;
     }
-    return last;
+    // A snapshot of the player as it is now makes every change under it one that no load replays, so a login's change
+    // just before the last one may take the place of both: logins alone then keep one row, not one a snapshot.
+    _database.Run(
+        "SELECT earlier.version_after, earlier.created_at, earlier.events FROM transactions last JOIN transactions "
+        "earlier ON earlier.player = last.player AND earlier.is_change = 1 AND earlier.version_after = "
+        "last.version_before AND earlier.tie_kind = 0 AND earlier.tie = '' AND earlier.kind = 0 WHERE last.player = ? "
+        "AND last.is_change = 1 AND last.version_after = ? AND last.tie_kind = 0 AND last.tie = ''",
+        {player.Value(), stored.Version.Value()}, [&](const Row& row) {
+            const auto earlier = Serializer::EventsFromBytes(row.Blob(2), DateTime{row.Long(1)});
+            if (IsOneLogin(earlier)) {
+                fold = {JoinedLogins(earlier, fold.Events), PlayerDataVersion(row.Int(0))};
+            }
+        });
+    return fold;
 }
 
 PlayerStore::Remembered PlayerStore::Stored(const PlayerId& player) {

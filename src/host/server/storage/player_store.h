@@ -108,11 +108,18 @@ private:
     Backend::ISaveDataResult SaveTransaction(Backend::IUnitOfWork& unit,
                                              const Backend::PlayerCommandResultTransaction& data, KeyKind kind,
                                              std::string_view id);
-    /// What the player's last change becomes when a login that changes nothing but the player's time of login takes
-    /// its place, if that change was a login too; the change then leads from its own version before to the login's.
+    /// Where a login's change is kept in place of the player's last change, if that was a login too, and what the one
+    /// row then holds: it leads from its own version before to the new login's.
+    struct Fold {
+        std::vector<Backend::EventEnvelope> Events;
+        /// The version after the change whose row takes the login's place.
+        Backend::PlayerDataVersion At;
+    };
     struct Remembered;
-    [[nodiscard]] std::optional<std::vector<Backend::EventEnvelope>> FoldedLogin(
-        const Backend::PlayerId& player, const Remembered& stored, const std::vector<Backend::EventEnvelope>& login);
+    /// `isSnapshot` tells that the login's save writes a snapshot, under which a login's change before the last one
+    /// may be joined as well.
+    [[nodiscard]] std::optional<Fold> FoldedLogin(const Backend::PlayerId& player, const Remembered& stored,
+                                                  const std::vector<Backend::EventEnvelope>& login, bool isSnapshot);
     /// Forgets the oldest new players who are not in play, while there are too many, looking at only a few.
     void MakeRoom(const Backend::PlayerId& player, const std::function<bool(const Backend::PlayerId&)>& isConnected);
     /// Deletes all that is kept of a player taken out of the new ones.
