@@ -2817,7 +2817,7 @@ TEST(PlayerStoreTest, PlayersNearTheSizeBoundAreHeldOnlyWithinTheBytesThatHeldPl
     EXPECT_EQ(stepsOfLogin(players - 2), held);
 }
 
-TEST(PlayerStoreTest, AHeldPlayerIsTakenToHoldAtLeastTheMemoryThatItTakes) {
+TEST(PlayerStoreTest, AHeldPlayerIsTakenToHoldTheMemoryThatItTakesAndLittleMore) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     GTEST_SKIP() << "The sanitizers' allocators keep what the system's counts apart.";
@@ -2854,7 +2854,8 @@ TEST(PlayerStoreTest, AHeldPlayerIsTakenToHoldAtLeastTheMemoryThatItTakes) {
         const auto takes = mallinfo2().uordblks - before;
         const auto taken = game.HeldBytes() - counted;
         EXPECT_GE(taken, takes) << id.Value();
-        EXPECT_LE(taken, 4 * takes + GameService::HeldPlayerOverhead) << id.Value();
+        // Nor much more, so that the bound on all players in memory holds as many as fit in it.
+        EXPECT_LE(taken, 4 * takes / 3 + GameService::HeldPlayerOverhead) << id.Value();
     }
 }
 

@@ -65,11 +65,11 @@ public:
     static constexpr std::size_t MaxHeldPlayers = 256;
     static constexpr std::size_t MaxHeldBytes = 64 * 1024 * 1024;
     static constexpr std::size_t HeldPlayerOverhead = 128 * 1024;
-    static constexpr std::size_t HeldBytesPerItem = 640;
+    static constexpr std::size_t HeldBytesPerItem = 560;
     /// What all players in memory, those connected included, are taken to hold together at most, counted as a held
     /// player is. Past it, the player served longest ago lets go of what it holds in memory, its connections staying
     /// as they are, and its next request reads it again from the store. As many starter players as there may be
-    /// connections, each taken to hold some 132 KiB, fit within it; of players made of 21,000 modules, some 34.
+    /// connections, each taken to hold some 132 KiB, fit within it; of players made of 21,000 modules, some 39.
     static constexpr std::size_t MaxPlayerBytes = 576 * 1024 * 1024;
 
     /// What a player weighs, as the answer to a login writes it, before a change and after it.
