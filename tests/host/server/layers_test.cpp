@@ -3165,6 +3165,8 @@ TEST(PlayerStoreTest, LoggingInAgainAndAgainKeepsOneRowWhateverTheLoginsBringAnd
         {0, steps(many, [](int i) { return Step{i % 2 == 0 ? "en" : "de"}; }), 2},
         {0, steps(many, [](int i) { return Step{.IsOtherCatalog = i % 3 == 1}; }), 2},
         {0, steps(many, [](int i) { return Step{.Token = i % 10 == 3 ? "device" + std::to_string(i) : ""}; }), 2},
+        // Device tokens that fill a login's change under the snapshot leave it as it is.
+        {0, steps(many, [](int i) { return Step{.Token = std::to_string(i) + std::string(2000, 't')}; }), 3},
         {0,
          {{},
           {.Locale = "de", .IsRolledBackFirst = true},

@@ -48,6 +48,11 @@ constexpr const char* OthersPath = "ids";
 /// The oldest new players that one login looks at to make room, so that what a login costs does not grow with the new
 /// players who are connected.
 constexpr int MaxLookedAtForRoom = 32;
+/// The bytes of a login's change under the snapshot that a login writing the next snapshot still joins. A login's
+/// change holds the device tokens that its logins added, which a player may gather up to its kept size: past this,
+/// the change stays as it is, so that no login joins more than this again, and a player's logins keep a row for each
+/// such part of its tokens' bytes and two more.
+constexpr std::int64_t MaxJoinedLoginBytes = 64 * 1024;
 
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
@@ -746,13 +751,15 @@ std::optional<PlayerStore::Fold> PlayerStore::FoldedLogin(const PlayerId& player
         return fold;
     }
     // A snapshot of the player as it is now makes every change under it one that no load replays, so a login's change
-    // just before the last one may take the place of both: logins alone then keep one row, not one a snapshot.
+    // just before the last one may take the place of both: logins alone then keep one row, not one a snapshot, unless
+    // their device tokens fill it.
     _database.Run(
         "SELECT earlier.version_after, earlier.created_at, earlier.events FROM transactions last JOIN transactions "
         "earlier ON earlier.player = last.player AND earlier.is_change = 1 AND earlier.version_after = "
-        "last.version_before AND earlier.tie_kind = 0 AND earlier.tie = '' AND earlier.kind = 0 WHERE last.player = ? "
-        "AND last.is_change = 1 AND last.version_after = ? AND last.tie_kind = 0 AND last.tie = ''",
-        {player.Value(), stored.Version.Value()}, [&](const Row& row) {
+        "last.version_before AND earlier.tie_kind = 0 AND earlier.tie = '' AND earlier.kind = 0 AND "
+        "length(earlier.events) <= ?3 WHERE last.player = ?1 AND last.is_change = 1 AND last.version_after = ?2 AND "
+        "last.tie_kind = 0 AND last.tie = ''",
+        {player.Value(), stored.Version.Value(), MaxJoinedLoginBytes}, [&](const Row& row) {
             const auto earlier = Serializer::EventsFromBytes(row.Blob(2), DateTime{row.Long(1)});
             if (IsOneLogin(earlier)) {
                 fold = {JoinedLogins(earlier, fold.Events), PlayerDataVersion(row.Int(0))};
