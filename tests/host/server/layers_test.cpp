@@ -3561,6 +3561,95 @@ TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {
     EXPECT_EQ(rename(player, "later"), 3);
 }
 
+TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeIsTakenBackInTheHeldPlayerAsTheStoreHoldsIt) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    const PlayerId id("near the edge");
+    PlayerSnapshot grown;
+    {
+        GameService game(catalog, folder.Path(), /*isDeveloper=*/true);
+        const auto player = game.LogIn(id).Player;
+        (void)game.Execute(*player, TransactionId("name"), GameModel::ChangeNameCommand("N"));
+        grown = *game.GetPlayer(*player).Snapshot;
+    }
+    // Within a few bytes of the kept size, as logins that bring device tokens grow a player.
+    {
+        auto& tokens = grown.PushTokenStorage.Tokens;
+        for (const std::size_t length : {200, 20}) {
+            while (Serializer::PlayerSize(grown) < GameService::MaxKeptSize - 30 * length) {
+                tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
+            }
+        }
+        Database database(folder.Path() / "players.sqlite", "SELECT 1");
+        database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(grown)});
+    }
+    GameService game(catalog, folder.Path(), true);
+    const auto player = game.LogIn(id).Player;
+    const auto execute = [&](const std::string& tx, std::string_view type, const std::string& json) {
+        const auto command = GameModel::ReadCommand(type, json);
+        std::optional<Transaction> done;
+        game.Atomically(
+            [&] {
+                done = game.Execute(*player, TransactionId(tx), *command);
+                if (!done->Events.empty()) {
+                    game.RequireLoadable(*player, *done);
+                }
+            },
+            player);
+        return *done;
+    };
+    const auto room = [&] {
+        return static_cast<std::int64_t>(GameService::MaxKeptSize) -
+               static_cast<std::int64_t>(Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot));
+    };
+    const auto definition = [](std::size_t idLength) {
+        return R"({"BattleDefinition":{"GameId":")" + std::string(idLength, 'g') + R"(","GameMode":1,"Opponents":[]}})";
+    };
+    const std::string_view Definition = GameModel::UpdateBattleDefinitionCommand::TypeName;
+    const std::string_view Rename = GameModel::ChangeNameCommand::TypeName;
+    // A definition that leaves fewer bytes to the kept size than a longest name adds.
+    (void)execute("first definition", Definition, definition(1));
+    const auto length = static_cast<std::size_t>(room() - 10);
+    ASSERT_LT(length, 1'000U);
+    (void)execute("filling definition", Definition, definition(length));
+    ASSERT_GE(room(), 0);
+    ASSERT_LT(room(), 30);
+
+    // Each grows the player past the kept size after its change, and so is refused. A change of held items or of the
+    // profile is taken back where it was made; one that adds items has the player read again.
+    const struct {
+        std::string Name;
+        std::string_view Type;
+        std::string Json;
+        bool IsTakenBack;
+    } refusals[] = {
+        {"a longer definition", Definition, definition(length + 40), true},
+        {"a longer name after it", Rename, R"({"NewName":")" + std::string(32, 'n') + R"("})", true},
+        {"new modules", GameModel::CheatAddAllModulesCommand::TypeName, R"({"Amount":100})", false},
+    };
+    for (int n = 0; const auto& [name, type, json, isTakenBack] : refusals) {
+        const auto* held = player->Player();
+        const auto version = player->Version();
+        EXPECT_THROW((void)execute("refused " + std::to_string(n++), type, json), Gateway::ServerException) << name;
+        EXPECT_EQ(player->Player() == held, isTakenBack) << name;
+        PlayerState fresh(id);
+        const auto stored = game.GetPlayer(fresh);
+        const auto kept = game.GetPlayer(*player);
+        EXPECT_EQ(kept.Version, stored.Version) << name;
+        EXPECT_EQ(Some(kept.Version), version) << name;
+        EXPECT_TRUE(*kept.Snapshot == *stored.Snapshot) << name;
+        EXPECT_EQ(*game.WritePlayer(*player).Bytes, AsText(Serializer::PlayerToBytes(*stored.Snapshot))) << name;
+    }
+    // What follows finds the player as the store holds it, and a repeat of what was answered before is answered alike.
+    const auto answered = execute("short definition", Definition, definition(2));
+    EXPECT_EQ(answered.VersionAfterExecution, game.Store().StoredVersion(id));
+    EXPECT_EQ(answered.VersionAfterExecution.Value(), answered.VersionBeforeExecution.Value() + 1);
+    const auto repeat = execute("short definition", Definition, definition(2));
+    EXPECT_EQ(repeat, answered);
+    PlayerState fresh(id);
+    EXPECT_TRUE(*game.GetPlayer(*player).Snapshot == *game.GetPlayer(fresh).Snapshot);
+}
+
 TEST(PlayerStoreTest, SaveOverANewerPlayerIsRefusedAndCanBeRepeated) {
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);

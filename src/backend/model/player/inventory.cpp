@@ -241,10 +241,25 @@ void Inventory::Play(const IEvent& event) {
 
 // The next segment is the item's number, which spares a replay the search through all items.
 IEventsPlayer* Inventory::FindChild(const EventPath& path) {
+    return const_cast<Item*>(ItemAt(path));
+}
+
+const Item* Inventory::ItemAt(const EventPath& path) const {
+    if (path.Value().size() <= Path().Value().size()) {
+        return nullptr;
+    }
     const auto below = std::string_view(path.Value()).substr(Path().Value().size() + 1);
     const auto number = Numbers::TryParseInt(below.substr(0, below.find(EventPath::Delimiter)));
     const auto* item = number ? _items.Find(ItemId(*number)) : nullptr;
     return item ? item->get() : nullptr;
+}
+
+void Inventory::PutBack(const ItemSnapshot& snapshot) {
+    auto* held = _items.Find(snapshot.Id);
+    Ensure::That(held != nullptr, "Only a held item is put back.");
+    auto item = Item::Restore(Context(), Path(), snapshot);
+    (*held)->Detach();
+    *held = std::move(item);
 }
 
 const ICatalog& Inventory::Catalog() const {

@@ -57,6 +57,14 @@ Written& WrittenOf(PlayerState& player) {
     return *static_cast<Written*>(kept.get());
 }
 
+/// A copy of the weights or of how the player was written, which the change after it may alter in place.
+std::shared_ptr<void> CopyOf(TypeKey type, const std::shared_ptr<void>& model) {
+    if (type == KeyOf<Weights>()) {
+        return std::make_shared<Weights>(*static_cast<const Weights*>(model.get()));
+    }
+    return std::make_shared<Written>(*static_cast<const Written*>(model.get()));
+}
+
 /// The parts of the cached player that are touched, the others left empty.
 PlayerSnapshot PartsOf(const Player& cached, const std::array<bool, PlayerParts>& isTouched) {
     return {
@@ -414,18 +422,42 @@ WrittenPlayer GameService::WritePlayer(PlayerState& player) const {
 void GameService::Atomically(const std::function<void()>& work, const PlayerHandle& player) {
     const auto* before = player.get();
     const auto mark = player ? player->Mark() : 0;
+    const ScopeExit forgetUndo([&] {
+        if (player && _undoing == player.get()) {
+            player->DropUndo();
+        }
+        _undoing = nullptr;
+        _undoingModels.clear();
+    });
     try {
         _store.Transact(work);
     } catch (...) {
-        // What the work changed of the cached player, its version included, is rolled back with the store's. Work that
-        // changed nothing of it, as a refused command, leaves it as the store holds it, so it is not read again.
-        if (player && (player.get() != before || player->Mark() != mark)) {
+        // What the work changed of the cached player, its version included, is rolled back with the store's: taken back
+        // where the change kept what it touched, else by reading the player again. Work that changed nothing of it, as
+        // a command that its handler refused, leaves it as the store holds it.
+        if (player && (player.get() != before || (player->Mark() != mark && !TakeBack(*player, mark)))) {
             player->DetachPlayer();
         }
         Served(player);
         throw;
     }
     Served(player);
+}
+
+bool GameService::TakeBack(PlayerState& player, std::uint64_t markBefore) {
+    // Only a change kept from where the work began, as the store holds the player, may be taken back to it.
+    if (_undoing != &player || _undoingFrom != markBefore || !player.Undo()) {
+        return false;
+    }
+    // The models bound to the player may hold what the change made of it; its weights and how it was written are
+    // those from before the change.
+    player.DomainModels.clear();
+    for (auto& [type, model] : _undoingModels) {
+        player.DomainModels.emplace(type, std::move(model));
+    }
+    _undoingModels.clear();
+    WeighHeld(player, WeightsOf(player).Whole);
+    return true;
 }
 
 void GameService::Served(const PlayerHandle& player) noexcept {
@@ -536,11 +568,24 @@ bool GameService::Accepts(std::string_view commandType) const {
     return std::ranges::count(_engine.RegisteredCommands(), commandType) > 0;
 }
 
-Transaction GameService::Execute(PlayerState& player, const TransactionId& id, const ICommand& command) const {
+Transaction GameService::Execute(PlayerState& player, const TransactionId& id, const ICommand& command) {
     // A cached player was weighed at its version by the login or the checked change that left it there, so only one
     // that the change would read is weighed before it.
     if (!player.Player() || !player.Version()) {
         ReadWeighed(player);
+    }
+    // Near the kept size a change may be refused after it ran, which would otherwise read the whole player again.
+    if (const auto& weights = WeightsOf(player);
+        weights.Version == player.Version() && weights.Whole + UndoMargin > MaxKeptSize) {
+        _undoingModels.clear();
+        for (const auto type : {KeyOf<Weights>(), KeyOf<Written>()}) {
+            if (const auto model = player.DomainModels.find(type); model != player.DomainModels.end()) {
+                _undoingModels.emplace_back(type, CopyOf(type, model->second));
+            }
+        }
+        player.KeepUndo();
+        _undoing = &player;
+        _undoingFrom = player.Mark();
     }
     return _engine.Handle(player, Source, RequestId(id.Value()), id, command);
 }

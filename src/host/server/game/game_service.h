@@ -108,9 +108,10 @@ public:
     /// Keeps a token that the new player brought, as `IssueInstallToken` keeps one that it makes.
     void KeepInstallToken(const Backend::PlayerId& id, std::string_view token);
 
-    /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and the player that `player` holds
-    /// is read again where the work changed anything of it. Either way the player counts as served last, and the
-    /// players served longest ago let go of what they hold in memory where all together hold more than they may.
+    /// Keeps what `work` stores only if it returns. Otherwise nothing is stored, and what the work changed of the
+    /// player that `player` holds is taken back, or the player read again where its change cannot be. Either way the
+    /// player counts as served last, and the players served longest ago let go of what they hold in memory where all
+    /// together hold more than they may.
     void Atomically(const std::function<void()>& work, const PlayerHandle& player);
     /// Throws if `change`, its last, has grown the player past `MaxKeptSize`, beyond which it could soon no longer be
     /// sent whole as a login must. Where what the player weighed before is unknown, as after a change that went
@@ -123,9 +124,11 @@ public:
 
     [[nodiscard]] bool Accepts(std::string_view commandType) const;
     /// Weighs the player before the change only where it reads the player: one cached was weighed at its version by
-    /// the login or the check of the change that left it there.
+    /// the login or the check of the change that left it there. Of a player within `UndoMargin` of `MaxKeptSize`, or
+    /// past it, what the change touches is kept as it was, so that a refusal at the kept size takes back only that.
     Backend::Transaction Execute(Backend::PlayerState& player, const Backend::TransactionId& id,
-                                 const Backend::ICommand& command) const;
+                                 const Backend::ICommand& command);
+    static constexpr std::size_t UndoMargin = 64 * 1024;
 
     [[nodiscard]] FoundGame FindGame(Backend::PlayerState& player, GameModel::GameMode mode);
     /// Of a game that the server did not open for the player, whether never issued or closed, nothing of the player is
@@ -137,6 +140,9 @@ private:
     static constexpr std::size_t MinSweep = 64;
 
     static void RequireLoadable(std::size_t playerSize);
+    /// Puts the player back as it was before the change of the current request, as weighed and written then too.
+    /// False where that cannot be done, and the player is then to be read again.
+    [[nodiscard]] bool TakeBack(Backend::PlayerState& player, std::uint64_t markBefore);
     /// Reads the player, which is not cached, and weighs it whole, so that the change after it knows what the player
     /// weighed before.
     void ReadWeighed(Backend::PlayerState& player) const;
@@ -216,6 +222,11 @@ private:
     std::list<Backend::PlayerId> _residentOrder;
     std::size_t _playerBytes = 0;
     std::size_t _maxPlayerBytes;
+    /// The player whose change may be taken back, at the mark that it had before the change, and what it was weighed
+    /// and written in then.
+    Backend::PlayerState* _undoing = nullptr;
+    std::uint64_t _undoingFrom = 0;
+    std::vector<std::pair<TypeKey, std::shared_ptr<void>>> _undoingModels;
     /// The size of `_online` at which those who have left are dropped from it.
     std::size_t _sweepAt = MinSweep;
 };
