@@ -285,17 +285,24 @@ TEST_F(HeldRequests, PastTheBoundALargeRequestThatWaitsForTheWorkerStaysWhileAFr
 }
 
 /// A server whose answers are each a megabyte of the request's byte, far more than the system takes of one for a peer
-/// that reads none, and that holds two and a half of them past the system's buffers.
+/// that reads none, and that holds two and a half of them past the system's buffers. A request of 0 is answered with
+/// that byte alone.
 class HeldAnswers : public testing::Test {
 protected:
     static constexpr std::size_t Size = 1'000'000;
     static inline const Bytes Header{0x00, 0x0F, 0x42, 0x40};
 
-    /// Once its answer is made.
+    /// Once its answer is handed out and those held past the bound beside it have gone: the answer to a request sent
+    /// after its answer was made comes only after that.
     std::unique_ptr<RawClient> Ask(std::uint8_t payload, int receiveBufferSize = 0) {
         auto client = std::make_unique<RawClient>(_server.Port(), Bytes{0, 0, 0, 1, payload}, receiveBufferSize);
-        std::unique_lock guard(_lock);
-        _answered.wait(guard, [&] { return _made == payload; });
+        {
+            std::unique_lock guard(_lock);
+            _answered.wait(guard, [&] { return _made == payload; });
+        }
+        RawClient after(_server.Port(), {0, 0, 0, 1, 0});
+        EXPECT_EQ(after.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
+        EXPECT_EQ(after.Read(1), Bytes{0});
         return client;
     }
 
@@ -310,6 +317,9 @@ private:
     const FrameServer _server{0,
                               [this] {
                                   return FrameHandler{[this](ByteView request) {
+                                      if (request[0] == 0) {
+                                          return Bytes{0};
+                                      }
                                       const std::lock_guard guard(_lock);
                                       ++_made;
                                       _answered.notify_all();
