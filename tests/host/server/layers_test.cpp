@@ -3571,6 +3571,31 @@ TEST(PlayerStoreTest, WorkThatFailsAfterItsChangeKeepsNoneOfIt) {
     EXPECT_EQ(rename(player, "later"), 3);
 }
 
+namespace {
+
+/// A command as a client's request makes it: kept only if the player it leaves may still be loaded.
+Transaction ExecuteChecked(GameService& game, const PlayerHandle& player, const std::string& tx, std::string_view type,
+                           const std::string& json) {
+    const auto command = GameModel::ReadCommand(type, json);
+    std::optional<Transaction> done;
+    game.Atomically(
+        [&] {
+            done = game.Execute(*player, TransactionId(tx), *command);
+            if (!done->Events.empty()) {
+                game.RequireLoadable(*player, *done);
+            }
+        },
+        player);
+    return *done;
+}
+
+std::int64_t RoomToKeptSize(GameService& game, PlayerState& player) {
+    return static_cast<std::int64_t>(GameService::MaxKeptSize) -
+           static_cast<std::int64_t>(Serializer::PlayerSize(*game.GetPlayer(player).Snapshot));
+}
+
+}  // namespace
+
 TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeIsTakenBackInTheHeldPlayerAsTheStoreHoldsIt) {
     const Testing::TempFolder folder;
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
@@ -3596,22 +3621,9 @@ TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeIsTakenBackInTheHeldPlayerAsThe
     GameService game(catalog, folder.Path(), true);
     const auto player = game.LogIn(id).Player;
     const auto execute = [&](const std::string& tx, std::string_view type, const std::string& json) {
-        const auto command = GameModel::ReadCommand(type, json);
-        std::optional<Transaction> done;
-        game.Atomically(
-            [&] {
-                done = game.Execute(*player, TransactionId(tx), *command);
-                if (!done->Events.empty()) {
-                    game.RequireLoadable(*player, *done);
-                }
-            },
-            player);
-        return *done;
+        return ExecuteChecked(game, player, tx, type, json);
     };
-    const auto room = [&] {
-        return static_cast<std::int64_t>(GameService::MaxKeptSize) -
-               static_cast<std::int64_t>(Serializer::PlayerSize(*game.GetPlayer(*player).Snapshot));
-    };
+    const auto room = [&] { return RoomToKeptSize(game, *player); };
     const auto definition = [](std::size_t idLength) {
         return R"({"BattleDefinition":{"GameId":")" + std::string(idLength, 'g') + R"(","GameMode":1,"Opponents":[]}})";
     };
@@ -3658,6 +3670,144 @@ TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeIsTakenBackInTheHeldPlayerAsThe
     EXPECT_EQ(repeat, answered);
     PlayerState fresh(id);
     EXPECT_TRUE(*game.GetPlayer(*player).Snapshot == *game.GetPlayer(fresh).Snapshot);
+}
+
+TEST(PlayerStoreTest, ChangesOfItemsWalletAndProfileNearTheKeptSizeLeaveTheHeldPlayerAsTheStoreHoldsIt) {
+    const Testing::TempFolder folder;
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    const PlayerId id("near the edge");
+    PlayerSnapshot grown;
+    std::int64_t grownVersion = 0;
+    {
+        GameService game(catalog, folder.Path(), /*isDeveloper=*/true);
+        const auto player = game.LogIn(id).Player;
+        (void)game.Execute(*player, TransactionId("name"), GameModel::ChangeNameCommand("N"));
+        // Robots that may be upgraded, the money for it, and modules to fit.
+        (void)game.Execute(*player, TransactionId("level"), GameModel::CheatSetMaxLevelCommand());
+        for (const auto* currency : {"gold", "silver"}) {
+            (void)game.Execute(*player, TransactionId(currency),
+                               GameModel::CheatAddCurrencyCommand(currency, 1'000'000));
+        }
+        (void)game.Execute(*player, TransactionId("modules"), GameModel::CheatAddAllModulesCommand(1));
+        const auto stored = game.GetPlayer(*player);
+        grown = *stored.Snapshot;
+        grownVersion = stored.Version.Value();
+    }
+    // Beside each, an item that the player lacks.
+    std::vector<int> robots{999'999}, modules{999'998};
+    for (const auto& item : grown.Inventory.Items) {
+        (item.BlueprintId.Value().starts_with("module_") ? modules : robots).push_back(item.Id.Value());
+    }
+    {
+        auto& tokens = grown.PushTokenStorage.Tokens;
+        for (const std::size_t length : {200, 20}) {
+            while (Serializer::PlayerSize(grown) < GameService::MaxKeptSize - 30 * length) {
+                tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
+            }
+        }
+        Database database(folder.Path() / "players.sqlite", "SELECT 1");
+        // As the last change left it, so that none is replayed over it.
+        database.Run("UPDATE snapshots SET data = ?, version = ?", {Serializer::PlayerToBytes(grown), grownVersion});
+    }
+    GameService game(catalog, folder.Path(), true);
+    const auto player = game.LogIn(id).Player;
+    const auto execute = [&](const std::string& tx, std::string_view type, const std::string& json) {
+        return ExecuteChecked(game, player, tx, type, json);
+    };
+    const auto room = [&] { return RoomToKeptSize(game, *player); };
+    const auto definition = [](std::int64_t idLength) {
+        return R"({"BattleDefinition":{"GameId":")" + std::string(std::max<std::int64_t>(idLength, 1), 'g') +
+               R"(","GameMode":1,"Opponents":[]}})";
+    };
+    const auto isAsStored = [&](const std::string& step) {
+        PlayerState fresh(id);
+        const auto stored = game.GetPlayer(fresh);
+        const auto kept = game.GetPlayer(*player);
+        EXPECT_EQ(kept.Version, stored.Version) << step;
+        EXPECT_TRUE(*kept.Snapshot == *stored.Snapshot) << step;
+        EXPECT_EQ(*game.WritePlayer(*player).Bytes, AsText(Serializer::PlayerToBytes(*stored.Snapshot))) << step;
+        return !::testing::Test::HasFailure();
+    };
+    std::int64_t definitionLength = 1;
+    (void)execute("first definition", GameModel::UpdateBattleDefinitionCommand::TypeName, definition(1));
+
+    enum Kind { Fill, Definition, Rename, Upgrade, Install, Removal, Kinds };
+    std::mt19937 random(20261230);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    const auto any = [&](const std::vector<int>& items) {
+        return items[static_cast<std::size_t>(draw(0, static_cast<int>(items.size()) - 1))];
+    };
+    // Of each kind: refused at the kept size and taken back, refused so and read again, refused by its handler,
+    // answered.
+    std::array<std::array<int, 4>, Kinds> outcomes{};
+    for (int step = 0; step < 200; ++step) {
+        const auto kind = static_cast<Kind>(draw(0, Kinds - 1));
+        std::int64_t length = 0;
+        std::string_view type;
+        std::string json;
+        switch (kind) {
+            case Fill:
+                // Leaves a few bytes to the kept size, fewer than most changes add.
+                length = definitionLength + room() - draw(0, 6);
+                type = GameModel::UpdateBattleDefinitionCommand::TypeName;
+                json = definition(length);
+                break;
+            case Definition:
+                length = definitionLength + draw(-40, 40);
+                type = GameModel::UpdateBattleDefinitionCommand::TypeName;
+                json = definition(length);
+                break;
+            case Rename:
+                type = GameModel::ChangeNameCommand::TypeName;
+                json = R"({"NewName":")" + std::string(static_cast<std::size_t>(draw(1, 40)), char('a' + step % 26)) +
+                       R"("})";
+                break;
+            case Upgrade:
+                type = GameModel::UpgradeRobotCommand::TypeName;
+                json = R"({"ItemId":)" + std::to_string(any(robots)) + "}";
+                break;
+            case Install:
+            case Removal:
+                type = GameModel::InstallModuleCommand::TypeName;
+                json = R"({"RobotItemId":)" + std::to_string(any(robots)) + R"(,"ModuleItemId":)" +
+                       std::to_string(kind == Install ? any(modules) : -1) + R"(,"SlotIndex":)" +
+                       std::to_string(draw(0, 1)) + "}";
+                break;
+            case Kinds: break;
+        }
+        const auto name = "step " + std::to_string(step) + ": " + json.substr(0, 80);
+        const auto* held = player->Player();
+        const auto version = player->Version();
+        std::optional<Transaction> answered;
+        try {
+            answered = execute(name, type, json);
+        } catch (const Gateway::ServerException& refused) {
+            ASSERT_THAT(refused.what(), ::testing::HasSubstr("too large")) << name;
+            ++outcomes[kind][player->Player() == held ? 0 : 1];
+            EXPECT_EQ(player->Version(), version) << name;
+        } catch (const std::exception&) {
+            ++outcomes[kind][2];
+        }
+        ASSERT_TRUE(isAsStored(name));
+        if (answered) {
+            ++outcomes[kind][3];
+            if (kind == Fill || kind == Definition) {
+                definitionLength = std::max<std::int64_t>(length, 1);
+            }
+            EXPECT_EQ(execute(name, type, json), *answered) << name;
+            ASSERT_TRUE(isAsStored(name + ", repeated"));
+        }
+    }
+    // The draws reached each outcome that the rule is about: an upgrade changes a robot and the wallet together.
+    for (const auto kind : {Definition, Rename, Upgrade, Removal}) {
+        EXPECT_GT(outcomes[kind][0], 0) << kind;
+    }
+    for (const auto kind : {Rename, Upgrade, Install, Removal}) {
+        EXPECT_GT(outcomes[kind][2], 0) << kind;
+    }
+    for (int kind = 0; kind < Kinds; ++kind) {
+        EXPECT_GT(outcomes[kind][3], 0) << kind;
+    }
 }
 
 TEST(PlayerStoreTest, SaveOverANewerPlayerIsRefusedAndCanBeRepeated) {
