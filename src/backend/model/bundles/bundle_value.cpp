@@ -62,11 +62,21 @@ const To& ReadStored(const BundleValue& value, std::string_view target) {
 template <Number To>
 constexpr auto FromNumber = []<Number From>(const From& number) { return Convert<To>(number); };
 
+/// As a single value converts, except that a 64-bit element read as 32 bits keeps its low 32 bits, unchecked.
+template <Number To>
+constexpr auto FromElement = []<Number From>(const From& number) {
+    if constexpr (std::same_as<To, int> && std::same_as<From, std::int64_t>) {
+        return static_cast<int>(number);
+    } else {
+        return Convert<To>(number);
+    }
+};
+
 template <Number To>
 std::vector<To> ReadNumbers(const BundleValue& value, std::string_view target) {
     return Read<std::vector<To>>(value, target, []<Number From>(const std::vector<From>& numbers) {
         std::vector<To> converted(numbers.size());
-        std::ranges::transform(numbers, converted.begin(), FromNumber<To>);
+        std::ranges::transform(numbers, converted.begin(), FromElement<To>);
         return converted;
     });
 }

@@ -67,6 +67,7 @@ public:
     [[nodiscard]] TimeSpan AsTimeSpan() const;
     [[nodiscard]] DateTimeOffset AsDateTime() const;
     [[nodiscard]] const Bytes& AsByteArray() const;
+    /// A 64-bit element keeps its low 32 bits, with no range test: 4,294,967,301 reads as 5.
     [[nodiscard]] std::vector<int> AsIntArray() const;
     [[nodiscard]] std::vector<std::int64_t> AsLongArray() const;
     [[nodiscard]] std::vector<double> AsDoubleArray() const;

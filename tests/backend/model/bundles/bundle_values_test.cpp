@@ -59,7 +59,10 @@ TEST(BundleValue, EveryKindConvertsOnlyToItsRelatives) {
         {Morning, "DateTimeOffset: Int64=638455680000000000 DateTimeOffset=09.03.2024 10:00:00"},
         {Bytes{0x0A, 0xFF}, "Byte[]: Byte[]=0A-FF"},
         {std::vector{1, 2}, "Int64[]: Int32[]=[1,2] Int64[]=[1,2] Double[]=[1.0000,2.0000]"},
-        {std::vector{Wide}, "Int64[]: Int32[]! Int64[]=[4294967301] Double[]=[4294967301.0000]"},
+        // An element keeps its low 32 bits, where a single value read as Int32 overflows.
+        {std::vector{Wide, -Wide, std::int64_t{2'147'483'648}},
+         "Int64[]: Int32[]=[5,-5,-2147483648] Int64[]=[4294967301,-4294967301,2147483648] "
+         "Double[]=[4294967301.0000,-4294967301.0000,2147483648.0000]"},
         {std::vector{2.5f}, "Double[]: Int32[]=[2] Int64[]=[2] Double[]=[2.5000]"},
         {std::vector{true, false}, "Boolean[]: Boolean[]=[True,False]"},
         {std::vector<std::string>{"a", ""}, "String[]: String[]=[a,]"},
