@@ -97,20 +97,23 @@ LocalNotification& LocalNotification::SetBageNumber(int number) {
     return *this;
 }
 
-void LocalNotification::Show() const {
-    NotificationManagement::ShowLocalNotification(_message, _when, _bageNumber, _userInfo);
+void LocalNotification::Show() {
+    NotificationManagement::ShowLocalNotification(_message, _when, _bageNumber, &_userInfo);
 }
 
 void NotificationManagement::ShowLocalNotification(std::string message) {
     ShowLocalNotification(std::move(message), Runtime::Current().Clock().UtcNow());
 }
 
-void NotificationManagement::ShowLocalNotification(std::string message, DateTime when, int, Properties record) {
+void NotificationManagement::ShowLocalNotification(std::string message, DateTime when, int, Properties* record) {
     if (message.empty()) {
         throw ArgumentException("Message is empty");
     }
-    record.Set("when", EpochMilliseconds(when));
-    JniDispatcher::DispatchStatic(ManagerClassName, "showNotification", {message, Serializer::Serialize(record)});
+    Properties empty;
+    auto& filled = record ? *record : empty;
+    filled.Set("when", EpochMilliseconds(when));
+    // Written now, so that the caller may change its record as soon as the call returns.
+    JniDispatcher::DispatchStatic(ManagerClassName, "showNotification", {message, Serializer::Serialize(filled)});
 }
 
 void NotificationManagement::ClearAllNotifications() {

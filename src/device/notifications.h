@@ -54,7 +54,8 @@ public:
     /// This platform shows no badge.
     LocalNotification& SetBageNumber(int number);
 
-    void Show() const;
+    /// Adds the time to the record, so that showing it again sends the time anew.
+    void Show();
 
 private:
     LocalNotification& Set(const char* key, Value value);
@@ -71,7 +72,8 @@ namespace NotificationManagement {
 
 /// An empty message is an `ArgumentException`.
 void ShowLocalNotification(std::string message);
-void ShowLocalNotification(std::string message, DateTime when, int badgeNumber = 0, Properties record = {});
+/// The time goes into the caller's record, which is changed in place; without one an empty record is sent.
+void ShowLocalNotification(std::string message, DateTime when, int badgeNumber = 0, Properties* record = nullptr);
 void ClearAllNotifications();
 void CancelFutureNotifications();
 

@@ -182,6 +182,9 @@ TEST_F(DeviceServices, QueuedRequestsReachThePluginUnlessTheyAreEmpty) {
         .SetExpiredTime(DateTime::FromUnixMilliseconds(0))
         .Show();
     EXPECT_THROW(NotificationManagement::ShowLocalNotification(""), ArgumentException);
+    Properties record{{"title", "Won"}};
+    NotificationManagement::ShowLocalNotification("Again", DateTime::FromUnixMilliseconds(2500), 0, &record);
+    EXPECT_EQ(Value(record).ToString(), R"({"title":"Won","when":2500})");
     EXPECT_TRUE(ShareApi::ShareData({1, 2}, "image/png", "Won"));
     EXPECT_FALSE(ShareApi::SendEmail("a@example.com", "Hello", ""));
     FirebaseAnalytics::LogEvent("");
@@ -189,7 +192,8 @@ TEST_F(DeviceServices, QueuedRequestsReachThePluginUnlessTheyAreEmpty) {
     Drain();
     EXPECT_THAT(Calls.Texts("showNotification"),
                 ElementsAre(R"(showNotification(Ready, {"layout":"small","layout_args":{"a":"b"},"actions":[{"action":)"
-                            R"("android.intent.action.VIEW","title":"Open"}],"whenCondition":{},"when":1500}))"));
+                            R"("android.intent.action.VIEW","title":"Open"}],"whenCondition":{},"when":1500}))",
+                            R"(showNotification(Again, {"title":"Won","when":2500}))"));
     EXPECT_THAT(Calls.Texts("ShareApi"), ElementsAre("shareData([1, 2], image/png, Won)"));
     EXPECT_THAT(Calls.Texts("logEvent"), ElementsAre("logEvent(level_up, null)"));
 
