@@ -57,7 +57,7 @@ std::optional<std::string> GetLaunchPushParam(const std::string& name) {
     const auto& push =
         options[options.Contains(ExtraNotificationData) ? ExtraNotificationData : ExtraLocalNotificationData];
     const auto* value = push.Find(name);
-    return value && !value->IsNull() ? std::optional(value->ToString()) : std::nullopt;
+    return value ? std::optional(value->ToString()) : std::nullopt;
 }
 
 std::optional<Common::Uri> GetLaunchUri() {

@@ -53,6 +53,7 @@ void SetAlternateIcon(const std::string& name);
 /// The extras of the intent that started the application, asked for anew each time.
 [[nodiscard]] std::optional<Properties> GetLaunchOptions();
 [[nodiscard]] LaunchSource GetLaunchSource();
+/// The text form of the push's entry of that name, a null one as the empty text; none without such an entry.
 [[nodiscard]] std::optional<std::string> GetLaunchPushParam(const std::string& name);
 [[nodiscard]] std::optional<Common::Uri> GetLaunchUri();
 /// An Integer, Float or Boolean as its value, a JSON object or array as a map or list, anything else as text.

@@ -134,8 +134,11 @@ TEST_F(DeviceServices, LaunchIsClassifiedByItsExtras) {
               LaunchSource::FromShortcut);
     EXPECT_EQ(Value(GetLaunchOptions()).ToString(),
               R"({"int":1,"long":"2","bad":"{]}","shortcutData":{"id":"battle"}})");
-    EXPECT_EQ(launch({"launchUri", "korvath://hangar", "notificationData", R"({"gift":5})"}), LaunchSource::FromPush);
+    EXPECT_EQ(launch({"launchUri", "korvath://hangar", "notificationData", R"({"gift":5,"note":null})"}),
+              LaunchSource::FromPush);
     EXPECT_EQ(GetLaunchPushParam("gift"), "5");
+    EXPECT_EQ(GetLaunchPushParam("note"), "");
+    EXPECT_EQ(GetLaunchPushParam("sender"), std::nullopt);
     EXPECT_EQ(GetLaunchUri().value().Host, "hangar");
 }
 
