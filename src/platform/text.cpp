@@ -137,11 +137,41 @@ std::string Replace(std::string_view text, std::string_view from, std::string_vi
 }
 
 char32_t TakeCodePoint(std::string_view& text) {
-    utf8proc_int32_t codePoint = 0;
-    const auto length =
-        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), std::ssize(text), &codePoint);
-    text.remove_prefix(length > 0 ? length : 1);
-    return length > 0 ? static_cast<char32_t>(codePoint) : ReplacementCharacter;
+    const auto lead = static_cast<unsigned char>(text.front());
+    int trail = 0;
+    char32_t codePoint = lead;
+    // The range of the first trailing byte, narrowed where a lead would otherwise allow an overlong form, a surrogate
+    // or a number past U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        codePoint = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        codePoint = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else if (lead >= 0x80) {
+        text.remove_prefix(1);
+        return ReplacementCharacter;
+    }
+    // A bad sequence ends before the first byte that cannot continue it, so that it costs one replacement.
+    std::size_t length = 1;
+    for (; length <= static_cast<std::size_t>(trail) && length < text.size(); ++length, low = 0x80, high = 0xBF) {
+        const auto next = static_cast<unsigned char>(text[length]);
+        if (next < low || next > high) {
+            break;
+        }
+        codePoint = codePoint << 6 | (next & 0x3F);
+    }
+    text.remove_prefix(length);
+    return length == static_cast<std::size_t>(trail) + 1 ? codePoint : ReplacementCharacter;
 }
 
 void AppendCodePoint(std::string& text, char32_t codePoint) {

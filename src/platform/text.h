@@ -36,11 +36,14 @@ template <typename Range, typename ToText = std::identity>
 
 inline constexpr char32_t ReplacementCharacter = U'\uFFFD';
 
-/// Takes the first code point off a text that is not empty. A bad byte reads as `ReplacementCharacter`.
+/// Takes the first code point off a text that is not empty. A bad sequence reads as one `ReplacementCharacter`: the
+/// longest start of a well-formed sequence there, or else one byte, so E2 82 41 reads as U+FFFD and then "A". Every
+/// mending of text, the wire's and the digests' of personal data alike, follows this one rule.
 char32_t TakeCodePoint(std::string_view& text);
 void AppendCodePoint(std::string& text, char32_t codePoint);
+/// A bad sequence counts as one.
 [[nodiscard]] int CountCodePoints(std::string_view text);
-/// The text with every bad byte replaced by `ReplacementCharacter`.
+/// The text with every bad sequence replaced by `ReplacementCharacter`.
 [[nodiscard]] std::string ToValidUtf8(std::string_view text);
 
 /// Lets an unordered container of strings be searched by a view, together with `std::equal_to<>`.

@@ -96,6 +96,38 @@ TEST(Text, KnowsCyrillicAndUnicodeSpace) {
     EXPECT_TRUE(Text::IsBlank(" \t"));
 }
 
+TEST(Text, EachBadSequenceBecomesOneReplacementCharacter) {
+    // A bad sequence is the longest start of a well-formed one, or else a single byte.
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\xE2\x82\x41", "\uFFFDA"},
+        {"\xE2\x82", "\uFFFD"},
+        {"\xE2\x82\xAC\xE2", "\u20AC\uFFFD"},
+        {"\xF0\x9F\x98!\xF0\x9F\x98\x80", "\uFFFD!\U0001F600"},
+        {"\x80\xBF", "\uFFFD\uFFFD"},
+        {"\xC0\xAF", "\uFFFD\uFFFD"},
+        {"\xC2\x41", "\uFFFDA"},
+        {"\xE0\x80\x80", "\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+        {"\xED\x9F\xBF", "\uD7FF"},
+        {"\xF4\x8F\xBF\xBF", "\U0010FFFF"},
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xF5\xFE\xFF", "\uFFFD\uFFFD\uFFFD"},
+        {"a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
+         "a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        {"\xEF\xBF\xBD", "\uFFFD"},
+    };
+    for (const auto& [text, valid] : cases) {
+        const auto mended = Text::ToValidUtf8(text);
+        EXPECT_EQ(mended, valid) << testing::PrintToString(std::string(text));
+        EXPECT_EQ(Text::CountCodePoints(text), Text::CountCodePoints(valid))
+            << testing::PrintToString(std::string(text));
+        EXPECT_EQ(Text::ToValidUtf8(mended), mended);
+    }
+}
+
 TEST(Text, PlainTextsMapAsAnyOther) {
     for (const std::string plain : {"", " ", "Robot-7 ID_z", "\t\vAz@[`{\r\n", "\x7F~ "}) {
         // The same letters with one more beyond the plain range take the general path.

@@ -9,6 +9,7 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/wire_format_lite.h>
 
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -70,59 +71,9 @@ namespace {
 
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
+using google::protobuf::internal::WireFormatLite;
 
-constexpr std::string_view EncodedReplacement = "\xEF\xBF\xBD";
 constexpr int MaxDepth = 100;
-
-/// The text with each maximal ill-formed subpart replaced by U+FFFD; none when it is well formed.
-std::optional<std::string> MendUtf8(std::string_view text) {
-    std::optional<std::string> mended;
-    std::size_t kept = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        int trail = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trail = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trail = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trail = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        std::size_t length = 1;
-        for (int matched = 0; matched < trail; ++matched, ++length, low = 0x80, high = 0xBF) {
-            if (at + length >= text.size()) {
-                break;
-            }
-            if (const auto next = static_cast<unsigned char>(text[at + length]); next < low || next > high) {
-                break;
-            }
-        }
-        if (trail > 0 && length == static_cast<std::size_t>(trail) + 1) {
-            at += length;
-            continue;
-        }
-        if (!mended) {
-            mended.emplace().reserve(text.size() + EncodedReplacement.size());
-        }
-        mended->append(text.substr(kept, at - kept)).append(EncodedReplacement);
-        at += length;
-        kept = at;
-    }
-    if (mended) {
-        mended->append(text.substr(kept));
-    }
-    return mended;
-}
 
 bool ReadVarint(std::string_view& input, std::uint64_t& value) {
     value = 0;
@@ -147,7 +98,7 @@ void AppendVarint(std::string& output, std::uint64_t value) {
 /// Copies the fields of one message's encoding (of an unknown type when `type` is null, or of a group ending in
 /// `endGroup`) with the texts mended. False when the input is no encoding.
 bool CopyMendingTexts(const Descriptor* type, std::string_view& input, std::string& output, bool& isMended, int depth,
-                      std::uint64_t endGroup = 0) {
+                      int endGroup = 0) {
     if (depth > MaxDepth) {
         return false;
     }
@@ -155,35 +106,40 @@ bool CopyMendingTexts(const Descriptor* type, std::string_view& input, std::stri
         const auto* start = input.data();
         std::uint64_t tag = 0;
         std::uint64_t value = 0;
-        if (!ReadVarint(input, tag) || (tag >> 3) == 0 || (tag >> 3) > FieldDescriptor::kMaxNumber) {
+        if (!ReadVarint(input, tag) || (tag >> WireFormatLite::kTagTypeBits) == 0 ||
+            (tag >> WireFormatLite::kTagTypeBits) > FieldDescriptor::kMaxNumber) {
             return false;
         }
         const std::string_view key(start, input.data() - start);
-        switch (tag & 7) {
-            case 0:
+        const auto number = WireFormatLite::GetTagFieldNumber(static_cast<std::uint32_t>(tag));
+        const auto wireType = WireFormatLite::GetTagWireType(static_cast<std::uint32_t>(tag));
+        switch (wireType) {
+            case WireFormatLite::WIRETYPE_VARINT:
                 if (!ReadVarint(input, value)) {
                     return false;
                 }
                 break;
-            case 1:
-            case 5: {
-                const std::size_t width = (tag & 7) == 1 ? 8 : 4;
+            case WireFormatLite::WIRETYPE_FIXED64:
+            case WireFormatLite::WIRETYPE_FIXED32: {
+                const std::size_t width = wireType == WireFormatLite::WIRETYPE_FIXED64 ? 8 : 4;
                 if (input.size() < width) {
                     return false;
                 }
                 input.remove_prefix(width);
                 break;
             }
-            case 2: {
+            case WireFormatLite::WIRETYPE_LENGTH_DELIMITED: {
                 if (!ReadVarint(input, value) || value > input.size()) {
                     return false;
                 }
                 auto content = input.substr(0, value);
                 input.remove_prefix(value);
-                const auto* field = type ? type->FindFieldByNumber(static_cast<int>(tag >> 3)) : nullptr;
+                const auto* field = type ? type->FindFieldByNumber(number) : nullptr;
                 std::optional<std::string> mended;
                 if (field && field->type() == FieldDescriptor::TYPE_STRING) {
-                    mended = MendUtf8(content);
+                    if (auto valid = Text::ToValidUtf8(content); valid != content) {
+                        mended = std::move(valid);
+                    }
                 } else if (field && field->type() == FieldDescriptor::TYPE_MESSAGE) {
                     std::string nested;
                     bool isNestedMended = false;
@@ -203,17 +159,17 @@ bool CopyMendingTexts(const Descriptor* type, std::string_view& input, std::stri
                 }
                 break;
             }
-            case 3: {
+            case WireFormatLite::WIRETYPE_START_GROUP: {
                 // A group is unknown to these schemas and kept as it came.
                 std::string ignored;
                 bool isIgnoredMended = false;
-                if (!CopyMendingTexts(nullptr, input, ignored, isIgnoredMended, depth + 1, tag >> 3)) {
+                if (!CopyMendingTexts(nullptr, input, ignored, isIgnoredMended, depth + 1, number)) {
                     return false;
                 }
                 break;
             }
-            case 4:
-                if ((tag >> 3) != endGroup) {
+            case WireFormatLite::WIRETYPE_END_GROUP:
+                if (number != endGroup) {
                     return false;
                 }
                 output.append(key);
