@@ -11,6 +11,8 @@ using namespace Engine;
 
 constexpr auto CoreUtilsClassName = "com.talvenor.nativeservices.core.CoreUtils";
 
+/// The worker and the plugin's routes. `Engine::Runtime` joins the worker as the engine ends, through `Stop`; the
+/// start-up hook asks for this state on the main thread, which ties it to the runtime.
 struct Bridge final : ProcessState {
     void Stop() override { Worker.Stop(); }
 

@@ -7,12 +7,15 @@
 namespace Korvath::Engine {
 
 /// What a static front remembers. Unlike a service of the runtime, any thread may reach it; like one, it ends with the
-/// engine, so that the next engine starts clean.
+/// engine, so that the next engine starts clean. `Engine::Runtime` ends the states among its services: it calls `Stop`
+/// on each, the newest first, and then drops them all. The runtime is tied to the states by the first one asked for on
+/// the main thread while it runs, and then ends every state, whichever thread made it.
 class ProcessState {
 public:
     virtual ~ProcessState() = default;
 
-    /// The engine is ending, and every state still stands: the place to join threads.
+    /// The engine is ending, and every state still stands: the place to join threads. So `Engine::Runtime` is what
+    /// joins a thread that a state owns, such as the Java worker of the device services.
     virtual void Stop() {}
 };
 
