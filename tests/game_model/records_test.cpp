@@ -2,6 +2,7 @@
 
 #include "game_model/battle/game_results.h"
 #include "game_model/commands/commands.h"
+#include "platform/text.h"
 
 namespace Korvath::Testing {
 namespace {
@@ -28,6 +29,13 @@ TEST(GameRecords, CommandsKeepTheirWireForm) {
     EXPECT_EQ(ReadGameStatistics("GauntletGameStatistics", R"({"WavesAmount":-1,"Extra":1})")->ToJson(),
               R"({"PlayerLevel":0,"WavesAmount":-1,"BotsLevels":null})");
     EXPECT_EQ(GauntletGameStatistics(1, 2, {}).ToJson(), R"({"PlayerLevel":1,"WavesAmount":2,"BotsLevels":[]})");
+}
+
+TEST(GameRecords, TextThatIsNotUtf8IsWrittenAsEveryTextIsMended) {
+    for (const std::string text : {"\xE2\x82\x41", "a\xF1\x80\x80\xE1\x80\xC2\x62\x80", "\xC0\xAF\xF0\x9F\x98"}) {
+        const auto written = Json::Read<BattlePlayer>(Json::Write(BattlePlayer{.PlayerName = text}));
+        EXPECT_EQ(written.PlayerName, Text::ToValidUtf8(text)) << testing::PrintToString(text);
+    }
 }
 
 TEST(GameRecords, WrongKindsAndRangesAreRefused) {
