@@ -194,7 +194,7 @@ bool IsAuthenticated(const Bytes& answer) {
 }
 
 /// A player that logged in once and renamed itself, logging in again on a connection of its own with its token, from
-/// the request's bytes to the answer's, told first as the server tells each request: after its last connection has
+/// the request's bytes to the answer's: after its last connection has
 /// gone (0), beside another that stays (1), and one of more players than the server holds after their connections have
 /// gone, each in turn, so that each is read again (2).
 void KnownLogin(benchmark::State& state) {
@@ -222,7 +222,6 @@ void KnownLogin(benchmark::State& state) {
     for (auto _ : state) {
         const auto& login = logins[next++ % logins.size()];
         const auto session = OpenClientSession(game);
-        benchmark::DoNotOptimize(session.Sort(login));
         benchmark::DoNotOptimize(session.Answer(login));
     }
 }
@@ -326,7 +325,6 @@ void BigPlayersComingBack(benchmark::State& state) {
     for (auto _ : state) {
         const auto& login = logins[next++ % logins.size()];
         const auto session = OpenClientSession(game);
-        benchmark::DoNotOptimize(session.Sort(login));
         benchmark::DoNotOptimize(session.Answer(login));
     }
 }
@@ -641,33 +639,6 @@ void HeavyRequest(benchmark::State& state) {
 }
 BENCHMARK(HeavyRequest)->Name("server/heavy_request")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-/// A stranger's login packed as cheaply as LZ4 packs two-byte fields, some 300 bytes, refused as the worker tells and
-/// answers it: 64 KiB of them inside the login (`/0`), and 16,800 bytes of them (`/1`), just within what a stranger's
-/// request is unpacked to, so that all of it is unpacked and the walk goes as far as a stranger's bound on fields.
-void StrangersLogin(benchmark::State& state) {
-    const Testing::TempFolder folder;
-    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
-    const auto session = OpenClientSession(game);
-    const int fields = state.range(0) == 0 ? 32'760 : 8'380;
-    Gateway::Dto::Request login;
-    auto& unknown = *login.mutable_auth()->GetReflection()->MutableUnknownFields(login.mutable_auth());
-    for (int i = 0; i < fields; ++i) {
-        unknown.AddVarint(15, 0);
-    }
-    const auto frame = Gateway::EncodeRequest(RequestId("login"), login, true);
-    Gateway::Dto::ServerToClient answer;
-    Serializer::ParseInto(answer, session.Answer(frame));
-    if (!answer.response_uncompressed().response().has_error()) {
-        state.SkipWithError("The login was served.");
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(session.Sort(frame));
-        benchmark::DoNotOptimize(session.Answer(frame));
-    }
-    state.counters["frame"] = static_cast<double>(frame.size());
-}
-BENCHMARK(StrangersLogin)->Name("server/strangers_login")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
 /// A player's request past the bound on fields as cheaply as a frame carries them, refused: a rename packed to some 8
 /// KB beside 999,000 two-byte fields at the envelope's level, 2 MB unpacked (`/0`), and a rename sent plainly in a
 /// frame of 990,000 such fields of the frame's own (`/1`); and one whose bound is passed only at its end, the dearest
@@ -979,38 +950,6 @@ BENCHMARK(NewPlayerBesideConnected)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-/// Logins without a token, as a client sends them, from the request's bytes to the answer's, each making a new player
-/// on a session of its own: `state.range(0)` of them under one commit, as the server's worker serves them while
-/// nothing else waits, or each under its own (1).
-void NewPlayersUnderOneCommit(benchmark::State& state) {
-    const Testing::TempFolder folder;
-    const CatalogMadeOnce catalog;
-    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
-    Gateway::Dto::Request login;
-    login.mutable_auth();
-    const auto request = Gateway::EncodeRequest(RequestId("login"), login, false);
-    const auto group = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        game.Store().Transact([&] {
-            for (int i = 0; i < group; ++i) {
-                const auto session = OpenClientSession(game);
-                game.Store().Transact([&] {
-                    if (!IsAuthenticated(session.Answer(request))) {
-                        state.SkipWithError("The login was refused.");
-                    }
-                });
-            }
-        });
-    }
-    state.SetItemsProcessed(state.iterations() * group);
-}
-BENCHMARK(NewPlayersUnderOneCommit)
-    ->Name("server/new_players_under_one_commit")
-    ->Arg(1)
-    ->Arg(8)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
 Gateway::Dto::Request RenameRequest(const std::string& transaction) {
     Gateway::Dto::Request request;
     auto& command = *request.mutable_execute_command()->mutable_command()->mutable_custom();
@@ -1031,7 +970,7 @@ std::unique_ptr<Testing::RawClient> LoggedIn(int port) {
 }
 
 /// A player's rename over TCP, from its request's bytes to its answer's, beside `busy` other players who each keep a
-/// rename in flight: every other player's work takes its turn, and the commits are what the worker can share.
+/// rename in flight: the worker serves the requests in the order they came, each under a commit of its own.
 void CommandBesideBusy(benchmark::State& state) {
     const Testing::TempFolder folder;
     const LocalServer server({.DataFolder = folder.Path()});

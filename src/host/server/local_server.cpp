@@ -23,8 +23,7 @@ struct LocalServer::Layers {
         : Game(CatalogFiles::Load(settings.CatalogFolder.empty() ? CatalogFiles::StarterFolder()
                                                                  : settings.CatalogFolder),
                settings.DataFolder, settings.IsDeveloper, settings.MaxNewPlayers, settings.MaxPlayerBytes),
-          Network(settings.Port, [this] { return OpenClientSession(Game); }, settings.Limits,
-                  {.Transact = [this](const std::function<void()>& serve) { Game.Store().Transact(serve); }}) {}
+          Network(settings.Port, [this] { return OpenClientSession(Game); }, settings.Limits) {}
 
     GameService Game;
     FrameServer Network;

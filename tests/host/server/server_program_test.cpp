@@ -74,7 +74,7 @@ TEST(ServerProgram, KilledDuringCommandsItLosesNoneThatItAnswered) {
                 testing::AnyOf(answered.load(), answered + 1));
 }
 
-TEST(ServerProgram, KilledWhilePlayersCommandsShareCommitsItLosesNoneThatItAnsweredAndDoublesNone) {
+TEST(ServerProgram, KilledWhileManyPlayersSendCommandsItLosesNoneThatItAnsweredAndDoublesNone) {
     constexpr int Players = 6;
     constexpr int Kills = 4;
     const Testing::TempFolder folder;

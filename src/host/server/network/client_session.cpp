@@ -318,53 +318,14 @@ class ClientSession {
 public:
     explicit ClientSession(GameService& game) : _game(game) {}
 
-    /// Whose work the request is: a login's without a token, or with one of the store's form that it does not know,
-    /// makes a new player; a login's with a known token is the work of the player that the token names; any other is
-    /// the work of the player logged in, if any. Telling it takes one look-up by index at most.
-    RequestSort Sort(ByteView payload) {
-        _sortedPayload = payload;
-        _sorted.reset();
-        _sortedOwner.reset();
-        std::optional<DecodedRequest> decoded;
-        try {
-            decoded = Decode(payload, !_player);
-        } catch (const std::exception&) {
-            // Answering it will say what is wrong.
-            return {.Player = _player ? _player->PlayerId().Value() : std::string()};
-        }
-        const auto sort = SortOf(*decoded);
-        // A logged-in player's request is told in its turn and answered at once, but a stranger's is told before its
-        // turn, and a login may then wait in another line: every connection may have one told and waiting, and
-        // what the bound on held requests counts of it is its frame, which may build to a hundred times as much. One
-        // of those that builds more than a login is built again in its turn rather than kept; its bytes tell most such
-        // without weighing it.
-        const bool mayWait = !_player || decoded->Envelope.request().has_auth();
-        if (!mayWait ||
-            (decoded->BuiltFrom <= RequestLimits::MaxBuiltToKeep &&
-             decoded->Envelope.SpaceUsedLong() <= static_cast<std::int64_t>(RequestLimits::MaxBuiltToKeep))) {
-            _sorted = std::move(decoded);
-        }
-        return sort;
-    }
-
     /// A change is kept only together with the answer that tells of it.
     Bytes Answer(ByteView payload) {
-        const bool isSorted =
-            _sortedPayload && _sortedPayload->data() == payload.data() && _sortedPayload->size() == payload.size();
-        _sortedPayload.reset();
-        const auto [request, refusal, builtFrom, isIdRefused] =
-            isSorted && _sorted ? std::move(*_sorted) : Decode(payload, !_player);
-        _sorted.reset();
+        const auto [request, refusal, builtFrom, isIdRefused] = Decode(payload, !_player);
         // An id too long to be served under, which may be all that a request of a few KB unpacks to, is neither kept
-        // past the answer nor echoed in it: the refusal, and a failed commit of it, are told without one.
+        // past the answer nor echoed in it.
         const bool isIdTooLong = isIdRefused || request.request_id().size() > RequestLimits::MaxTextSize;
         const auto& answeredId =
             request.request_id().size() <= RequestLimits::MaxTextSize ? request.request_id() : std::string();
-        _lastRequestId = answeredId;
-        _wasLogin = request.request().has_auth();
-        if (!isSorted) {
-            _sortedOwner.reset();
-        }
         Dto::ResponseEnvelope answer;
         answer.set_request_id(answeredId);
         auto* response = answer.mutable_response();
@@ -380,10 +341,8 @@ public:
                     encoded = Encode(answer);
                 },
                 _player);
-            _wasServed = true;
             return encoded;
         } catch (const std::exception&) {
-            _wasServed = false;
             if (request.request().has_auth()) {
                 _player = nullptr;
             }
@@ -392,57 +351,9 @@ public:
         }
     }
 
-    /// The last request's answer once its commit has failed, as if its work had: what the player's connections hold of
-    /// the player is read again, and a login logs the connection out.
-    Bytes Fail() {
-        if (_player) {
-            _player->DetachPlayer();
-        }
-        if (_wasLogin) {
-            _player = nullptr;
-        }
-        _wasServed = false;
-        Dto::ResponseEnvelope answer;
-        answer.set_request_id(_lastRequestId);
-        WriteError(*answer.mutable_response(), std::make_exception_ptr(IOException("The commit failed.")));
-        return Encode(answer);
-    }
-
     [[nodiscard]] bool IsLoggedIn() const { return _player != nullptr; }
-    [[nodiscard]] std::string LoggedInPlayer() const { return _player ? _player->PlayerId().Value() : std::string(); }
-    [[nodiscard]] bool WasServed() const { return _wasServed; }
 
 private:
-    RequestSort SortOf(const DecodedRequest& decoded) {
-        RequestSort sort{.Player = _player ? _player->PlayerId().Value() : std::string()};
-        const auto& request = decoded.Envelope.request();
-        if (!decoded.Refusal.empty() || !request.has_auth() ||
-            request.auth().ByteSizeLong() > RequestLimits::MaxLoginSize) {
-            return sort;
-        }
-        const auto& factors = request.auth().factors();
-        if (InvalidFactors(factors, true).types_size() > 0) {
-            return sort;
-        }
-        if (!factors.has_install_token()) {
-            sort.MakesNewPlayer = true;
-            return sort;
-        }
-        // A token of another form is never a new player's, and one whose player is stored is refused in its turn.
-        const auto& token = factors.install_token().value();
-        try {
-            if (const auto known = _game.Store().FindPlayerByInstallToken(token)) {
-                sort.Player = known->Value();
-                _sortedOwner = {token, *known, _game.Store().Losses()};
-            } else {
-                sort.MakesNewPlayer = PlayerStore::IsWellFormedInstallToken(token);
-            }
-        } catch (const std::exception&) {
-            // Answering it will say what is wrong.
-        }
-        return sort;
-    }
-
     void Dispatch(const Dto::Request& request, Dto::Response::Success& answer) {
         using enum Dto::Request::PayloadCase;
         if (!_player && !request.has_auth()) {
@@ -474,13 +385,7 @@ private:
         }
         auto& store = _game.Store();
         const auto& token = SmallText(factors.install_token().value(), "The token");
-        const auto sorted = std::move(_sortedOwner);
-        _sortedOwner.reset();
-        // A token that named a player when the request was sorted names it still, unless a player was forgotten or a
-        // change undone since.
-        auto known = sorted && sorted->Token == token && sorted->Losses == store.Losses()
-                         ? Some(sorted->Player)
-                         : store.FindPlayerByInstallToken(token);
+        auto known = store.FindPlayerByInstallToken(token);
         // A token of the store's own form that it does not know is of a new player that was forgotten, or was never
         // issued: either way it makes the new player that it names, as a login without a token makes one, so that the
         // forgotten one comes back as itself. An id that is taken is never handed to another token.
@@ -654,20 +559,6 @@ private:
 
     GameService& _game;
     PlayerHandle _player;
-    bool _wasServed = false;
-    std::string _lastRequestId;
-    bool _wasLogin = false;
-    /// Where the payload of the last request that `Sort` told lies, and that request as it was read, unless it built
-    /// too much to keep, so that its answer need not read it again.
-    std::optional<ByteView> _sortedPayload;
-    std::optional<DecodedRequest> _sorted;
-    /// The player that the token of that request named, and the store's losses by then.
-    struct SortedOwner {
-        std::string Token;
-        PlayerId Player;
-        std::uint64_t Losses = 0;
-    };
-    std::optional<SortedOwner> _sortedOwner;
 };
 
 }  // namespace
@@ -675,11 +566,7 @@ private:
 FrameHandler OpenClientSession(GameService& game) {
     const auto session = std::make_shared<ClientSession>(game);
     return {[session](ByteView payload) { return session->Answer(payload); },
-            [session] { return session->IsLoggedIn(); },
-            [session] { return session->WasServed(); },
-            [session](ByteView payload) { return session->Sort(payload); },
-            [session] { return session->Fail(); },
-            [session] { return session->LoggedInPlayer(); }};
+            [session] { return session->IsLoggedIn(); }};
 }
 
 }  // namespace Korvath::Server
