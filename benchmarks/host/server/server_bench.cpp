@@ -195,37 +195,32 @@ bool IsAuthenticated(const Bytes& answer) {
 
 /// A player that logged in once and renamed itself, logging in again on a connection of its own with its token, from
 /// the request's bytes to the answer's: after its last connection has
-/// gone (0), beside another that stays (1), and one of more players than the server holds after their connections have
-/// gone, each in turn, so that each is read again (2).
+/// gone, so that it is read again from the store (0), and beside another that stays (1).
 void KnownLogin(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     const Testing::TempFolder folder;
     GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), folder.Path(), false);
-    const auto players = state.range(0) == 2 ? GameService::MaxHeldPlayers + 1 : 1;
-    std::vector<Bytes> logins;
-    for (std::size_t i = 0; i < players; ++i) {
-        const auto token = PlayerStore::NewInstallToken();
-        const auto id = PlayerStore::NewPlayerOf(token);
+    const auto token = PlayerStore::NewInstallToken();
+    const auto id = PlayerStore::NewPlayerOf(token);
+    {
         const auto player = game.LogIn(id).Player;
         game.KeepInstallToken(id, token);
         game.Execute(*player, TransactionId::Generate(), GameModel::ChangeNameCommand("Known"));
-        logins.push_back(Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false));
     }
+    const auto login = Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false);
     auto other = std::make_optional(OpenClientSession(game));
-    if (!IsAuthenticated(other->Answer(logins.front()))) {
+    if (!IsAuthenticated(other->Answer(login))) {
         state.SkipWithError("The login was refused.");
     }
     if (state.range(0) != 1) {
         other.reset();
     }
-    std::size_t next = 0;
     for (auto _ : state) {
-        const auto& login = logins[next++ % logins.size()];
         const auto session = OpenClientSession(game);
         benchmark::DoNotOptimize(session.Answer(login));
     }
 }
-BENCHMARK(KnownLogin)->Name("server/known_login")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(KnownLogin)->Name("server/known_login")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 /// A player grown by device tokens, one a login, to the size past which a login no longer keeps a new one, as a client
 /// that logs in again and again with a new token makes it: its snapshot is written straight into the store, which is
@@ -293,52 +288,9 @@ void BigPlayerLogin(benchmark::State& state) {
 }
 BENCHMARK(BigPlayerLogin)->Name("server/big_player_login")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-/// Players grown as the big one, each logging in again with its token on a connection of its own after the last has
-/// gone, in turn: one (1), or more than the bytes that the server holds of players after their connections have gone
-/// (40), so that each is read again.
-void BigPlayersComingBack(benchmark::State& state) {
-    const CatalogMadeOnce catalogs;
-    BigPlayer big;
-    big.Other.reset();
-    big.Session.reset();
-    big.Game.reset();
-    std::vector<Bytes> logins{Gateway::EncodeRequest(RequestId("login"), LoginRequest(big.Token), false)};
-    {
-        GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), big.Folder.Path(), false);
-        for (auto i = logins.size(); std::cmp_less(i, state.range(0)); ++i) {
-            const auto token = PlayerStore::NewInstallToken();
-            const auto id = PlayerStore::NewPlayerOf(token);
-            (void)game.LogIn(id);
-            game.KeepInstallToken(id, token);
-            logins.push_back(Gateway::EncodeRequest(RequestId("login"), LoginRequest(token), false));
-        }
-    }
-    {
-        Database database(big.Folder / "players.sqlite", "SELECT 1");
-        database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(big.Snapshot)});
-    }
-    GameService game(CatalogFiles::Load(CatalogFiles::StarterFolder()), big.Folder.Path(), false);
-    std::size_t next = 0;
-    if (!IsAuthenticated(OpenClientSession(game).Answer(logins.front()))) {
-        state.SkipWithError("The login was refused.");
-    }
-    for (auto _ : state) {
-        const auto& login = logins[next++ % logins.size()];
-        const auto session = OpenClientSession(game);
-        benchmark::DoNotOptimize(session.Answer(login));
-    }
-}
-BENCHMARK(BigPlayersComingBack)
-    ->Name("server/big_players_coming_back")
-    ->Arg(1)
-    ->Arg(40)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
-/// The big player renaming itself, from the request's bytes to the answer's: each change is weighed by the parts that
-/// it touched, after the change before (0) or as the first change after a login (1), the login untimed, or after the
-/// player was let go, as a refused request lets it go, so that it is read again and weighed whole before the change
-/// (2).
+/// The big player renaming itself, from the request's bytes to the answer's, each change weighed whole after it: after
+/// the change before (0) or as the first change after a login (1), the login untimed, or after the player was let go,
+/// as a request that failed after it changed the player lets it go, so that it is read again before the change (2).
 void BigPlayerRename(benchmark::State& state) {
     const CatalogMadeOnce catalogs;
     BigPlayer big;
@@ -436,8 +388,8 @@ void GrowByModules(GameService& game, PlayerState& player) {
     }
 }
 
-/// A big player asked for after it was let go, as a refused or failed request of the build before let it go, so that
-/// it is read again from the store, from the request's bytes to the answer's: grown by device tokens (0), made of
+/// A big player asked for after it was let go, as a request that failed after it changed the player lets it go, so
+/// that it is read again from the store, from the request's bytes to the answer's: grown by device tokens (0), made of
 /// modules, some 21,000, as many games would grow it, all in its snapshot (1), or as a developer's server grows it by
 /// adding every module again and again, some 40 changes replayed on its snapshot (2). With the second argument 1, a
 /// command of such a player that the game refuses, an upgrade of a robot that it lacks, with the player asked for

@@ -22,7 +22,7 @@ struct LocalServer::Layers {
     explicit Layers(const LocalServerSettings& settings)
         : Game(CatalogFiles::Load(settings.CatalogFolder.empty() ? CatalogFiles::StarterFolder()
                                                                  : settings.CatalogFolder),
-               settings.DataFolder, settings.IsDeveloper, settings.MaxNewPlayers, settings.MaxPlayerBytes),
+               settings.DataFolder, settings.IsDeveloper, settings.MaxNewPlayers, settings.MaxPlayersInMemory),
           Network(settings.Port, [this] { return OpenClientSession(Game); }, settings.Limits) {}
 
     GameService Game;

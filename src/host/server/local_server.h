@@ -19,9 +19,9 @@ struct LocalServerSettings {
     ConnectionLimits Limits;
     /// New players kept past those in play before the oldest are forgotten, until they log in again.
     int MaxNewPlayers = 1000;
-    /// What the players in memory, connected or not, may be taken to hold together before those served longest ago
-    /// let go of it, to be read again from the store at their next request.
-    std::size_t MaxPlayerBytes = 576 * 1024 * 1024;
+    /// Players held in memory before those served longest ago let go of what they hold, to be read again from the store
+    /// at their next request.
+    std::size_t MaxPlayersInMemory = 64;
 };
 
 /// The game server on 127.0.0.1. It serves on threads of its own for as long as it lives, and whatever it has answered

@@ -321,7 +321,7 @@ TEST_F(LocalServerTest, RepeatedTransactionOrResultChangesNothingEvenAfterAResta
 
 TEST_F(LocalServerTest, APlayerLetGoOfWhileConnectedAnswersAsTheStoreHoldsIt) {
     // Each player but the one served lets go of what it holds in memory.
-    Settings.MaxPlayerBytes = 1;
+    Settings.MaxPlayersInMemory = 1;
     UsePlainCatalog();
     TestClient other(Server->Port());
     (void)other.LogIn();
@@ -998,13 +998,10 @@ TEST_F(LocalServerTest, AResultOfAGameNotOpenForAPlayerOfAnySizeKeepsAndAnswersN
             database.Run(query, {issued}, [&](const Row& row) { bytes = row.Long(0); });
             return bytes;
         };
-        EXPECT_LE(kept("SELECT max(length(runs)) FROM game_results WHERE game <> ?"), 64);
+        EXPECT_LE(kept("SELECT max(length(snapshot)) FROM game_results WHERE game <> ?"), 64);
         EXPECT_EQ(kept("SELECT count(*) FROM game_results WHERE game <> ?"), unopened.size() + 1);
-        // The player of the open game, in runs that it keeps once.
-        EXPECT_LT(kept("SELECT length(runs) FROM game_results WHERE game = ?"), player.size() / 10);
-        EXPECT_GE(kept("SELECT sum(length(data)) + (SELECT length(runs) FROM game_results WHERE game = ?) FROM "
-                       "result_runs"),
-                  player.size());
+        // The player of the open game, whole.
+        EXPECT_EQ(kept("SELECT length(snapshot) FROM game_results WHERE game = ?"), player.size());
     }
     Restart();
     for (const auto& [game, answer] : first) {
@@ -1028,8 +1025,6 @@ TEST_F(LocalServerTest, AResultOfAGameNotOpenForAPlayerOfAnySizeKeepsAndAnswersN
                 database.Run("UPDATE earlier SET snapshot = ? WHERE game = ?", {AsBytes(whole), game});
             }
             database.Run("DROP TABLE game_results");
-            database.Run("DROP TABLE result_runs");
-            database.Run("DROP TABLE settings");
             database.Run("ALTER TABLE earlier RENAME TO game_results");
             database.Run("PRAGMA user_version = 6");
         });
@@ -1046,58 +1041,6 @@ TEST_F(LocalServerTest, AResultOfAGameNotOpenForAPlayerOfAnySizeKeepsAndAnswersN
         EXPECT_EQ(FinishOnItsOwn(unopened.back()), answer);
         EXPECT_EQ(silver(), 10);
     }
-    EXPECT_EQ(CountAfterStop("SELECT count(*) FROM pragma_table_info('game_results') WHERE name = 'snapshot'"), 0);
-    EXPECT_LT(CountAfterStop("SELECT sum(length(runs)) FROM game_results"), player.size() / 5);
-}
-
-TEST_F(LocalServerTest, AResultKeepsOfItsPlayerOnlyWhatTheResultsKeptBeforeDoNotHoldAlready) {
-    UsePlainCatalog();
-    Settings.IsDeveloper = true;
-    Restart();
-    const auto stored = [&] {
-        Client.reset();
-        Server.reset();
-        std::uintmax_t bytes = 0;
-        for (const auto& file : std::filesystem::directory_iterator(Settings.DataFolder)) {
-            bytes += file.file_size();
-        }
-        return bytes;
-    };
-    const auto size = [&] { return Serializer::PlayerSize(*Client->OnServer().Snapshot); };
-    constexpr int Results = 100;
-    // A player grown by device tokens, then one whose inventory, which each game changes, is grown as well.
-    std::map<std::string, std::string> first;
-    for (const bool isInventoryGrown : {false, true}) {
-        if (isInventoryGrown) {
-            while (size() < 800'000) {
-                Client->Execute<CheatAddAllModulesCommand>(1'000);
-            }
-        } else {
-            GrowAsAnEarlierServerCould(500'000);
-        }
-        const auto player = size();
-        const auto before = stored();
-        Restart();
-        for (int i = 0; i < Results; ++i) {
-            if (i % 50 == 0) {
-                const std::string game = Client->FindGame(GameMode::Skirmish).GameId;
-                first[game] = FinishOnItsOwn(game);
-            } else {
-                Skirmish(true);
-            }
-        }
-        const auto added = stored() - before;
-        // Today's results would add the whole player each.
-        EXPECT_LT(added, Results * player / 20) << isInventoryGrown << " " << player;
-        std::cout << (isInventoryGrown ? "inventory" : "device tokens") << ": " << player << " bytes, "
-                  << added / Results << " added a result\n";
-        Restart();
-        for (const auto& [game, answer] : first) {
-            EXPECT_EQ(FinishOnItsOwn(game), answer) << game;
-        }
-    }
-    Restart();
-    EXPECT_TRUE(IsInStep(*Client));
 }
 
 TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsConnectedOrInAGame) {
@@ -1510,8 +1453,6 @@ TEST_F(LocalServerTest, ADatabaseOfAnEarlierServerKeepsItsHistoryItsAnswersAndIt
                     "INSERT INTO earlier SELECT player, game, ?, has_scoreline, scoreline, others FROM game_results",
                     {AsBytes(recorded)});
                 database.Run("DROP TABLE game_results");
-                database.Run("DROP TABLE result_runs");
-                database.Run("DROP TABLE settings");
                 database.Run("ALTER TABLE earlier RENAME TO game_results");
                 if (layout == 5) {
                     // A result of a game never issued, which that server kept only for what it changed.

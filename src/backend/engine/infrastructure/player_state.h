@@ -47,8 +47,6 @@ public:
     void RegisterEvent(const EventPath& path, const IEvent& event) override;
     /// The events that its entities have recorded, which every change of their state is.
     [[nodiscard]] std::uint64_t Registered() const { return _registered; }
-    /// Told the path of each event before its entity plays it.
-    std::function<void(const EventPath&)> BeforeEvent;
 
 private:
     IOperationContext& Delegate() const override;
@@ -57,30 +55,10 @@ private:
     std::uint64_t _registered = 0;
 };
 
-/// What a cached player was before a change, kept to take the change back.
-struct PlayerUndo {
-    std::uint64_t Generation = 0;
-    Option<PlayerDataVersion> Version;
-    Option<CatalogVersion> LastUsedCatalog;
-    Option<PlayerProtectedPersonalDataInfo> ProtectedPersonalDataInfo;
-    /// Where an event of the inventory itself, as an item granted or removed, changed it.
-    bool IsInventoryChanged = false;
-    /// The items that changed, as they were.
-    std::vector<ItemSnapshot> Items;
-    std::optional<ExperimentsSnapshot> Experiments;
-    std::optional<ProfileSnapshot> Profile;
-    std::optional<WalletSnapshot> Wallet;
-    std::optional<ScheduleSnapshot> Schedule;
-    std::optional<PushTokenStorageSnapshot> PushTokenStorage;
-    std::optional<ProfileMigrationsSnapshot> Migrations;
-};
-
 /// What a host keeps of one player between operations. Only the engine changes it, one operation at a time.
 class PlayerState {
 public:
-    explicit PlayerState(PlayerSessionPtr session) : _session(Ensure::NotNull(std::move(session), "session")) {
-        _context.BeforeEvent = [this](const EventPath& path) { KeepBefore(path); };
-    }
+    explicit PlayerState(PlayerSessionPtr session) : _session(Ensure::NotNull(std::move(session), "session")) {}
     explicit PlayerState(const Backend::PlayerId& id) : PlayerState(std::make_shared<PlayerSession>(id)) {}
     PlayerState(const PlayerState&) = delete;
     PlayerState& operator=(const PlayerState&) = delete;
@@ -106,31 +84,16 @@ public:
     /// forgotten, a new version. Work that failed while it stayed left the cached player as it was.
     [[nodiscard]] std::uint64_t Mark() const { return _context.Registered() + _replacements; }
 
-    /// From now until the next `KeepUndo`, `Undo` or `DropUndo`, or a change at another version, keeps each entity of
-    /// the cached player but its inventory, and each item of the inventory, as it is before the first event that
-    /// changes it, so that a change refused after it ran can be taken back without reading the player again.
-    void KeepUndo();
-    /// Puts the cached player back as it was at `KeepUndo`, its version included; the models bound to it are the
-    /// caller's to forget. False, with nothing put back, where that cannot be done: nothing was kept, the player was
-    /// replaced or forgotten since, or its inventory changed.
-    [[nodiscard]] bool Undo() noexcept;
-    void DropUndo() { _undo.reset(); }
-
     /// The catalog under which the cached player was built.
     Option<CatalogVersion> LastUsedCatalog;
     std::unordered_map<TypeKey, std::shared_ptr<void>> DomainModels;
 
 private:
-    void KeepBefore(const EventPath& path);
-
     PlayerSessionPtr _session;
     PlayerReusableOperationContext _context;
     std::unique_ptr<Backend::Player> _player;
     Option<PlayerDataVersion> _version;
     std::uint64_t _replacements = 0;
-    /// Moves whenever the cached player is set or forgotten.
-    std::uint64_t _generation = 0;
-    std::optional<PlayerUndo> _undo;
 };
 
 }  // namespace Korvath::Backend

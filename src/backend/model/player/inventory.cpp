@@ -254,14 +254,6 @@ const Item* Inventory::ItemAt(const EventPath& path) const {
     return item ? item->get() : nullptr;
 }
 
-void Inventory::PutBack(const ItemSnapshot& snapshot) {
-    auto* held = _items.Find(snapshot.Id);
-    Ensure::That(held != nullptr, "Only a held item is put back.");
-    auto item = Item::Restore(Context(), Path(), snapshot);
-    (*held)->Detach();
-    *held = std::move(item);
-}
-
 const ICatalog& Inventory::Catalog() const {
     Ensure::That(_catalog != nullptr, "The inventory has no catalog.");
     return *_catalog;

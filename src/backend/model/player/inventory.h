@@ -96,9 +96,6 @@ public:
     InventorySnapshot CreateSnapshot() const override;
     /// The held item that an event at `path`, below the inventory, changes; null for an event of the inventory itself.
     [[nodiscard]] const Item* ItemAt(const EventPath& path) const;
-    /// Makes the held item of the snapshot's id again from it, in its place, so that a change of it which was refused
-    /// after it ran is taken back. The item that was there is detached.
-    void PutBack(const ItemSnapshot& snapshot);
 
     std::vector<IEventsPlayer*> Underlying() override;
     void Play(const IEvent& event) override;

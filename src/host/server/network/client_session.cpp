@@ -522,8 +522,6 @@ private:
                 auto& entry = *dto.add_members();
                 if (member.IsBot) {
                     WriteMember(*entry.mutable_bot(), member);
-                } else if (member.Id == _player->PlayerId() && game.PlayerBytes) {
-                    WriteMember(*entry.mutable_player(), member, *game.PlayerBytes);
                 } else {
                     WriteMember(*entry.mutable_player(), member);
                 }
@@ -541,18 +539,14 @@ private:
         const auto id = FromClient([&] { return Gateway::ToModelConversions::ToModel(request.game_id()); });
         SmallText(id.Value(), "The game id");
 
-        const auto [result, written] = _game.FinishGame(*_player, id, std::move(statistics));
+        const auto result = _game.FinishGame(*_player, id, std::move(statistics));
         if (!result.Transaction.Events.empty()) {
             _game.RequireLoadable(*_player, result.Transaction);
         }
         WriteTransaction(answer, result.Transaction);
         auto& dto = *answer.mutable_results()->add_participants();
         SetId(dto.mutable_player_id(), _player->PlayerId());
-        if (written) {
-            dto.mutable_player_snapshot()->set_data(*written);
-        } else {
-            Serializer::PlayerToBytes(result.Snapshot, *dto.mutable_player_snapshot()->mutable_data());
-        }
+        Serializer::PlayerToBytes(result.Snapshot, *dto.mutable_player_snapshot()->mutable_data());
         *dto.mutable_player_scoreline()->mutable_data() =
             Gateway::ToDtoConversions::ToDto(result.Scoreline.GetOrElse({}).Data);
     }

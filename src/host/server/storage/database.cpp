@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "host/server/storage/log_in_one_write.h"
 #include "platform/disposable.h"
 #include "platform/overloaded.h"
 
@@ -30,15 +29,10 @@ void Database::Release::operator()(sqlite3_stmt* statement) const {
 }
 
 Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::filesystem::absolute(file)) {
-    // SQLite counts the memory that it takes under a lock that each of its allocations and frees then goes through,
-    // a score of them a commit; nothing reads the count. It must be said before the library starts, which the first
-    // opening does: should anything else have started it already, the count stays on, and nothing else changes.
-    [[maybe_unused]] static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     std::filesystem::create_directories(_file.parent_path());
     sqlite3* connection = nullptr;
-    const int status =
-        sqlite3_open_v2(_file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        LogInOneWrite::Layer());
+    const int status = sqlite3_open_v2(_file.c_str(), &connection,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     _connection.reset(connection);
     Check(status);
     Run("PRAGMA locking_mode = EXCLUSIVE");
@@ -50,9 +44,6 @@ Database::Database(const std::filesystem::path& file, Sql schema) : _file(std::f
     // after a crash then stops before that commit and every one after it until a checkpoint, while this connection
     // reads them all.
     Run("PRAGMA cache_spill = OFF");
-    // What a savepoint must be able to restore is kept in memory too, rather than in a file of its own that, under
-    // the exclusive lock, stays open for the whole run and takes a write for each page that a request changes.
-    Run("PRAGMA temp_store = MEMORY");
     Transact([&] { Check(sqlite3_exec(connection, schema.Text, nullptr, nullptr, nullptr)); });
 }
 

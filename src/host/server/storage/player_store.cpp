@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "backend/serialization/serializer.h"
-#include "host/server/storage/player_runs.h"
 #include "platform/crypto.h"
 #include "platform/disposable.h"
 #include "platform/overloaded.h"
@@ -26,43 +25,32 @@ constexpr Sql Schema = R"(
     CREATE TABLE IF NOT EXISTS open_games (
         player TEXT, game TEXT, mode INTEGER NOT NULL, PRIMARY KEY (player, game)) WITHOUT ROWID;
     CREATE TABLE IF NOT EXISTS game_results (
-        player TEXT, game TEXT, runs BLOB NOT NULL, has_scoreline INTEGER NOT NULL, scoreline BLOB NOT NULL,
+        player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT NULL, scoreline BLOB NOT NULL,
         others BLOB NOT NULL, PRIMARY KEY (player, game));
-    CREATE TABLE IF NOT EXISTS result_runs (
-        player TEXT NOT NULL, digest BLOB NOT NULL, data BLOB NOT NULL, PRIMARY KEY (player, digest));
-    CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
     CREATE INDEX IF NOT EXISTS tokens_of_players ON install_tokens (player);
     CREATE TABLE IF NOT EXISTS new_players (player TEXT UNIQUE NOT NULL);
 )";
 
 /// The form of the tables that this store writes. Older files are brought to it when they are opened.
-constexpr int SchemaVersion = 7;
+constexpr int SchemaVersion = 8;
 
 constexpr int TokenBytes = 32;
-constexpr int RunKeyBytes = 16;
-constexpr std::size_t DigestBytes = 32;
 /// What a new player's id is digested from before its token, so that the digest is never the token's stored hash.
 constexpr std::string_view NewPlayerPrefix = "korvath new player ";
 constexpr std::size_t PlayerIdBytes = 16;
 constexpr const char* OthersPath = "ids";
-/// The oldest new players that one login looks at to make room, so that what a login costs does not grow with the new
-/// players who are connected.
-constexpr int MaxLookedAtForRoom = 32;
-/// The bytes of a login's change under the snapshot that a login writing the next snapshot still joins. A login's
-/// change holds the device tokens that its logins added, which a player may gather up to its kept size: past this,
-/// the change stays as it is, so that no login joins more than this again, and a player's logins keep a row for each
-/// such part of its tokens' bytes and two more.
-constexpr std::int64_t MaxJoinedLoginBytes = 64 * 1024;
-
 Transaction ReadTransaction(const Row& row) {
     const DateTime createdAt{row.Long(2)};
     return {PlayerDataVersion(row.Int(0)), PlayerDataVersion(row.Int(1)), createdAt,
             Serializer::EventsFromBytes(row.Blob(3), createdAt), Serializer::BundleFromBytes(row.Blob(4))};
 }
 
+bool HasEventOf(const std::vector<EventEnvelope>& events, OperationStage stage) {
+    return std::ranges::any_of(events, [&](const EventEnvelope& event) { return event.Stage == stage; });
+}
+
 bool IsGameResult(const std::vector<EventEnvelope>& events) {
-    return std::ranges::any_of(
-        events, [](const EventEnvelope& event) { return event.Stage == OperationStage::HandleGameStatistics; });
+    return HasEventOf(events, OperationStage::HandleGameStatistics);
 }
 
 /// What every login after the first writes: its time, and the catalog it used. A new player made again gets both anew.
@@ -71,54 +59,6 @@ bool IsLoginAlone(const std::vector<EventEnvelope>& events) {
     return std::ranges::any_of(events, isLogin) && std::ranges::all_of(events, [&](const EventEnvelope& event) {
                return isLogin(event) || std::holds_alternative<LastUsedCatalogUpdated>(event.Event);
            });
-}
-
-template <typename Event>
-bool Is(const EventEnvelope& event) {
-    return std::holds_alternative<Event>(event.Event);
-}
-
-/// Whether `events` are what one login wrote, and nothing else.
-bool IsOneLogin(const std::vector<EventEnvelope>& events) {
-    return std::ranges::count_if(events, Is<NewLogin>) == 1 &&
-           std::ranges::all_of(events, [](const EventEnvelope& event) {
-               return Is<NewLogin>(event) || Is<LocaleChanged>(event) || Is<LastUsedCatalogUpdated>(event) ||
-                      Is<PushTokenAdded>(event);
-           });
-}
-
-/// Two logins' changes, one after the other, as one change that leads from the player before the first to the player
-/// after the second: the device tokens of both in the order in which they were added, since each adds only one that
-/// the player does not hold, and of what a login overwrites (its time, the locale, the catalog used) the latest, the
-/// catalog changing from the one that the first found.
-std::vector<EventEnvelope> JoinedLogins(const std::vector<EventEnvelope>& first,
-                                        const std::vector<EventEnvelope>& second) {
-    std::vector<EventEnvelope> joined;
-    std::ranges::copy_if(first, std::back_inserter(joined), Is<PushTokenAdded>);
-    std::ranges::copy_if(second, std::back_inserter(joined), Is<PushTokenAdded>);
-    const auto latest = [&](bool (*is)(const EventEnvelope&)) -> const EventEnvelope* {
-        for (const auto* events : {&second, &first}) {
-            if (const auto found = std::ranges::find_if(events->rbegin(), events->rend(), is);
-                found != events->rend()) {
-                return &*found;
-            }
-        }
-        return nullptr;
-    };
-    for (const auto is : {Is<LocaleChanged>, Is<NewLogin>}) {
-        if (const auto* event = latest(is)) {
-            joined.push_back(*event);
-        }
-    }
-    if (const auto* catalog = latest(Is<LastUsedCatalogUpdated>)) {
-        auto& event = joined.emplace_back(*catalog);
-        const auto earliest = std::ranges::find_if(first, Is<LastUsedCatalogUpdated>);
-        if (earliest != first.end()) {
-            std::get<LastUsedCatalogUpdated>(event.Event).OldValue =
-                std::get<LastUsedCatalogUpdated>(earliest->Event).OldValue;
-        }
-    }
-    return joined;
 }
 
 }  // namespace
@@ -135,13 +75,6 @@ enum class PlayerStore::KeyKind : std::int64_t {
 
 PlayerStore::PlayerStore(const std::filesystem::path& folder, int maxNewPlayers)
     : _database(folder / "players.sqlite", Schema), _maxNewPlayers(maxNewPlayers) {
-    _database.Run("SELECT value FROM settings WHERE name = 'run key'", {},
-                  [&](const Row& row) { _runKey.assign(row.Blob(0).begin(), row.Blob(0).end()); });
-    if (_runKey.size() != RunKeyBytes) {
-        // Made once for the file and kept in it: a client that cannot learn it cannot choose where runs end.
-        _runKey = Crypto::SecureRandomBytes(RunKeyBytes);
-        _database.Run("REPLACE INTO settings VALUES ('run key', ?)", {ByteView(_runKey)});
-    }
     Migrate();
 }
 
@@ -158,10 +91,8 @@ void PlayerStore::Migrate() {
     _database.Run("PRAGMA secure_delete", {}, [&](const Row& row) { secureDelete = row.Int(0); });
     _database.Run("PRAGMA secure_delete = 0");
     // A migration may change more of the file than memory holds, and it is kept or rolled back only whole, so its
-    // pages may go into the log before it commits, and its sorts over all that is stored, and what its savepoints
-    // restore, go into files of their own.
+    // pages may go into the log before it commits. It rolls back no savepoint.
     _database.Run("PRAGMA cache_spill = ON");
-    _database.Run("PRAGMA temp_store = FILE");
     _database.Transact([&] {
         const auto hasColumn = [&](Sql query) {
             bool has = false;
@@ -212,13 +143,13 @@ void PlayerStore::Migrate() {
         }
         // Whatever a check in front of the database knows, it keeps one transaction a key of a player.
         _database.Run("CREATE UNIQUE INDEX IF NOT EXISTS transaction_keys ON transactions (player, kind, id)");
-        if (hasColumn("SELECT count(*) FROM pragma_table_info('game_results') WHERE name = 'snapshot'")) {
-            KeepResultsInRuns();
+        if (hasColumn("SELECT count(*) FROM pragma_table_info('game_results') WHERE name = 'runs'")) {
+            KeepResultsWhole();
         }
-        _database.Run("PRAGMA user_version = 7");
+        _database.Run("DROP TABLE IF EXISTS settings");
+        _database.Run("PRAGMA user_version = 8");
     });
     _database.Run("PRAGMA cache_spill = OFF");
-    _database.Run("PRAGMA temp_store = MEMORY");
     if (secureDelete == 1) {
         _database.Run("PRAGMA secure_delete = 1");
     } else if (secureDelete == 2) {
@@ -229,8 +160,10 @@ void PlayerStore::Migrate() {
 void PlayerStore::KeepGamesApart(bool isIndexed) {
     // Earlier servers kept a game's transaction among the commands' ids: the oldest under a prefix and the game's id,
     // some after them under the bare id, and a command could take either form first, as an ordinary id then. So the
-    // game's row is told by what it holds: of the rows under a game's two forms, the one that the game's result wrote;
-    // failing that, the one under the prefix, else the latest. The rest stay commands, under the ids they took.
+    // game's row is told by what it holds: of the rows under a game's two forms, the one that the game's result wrote,
+    // and never one that a command's handler wrote; failing both, the one under the prefix, else the latest. A game
+    // that was closed before its result came is rewarded with nothing, so its row may hold no event at all. The rest
+    // stay commands, under the ids they took.
     _database.Run(
         "CREATE TABLE kept_transactions (player TEXT NOT NULL, is_change INTEGER NOT NULL, version_after INTEGER NOT "
         "NULL, tie_kind INTEGER NOT NULL DEFAULT 0, tie TEXT NOT NULL DEFAULT '', kind INTEGER NOT NULL, id TEXT NOT "
@@ -253,6 +186,7 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
         std::string Tie;
         bool IsPrefixed;
         bool IsResult;
+        bool IsCommand = false;
     };
     std::vector<Candidate> candidates;
     _database.Run(
@@ -260,9 +194,10 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
         "game_results g JOIN transactions t ON t.player = g.player AND t.id IN (g.game, 'game:' || g.game) ORDER BY "
         "g.player, g.game, t.version_after",
         {}, [&](const Row& row) {
+            const auto events = Serializer::EventsFromBytes(row.Blob(7), DateTime{row.Long(6)});
             candidates.push_back({std::string(row.Text(0)), std::string(row.Text(1)), row.Long(2), row.Long(3),
-                                  std::string(row.Text(4)), row.Int(5) != 0,
-                                  IsGameResult(Serializer::EventsFromBytes(row.Blob(7), DateTime{row.Long(6)}))});
+                                  std::string(row.Text(4)), row.Int(5) != 0, IsGameResult(events),
+                                  HasEventOf(events, OperationStage::HandleCommand)});
         });
     const auto mark = [&](const Candidate& row, KeyKind kind, std::string_view id) {
         _database.Run(
@@ -278,7 +213,9 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
                candidates[last + 1].Game == candidates[first].Game) {
             ++last;
         }
-        const auto rank = [](const Candidate& row) { return row.IsResult ? 2 : row.IsPrefixed ? 1 : 0; };
+        const auto rank = [](const Candidate& row) {
+            return row.IsResult ? 3 : row.IsCommand ? 0 : row.IsPrefixed ? 2 : 1;
+        };
         auto game = last;
         for (auto at = first; at < last; ++at) {
             game = rank(candidates[at]) > rank(candidates[game]) ? at : game;
@@ -331,102 +268,66 @@ void PlayerStore::KeepGamesApart(bool isIndexed) {
     _database.Run("ALTER TABLE kept_transactions RENAME TO transactions");
 }
 
-void PlayerStore::KeepResultsInRuns() {
-    // Earlier servers kept the whole player in each result.
+namespace {
+
+/// Reads the variable-length whole number at `at`, as a message writes it, moving `at` past it.
+std::optional<std::uint64_t> ReadVarint(ByteView bytes, std::size_t& at) {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+        const auto byte = bytes[at++];
+        value |= std::uint64_t(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void PlayerStore::KeepResultsWhole() {
+    // The layout before cut each result's player into runs: a short one kept in place after its length, doubled, and
+    // any other kept once a player under its digest, named by 1 and the digest.
+    constexpr std::size_t DigestBytes = 32;
     _database.Run(
-        "CREATE TABLE results_in_runs (player TEXT, game TEXT, runs BLOB NOT NULL, has_scoreline INTEGER NOT NULL, "
+        "CREATE TABLE whole_results (player TEXT, game TEXT, snapshot BLOB NOT NULL, has_scoreline INTEGER NOT NULL, "
         "scoreline BLOB NOT NULL, others BLOB NOT NULL, PRIMARY KEY (player, game))");
-    _database.Run(
-        "SELECT player, game, snapshot, has_scoreline, scoreline, others FROM game_results", {}, [&](const Row& row) {
-            _database.Run(
-                "INSERT INTO results_in_runs VALUES (?, ?, ?, ?, ?, ?)",
-                {row.Text(0), row.Text(1), KeepRuns(row.Text(0), row.Blob(2)), row.Long(3), row.Blob(4), row.Blob(5)});
-        });
+    _database.Run("SELECT player, game, runs, has_scoreline, scoreline, others FROM game_results", {},
+                  [&](const Row& row) {
+                      const auto player = row.Text(0);
+                      const auto runs = row.Blob(2);
+                      const auto broken = [&] {
+                          return DatabaseException("A result of player " + std::string(player) + " is broken.");
+                      };
+                      Bytes whole;
+                      for (std::size_t at = 0; at < runs.size();) {
+                          const auto head = ReadVarint(runs, at);
+                          if (head && *head % 2 == 0 && *head / 2 <= runs.size() - at) {
+                              const auto run = runs.subspan(at, static_cast<std::size_t>(*head / 2));
+                              whole.insert(whole.end(), run.begin(), run.end());
+                              at += run.size();
+                              continue;
+                          }
+                          if (head != 1u || runs.size() - at < DigestBytes) {
+                              throw broken();
+                          }
+                          bool isFound = false;
+                          _database.Run("SELECT data FROM result_runs WHERE player = ? AND digest = ?",
+                                        {player, runs.subspan(at, DigestBytes)}, [&](const Row& run) {
+                                            whole.insert(whole.end(), run.Blob(0).begin(), run.Blob(0).end());
+                                            isFound = true;
+                                        });
+                          if (!isFound) {
+                              throw broken();
+                          }
+                          at += DigestBytes;
+                      }
+                      _database.Run("INSERT INTO whole_results VALUES (?, ?, ?, ?, ?, ?)",
+                                    {player, row.Text(1), ByteView(whole), row.Long(3), row.Blob(4), row.Blob(5)});
+                  });
     _database.Run("DROP TABLE game_results");
-    _database.Run("ALTER TABLE results_in_runs RENAME TO game_results");
-}
-
-Bytes PlayerStore::KeepRuns(std::string_view player, ByteView snapshot) {
-    // Each run in turn: a short one as it stands, after its length, and any other by its digest, under which the
-    // player keeps it once. Every digest is written, also those of runs that the player kept already,
-    // so that the table holds each run that a result names whatever was held in memory.
-    Bytes kept;
-    for (const auto& [run, digest] : _recentRuns.Of(player, snapshot, _runKey)) {
-        if (digest.empty()) {
-            AppendVarint(kept, run.size() << 1);
-            kept.insert(kept.end(), run.begin(), run.end());
-            continue;
-        }
-        _database.Run("INSERT INTO result_runs VALUES (?, ?, ?) ON CONFLICT (player, digest) DO NOTHING",
-                      {player, ByteView(digest), run});
-        AppendVarint(kept, 1);
-        kept.insert(kept.end(), digest.begin(), digest.end());
-    }
-    return kept;
-}
-
-Bytes PlayerStore::JoinRuns(std::string_view player, ByteView runs) {
-    const auto broken = [&] { return DatabaseException("A result of player " + std::string(player) + " is broken."); };
-    Bytes joined;
-    for (std::size_t at = 0; at < runs.size();) {
-        const auto head = ReadVarint(runs, at);
-        if (head && *head % 2 == 0 && *head / 2 <= runs.size() - at) {
-            const auto run = runs.subspan(at, static_cast<std::size_t>(*head / 2));
-            joined.insert(joined.end(), run.begin(), run.end());
-            at += run.size();
-            continue;
-        }
-        if (head != 1u || runs.size() - at < DigestBytes) {
-            throw broken();
-        }
-        bool isFound = false;
-        _database.Run("SELECT data FROM result_runs WHERE player = ? AND digest = ?",
-                      {player, runs.subspan(at, DigestBytes)}, [&](const Row& row) {
-                          joined.insert(joined.end(), row.Blob(0).begin(), row.Blob(0).end());
-                          isFound = true;
-                      });
-        if (!isFound) {
-            throw broken();
-        }
-        at += DigestBytes;
-    }
-    return joined;
-}
-
-void PlayerStore::Transact(const std::function<void()>& change) {
-    // What this transaction changes is told apart from what the one around it changed before, so that rolling it back
-    // forgets only its own; what it keeps becomes that one's, which may still roll back.
-    const auto changedBefore = _changedInTransaction.size();
-    const bool wereNewPlayersChanged = std::exchange(_areNewPlayersChanged, false);
-    ++_depth;
-    const ScopeExit leave([&] {
-        if (--_depth == 0) {
-            _changedInTransaction.clear();
-            _areNewPlayersChanged = false;
-        } else {
-            _areNewPlayersChanged = _areNewPlayersChanged || wereNewPlayersChanged;
-        }
-    });
-    try {
-        _database.Transact(change);
-    } catch (...) {
-        // Only what was rolled back may have been remembered wrongly.
-        ++_losses;
-        const auto rolledBack = _changedInTransaction.begin() + static_cast<std::ptrdiff_t>(changedBefore);
-        for (auto player = rolledBack; player != _changedInTransaction.end(); ++player) {
-            _remembered.erase(*player);
-            if (_lost) {
-                _lost(*player);
-            }
-        }
-        _changedInTransaction.erase(rolledBack, _changedInTransaction.end());
-        if (_areNewPlayersChanged) {
-            _newPlayers.reset();
-            _line.reset();
-            _areNewPlayersChanged = false;
-        }
-        throw;
-    }
+    _database.Run("DROP TABLE result_runs");
+    _database.Run("ALTER TABLE whole_results RENAME TO game_results");
 }
 
 std::string PlayerStore::NewInstallToken() {
@@ -466,16 +367,6 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
     Transact([&] {
         _database.Run("INSERT INTO install_tokens VALUES (?, ?)", {Crypto::Sha256(AsBytes(token)), player.Value()});
         _database.Run("INSERT OR IGNORE INTO new_players (player) VALUES (?)", {player.Value()});
-        if (_database.Changes() > 0 && _line) {
-            _line->push_back({_database.LastInserted(), player});
-        }
-        CountNewPlayers(+1);
-        // Those no longer new stay in the line until their turn comes; it is read again once they are the most, so
-        // that they never pile up.
-        if (_line && std::cmp_greater(_line->size(), 2 * NewPlayers() + MaxLookedAtForRoom)) {
-            _line.reset();
-        }
-        _remembered.erase(player);
         MakeRoom(player, isConnected);
         // Past the bound while the oldest are connected, the login is kept all the same: refusing it would let
         // strangers lock newcomers out.
@@ -483,58 +374,39 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
 }
 
 void PlayerStore::MakeRoom(const PlayerId& player, const std::function<bool(const PlayerId&)>& isConnected) {
-    if (NewPlayers() <= _maxNewPlayers) {
-        return;
-    }
-    // The oldest first. A player who is connected or has a game open is in play, and is never forgotten; one who is
-    // connected goes behind the others, so that the next logins look at the others first.
-    auto& line = Line();
-    for (int looked = 0; NewPlayers() > _maxNewPlayers && !line.empty() && looked < MaxLookedAtForRoom; ++looked) {
-        auto next = std::move(line.front());
-        line.pop_front();
-        if (next.Player == player || (isConnected && isConnected(next.Player))) {
-            line.push_back(std::move(next));
+    int newPlayers = 0;
+    _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { newPlayers = row.Int(0); });
+    // The oldest first. A player who is connected or has a game open is in play, and is never forgotten; only those
+    // connected are passed over, at most one a connection.
+    for (std::int64_t after = 0; newPlayers > _maxNewPlayers;) {
+        std::optional<std::pair<std::int64_t, PlayerId>> next;
+        _database.Run("SELECT rowid, player FROM new_players WHERE rowid > ? ORDER BY rowid LIMIT 1", {after},
+                      [&](const Row& row) { next.emplace(row.Long(0), PlayerId(row.Text(1))); });
+        if (!next) {
+            return;
+        }
+        after = next->first;
+        if (next->second == player || (isConnected && isConnected(next->second))) {
             continue;
         }
-        // Only one still new at that place: it may have changed since, or have been forgotten and made again.
-        _database.Run("DELETE FROM new_players WHERE rowid = ? AND player = ?", {next.Place, next.Player.Value()});
-        if (_database.Changes() == 0) {
-            continue;
-        }
-        CountNewPlayers(-1);
-        _remembered.erase(next.Player);
+        _database.Run("DELETE FROM new_players WHERE rowid = ?", {next->first});
+        --newPlayers;
         bool hasGame = false;
-        _database.Run("SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?)", {next.Player.Value()},
+        _database.Run("SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?)", {next->second.Value()},
                       [&](const Row& row) { hasGame = row.Int(0) != 0; });
         // Only an earlier server left a player with a game among the new ones: a game keeps it for good.
         if (!hasGame) {
-            Forget(next.Player.Value());
+            Forget(next->second.Value());
         }
     }
 }
 
-std::deque<PlayerStore::InLine>& PlayerStore::Line() {
-    if (!_line) {
-        _line.emplace();
-        _database.Run("SELECT rowid, player FROM new_players ORDER BY rowid", {},
-                      [&](const Row& row) { _line->push_back({row.Long(0), PlayerId(row.Text(1))}); });
-    }
-    return *_line;
-}
-
 void PlayerStore::Forget(std::string_view player) {
-    ++_losses;
-    _remembered.erase(PlayerId(player));
-    if (_lost) {
-        _lost(PlayerId(player));
-    }
     _database.Run("DELETE FROM transactions WHERE player = ?", {player});
     _database.Run("DELETE FROM install_tokens WHERE player = ?", {player});
     _database.Run("DELETE FROM snapshots WHERE player = ?", {player});
     _database.Run("DELETE FROM open_games WHERE player = ?", {player});
     _database.Run("DELETE FROM game_results WHERE player = ?", {player});
-    _database.Run("DELETE FROM result_runs WHERE player = ?", {player});
-    _recentRuns.Forget(player);
 }
 
 Option<PlayerId> PlayerStore::FindPlayerByInstallToken(std::string_view token) {
@@ -569,10 +441,6 @@ GameId PlayerStore::OpenGame(const PlayerId& player, GameModel::GameMode mode) {
         // who renamed itself is, and no login needs to look past it: strangers who leave their games open neither
         // lock newcomers out nor make each login read more.
         _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
-        if (_database.Changes() > 0) {
-            CountNewPlayers(-1);
-            _remembered.erase(player);
-        }
     });
     return game;
 }
@@ -635,177 +503,41 @@ ISaveDataResult PlayerStore::SaveTransaction(IUnitOfWork& unit, const PlayerComm
                                              KeyKind kind, std::string_view id) {
     const auto& player = unit.PlayerId();
     const auto before = data.Player.Version;
-    const auto stored = Stored(player);
-    if (stored.Version != before) {
+    if (StoredVersion(player) != before) {
         unit.Lifecycle().Notify(UnitOfWorkStep::OptimisticLockFailed);
         throw OptimisticLockException("The player was changed meanwhile (player_id=" + player.Value() + ")");
     }
     const bool isFirst = before == PlayerDataVersion::Initial;
     const auto after = isFirst || !data.TransactionEvents.empty() ? before.Next() : before;
     const bool isChange = after != before;
-    // A login leaves a player new, since one forgotten and made again writes the same at its login. Anything else
-    // stored, even what changed nothing, is kept to answer its repeat.
-    const bool isNewNoLonger = stored.IsNew && !IsLoginAlone(data.TransactionEvents);
-    const bool isSnapshot = isChange && (isFirst || after.Value() % SnapshotInterval == 0);
-    // A login that changes only what a login changes takes the place of the last login's change, so that logging in
-    // again and again keeps one row, whatever the logins bring; the version rises all the same.
-    const auto folded = kind == KeyKind::Command && !isFirst && IsOneLogin(data.TransactionEvents)
-                            ? FoldedLogin(player, stored, data.TransactionEvents, isSnapshot)
-                            : std::nullopt;
-    const auto write = [&] {
-        // The database refuses a second row under the key, and a second change under the version.
+    Transact([&] {
+        // The database refuses a second row under the key, and a second change under the version. Anything stored,
+        // even what changed nothing, is kept to answer its repeat.
         const auto kindNumber = static_cast<std::int64_t>(kind);
-        if (folded) {
-            // The last login's change is known to lie at the version before, and the one that it joins at its own; a
-            // save that found either not there would otherwise be answered as kept while nothing was.
-            const auto notWhereKept = [&] {
-                return DatabaseException("The last login's change of player " + player.Value() +
-                                         " is not where it was kept.");
-            };
-            if (folded->At != before) {
-                _database.Run(
-                    "DELETE FROM transactions WHERE player = ? AND is_change = 1 AND version_after = ? AND tie_kind "
-                    "= 0 AND tie = ''",
-                    {player.Value(), before.Value()});
-                if (_database.Changes() != 1) {
-                    throw notWhereKept();
-                }
-            }
-            _database.Run(
-                "UPDATE transactions SET version_after = ?, created_at = ?, events = ? WHERE player = ? AND "
-                "is_change = 1 AND version_after = ? AND tie_kind = 0 AND tie = ''",
-                {after.Value(), unit.CreatedAt().Ticks, Serializer::EventsToBytes(folded->Events), player.Value(),
-                 folded->At.Value()});
-            if (_database.Changes() != 1) {
-                throw notWhereKept();
-            }
-        } else {
-            _database.Run(
-                "INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? 0 : kindNumber,
-                 isChange ? std::string_view() : id, kindNumber, id, before.Value(), unit.CreatedAt().Ticks,
-                 Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
-        }
-        if (isNewNoLonger) {
+        _database.Run("INSERT INTO transactions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {player.Value(), isChange ? 1 : 0, after.Value(), isChange ? 0 : kindNumber,
+                       isChange ? std::string_view() : id, kindNumber, id, before.Value(), unit.CreatedAt().Ticks,
+                       Serializer::EventsToBytes(data.TransactionEvents), Serializer::BundleToBytes(data.Attributes)});
+        // A login leaves a player new, since one forgotten and made again writes the same at its login.
+        if (!IsLoginAlone(data.TransactionEvents)) {
             _database.Run("DELETE FROM new_players WHERE player = ?", {player.Value()});
-            CountNewPlayers(-1);
         }
-        if (isSnapshot) {
+        if (isChange && (isFirst || after.Value() % SnapshotInterval == 0)) {
             _database.Run("REPLACE INTO snapshots VALUES (?, ?, ?)",
                           {player.Value(), after.Value(), Serializer::PlayerToBytes(data.Player.CreateSnapshot())});
         }
-    };
-    // Most saves are one row, which the database keeps whole or not at all without a transaction around it.
-    if (isNewNoLonger || isSnapshot) {
-        Transact(write);
-    } else {
-        write();
-    }
-    // Only once all is written: a failure leaves what is remembered as it was. A change that is no login, or lies
-    // under a snapshot, is none that a login may take the place of.
-    if (isChange || isNewNoLonger) {
-        auto remembered = stored;
-        remembered.Version = after;
-        remembered.IsNew = stored.IsNew && !isNewNoLonger;
-        if (isChange) {
-            remembered.IsLastChangeKnown = true;
-            remembered.LastLogin.reset();
-            if (folded && !isSnapshot) {
-                remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(folded->Events);
-            } else if (kind == KeyKind::Command && !isSnapshot && IsOneLogin(data.TransactionEvents)) {
-                remembered.LastLogin = std::make_shared<const std::vector<EventEnvelope>>(data.TransactionEvents);
-            }
-        }
-        Remember(player, std::move(remembered));
-    }
+    });
     if (!isChange) {
         return PlayerDataSavedSuccessfully();
     }
     return PlayerDataVersionIncreased{after};
 }
 
-std::optional<PlayerStore::Fold> PlayerStore::FoldedLogin(const PlayerId& player, const Remembered& stored,
-                                                          const std::vector<EventEnvelope>& login, bool isSnapshot) {
-    // Only a change that a load replays after the snapshot: one under it would be replayed on the snapshot once more.
-    // What this store wrote last it knows without reading it again.
-    std::optional<std::vector<EventEnvelope>> last;
-    if (stored.IsLastChangeKnown) {
-        if (stored.LastLogin) {
-            last = *stored.LastLogin;
-        }
-    } else {
-        _database.Run(
-            "SELECT created_at, events FROM transactions WHERE player = ?1 AND is_change = 1 AND version_after = ?2 "
-            "AND tie_kind = 0 AND tie = '' AND kind = 0 AND version_after > (SELECT version FROM snapshots WHERE "
-            "player = ?1)",
-            {player.Value(), stored.Version.Value()},
-            [&](const Row& row) { last = Serializer::EventsFromBytes(row.Blob(1), DateTime{row.Long(0)}); });
-    }
-    if (!last || !IsOneLogin(*last)) {
-        return std::nullopt;
-    }
-    // A login's change replaces nothing that a change after it reads, so the last login's change joined with this one
-    // leads from the version before it to the player as it is now.
-    Fold fold{JoinedLogins(*last, login), stored.Version};
-    if (!isSnapshot) {
-        return fold;
-    }
-    // A snapshot of the player as it is now makes every change under it one that no load replays, so a login's change
-    // just before the last one may take the place of both: logins alone then keep one row, not one a snapshot, unless
-    // their device tokens fill it.
-    _database.Run(
-        "SELECT earlier.version_after, earlier.created_at, earlier.events FROM transactions last JOIN transactions "
-        "earlier ON earlier.player = last.player AND earlier.is_change = 1 AND earlier.version_after = "
-        "last.version_before AND earlier.tie_kind = 0 AND earlier.tie = '' AND earlier.kind = 0 AND "
-        "length(earlier.events) <= ?3 WHERE last.player = ?1 AND last.is_change = 1 AND last.version_after = ?2 AND "
-        "last.tie_kind = 0 AND last.tie = ''",
-        {player.Value(), stored.Version.Value(), MaxJoinedLoginBytes}, [&](const Row& row) {
-            const auto earlier = Serializer::EventsFromBytes(row.Blob(2), DateTime{row.Long(1)});
-            if (IsOneLogin(earlier)) {
-                fold = {JoinedLogins(earlier, fold.Events), PlayerDataVersion(row.Int(0))};
-            }
-        });
-    return fold;
-}
-
-PlayerStore::Remembered PlayerStore::Stored(const PlayerId& player) {
-    if (const auto known = _remembered.find(player); known != _remembered.end()) {
-        return known->second;
-    }
-    Remembered stored;
-    _database.Run(
-        "SELECT (SELECT max(version_after) FROM transactions WHERE player = ?1 AND is_change = 1), EXISTS (SELECT 1 "
-        "FROM new_players WHERE player = ?1)",
-        {player.Value()}, [&](const Row& row) {
-            stored.Version = PlayerDataVersion(row.Int(0));
-            stored.IsNew = row.Int(1) != 0;
-        });
-    Remember(player, stored);
-    return stored;
-}
-
-void PlayerStore::Remember(const PlayerId& player, Remembered stored) {
-    if (_remembered.size() >= MaxRememberedVersions && !_remembered.contains(player)) {
-        _remembered.clear();
-    }
-    _remembered.insert_or_assign(player, stored);
-    if (_depth > 0) {
-        _changedInTransaction.push_back(player);
-    }
-}
-
-int PlayerStore::NewPlayers() {
-    if (!_newPlayers) {
-        _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { _newPlayers = row.Int(0); });
-    }
-    return *_newPlayers;
-}
-
-void PlayerStore::CountNewPlayers(int sign) {
-    if (_newPlayers) {
-        *_newPlayers += sign * _database.Changes();
-    }
-    _areNewPlayersChanged = _areNewPlayersChanged || _depth > 0;
+PlayerDataVersion PlayerStore::StoredVersion(const PlayerId& player) {
+    PlayerDataVersion version = PlayerDataVersion::Initial;
+    _database.Run("SELECT max(version_after) FROM transactions WHERE player = ? AND is_change = 1", {player.Value()},
+                  [&](const Row& row) { version = PlayerDataVersion(row.Int(0)); });
+    return version;
 }
 
 void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& game,
@@ -814,17 +546,9 @@ void PlayerStore::SaveGameResult(const PlayerId& player, const IFinishedGame& ga
     for (const auto& other : game.ParticipantsOtherThan(player)) {
         others.push_back(other.Value());
     }
-    // The player as the game recorded it, of which the runs kept already by an earlier result are not kept again.
-    auto& recorded = _recordedWritten;
-    const bool isWritten = recorded && recorded->Bytes && recorded->Player == player && recorded->Game == game.Id;
-    if (isWritten) {
-        recorded->IsUsed = true;
-    }
-    const auto written = isWritten ? Bytes() : Serializer::PlayerToBytes(game.Participants.At(player));
-    const auto snapshot = isWritten ? AsBytes(*recorded->Bytes) : ByteView(written);
     _database.Run("INSERT INTO game_results VALUES (?, ?, ?, ?, ?, ?)",
-                  {player.Value(), game.Id.Value(), KeepRuns(player.Value(), snapshot), scoreline ? 1 : 0,
-                   Serializer::BundleToBytes(scoreline.GetOrElse({}).Data),
+                  {player.Value(), game.Id.Value(), Serializer::PlayerToBytes(game.Participants.At(player)),
+                   scoreline ? 1 : 0, Serializer::BundleToBytes(scoreline.GetOrElse({}).Data),
                    Serializer::BundleToBytes({{OthersPath, std::move(others)}})});
     _database.Run("DELETE FROM open_games WHERE player = ? AND game = ?", {player.Value(), game.Id.Value()});
 }
@@ -833,15 +557,13 @@ Option<Transaction> PlayerStore::FindTransaction(IUnitOfWork& unit, const Transa
     // The engine asks for a command's transaction by the unit's own id, which is the id its client chose, and for a
     // game's by the game's id before the unit takes that as its own, while the unit's id is still one of 32 random
     // digits made for it. So the kind follows from who asks, never from the text of the id or from what is stored.
-    return FindStored(unit.PlayerId(), id == unit.TransactionId() ? KeyKind::Command : KeyKind::Game, id.Value());
-}
-
-Option<Transaction> PlayerStore::FindStored(const PlayerId& player, KeyKind kind, std::string_view id) {
+    const auto kind = id == unit.TransactionId() ? KeyKind::Command : KeyKind::Game;
     Option<Transaction> found;
     _database.Run(
         "SELECT version_before, version_after, created_at, events, attributes FROM transactions WHERE player = ? AND "
         "kind = ? AND id = ?",
-        {player.Value(), static_cast<std::int64_t>(kind), id}, [&](const Row& row) { found = ReadTransaction(row); });
+        {unit.PlayerId().Value(), static_cast<std::int64_t>(kind), id.Value()},
+        [&](const Row& row) { found = ReadTransaction(row); });
     return found;
 }
 
@@ -859,10 +581,9 @@ std::vector<Transaction> PlayerStore::FindTransactions(IUnitOfWork& unit, Player
 Option<StoredPlayerGameResult> PlayerStore::LoadPlayerGameResult(IUnitOfWork& unit, const GameId& id) {
     Option<StoredPlayerGameResult> found;
     _database.Run(
-        "SELECT runs, has_scoreline, scoreline, others FROM game_results WHERE player = ? AND game = ?",
+        "SELECT snapshot, has_scoreline, scoreline, others FROM game_results WHERE player = ? AND game = ?",
         {unit.PlayerId().Value(), id.Value()}, [&](const Row& row) {
-            StoredPlayerGameResult result{
-                Serializer::PlayerFromBytes(JoinRuns(unit.PlayerId().Value(), row.Blob(0))), None, {}};
+            StoredPlayerGameResult result{Serializer::PlayerFromBytes(row.Blob(0)), None, {}};
             if (row.Int(1)) {
                 result.Scoreline = PlayerGameResultScoreline{Serializer::BundleFromBytes(row.Blob(2))};
             }

@@ -7,6 +7,7 @@
 #include "game_model/battle/game_results.h"
 #include "game_model/commands/commands.h"
 #include "host/server/local_server.h"
+#include "host/server/storage/player_store.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "platform/type_name.h"
@@ -129,6 +130,68 @@ TEST(EarlierFileTest, AFileThatKeptResultsInRunsAndFoldedLoginsOpensAndAnswersEa
         EXPECT_EQ(client.Replica().Version, client.OnServer().Version);
         Testing::TestClient newcomer(server.Port());
         EXPECT_EQ(newcomer.LogIn(earlier.Newcomer), earlier.Newcomer);
+    }
+}
+
+TEST(EarlierFileTest, AGameClosedBeforeItsResultCameKeepsItsAnswerBesideACommandThatTookTheGamesIdWithAPrefix) {
+    const EarlierFile earlier("results_in_runs");
+    const Testing::TempFolder folder;
+    const LocalServerSettings settings{.DataFolder = folder / "data",
+                                       .CatalogFolder = earlier.Settings().CatalogFolder};
+    std::string token;
+    std::string game;
+    std::string gameAnswer;
+    std::string commandAnswer;
+    {
+        const LocalServer server(settings);
+        Testing::TestClient client(server.Port());
+        token = client.LogIn();
+        game = client.FindGame(GameMode::Skirmish).GameId;
+        // The games found after it close it. Its result then rewards nothing, and once the open game's result has
+        // come, it changes nothing either.
+        std::string open;
+        for (int i = 0; i < PlayerStore::MaxOpenGames; ++i) {
+            open = client.FindGame(GameMode::Skirmish).GameId;
+        }
+        Repeats repeats(server.Port(), token);
+        (void)repeats.Game(open);
+        gameAnswer = repeats.Game(game);
+        client.Execute(std::make_shared<ChangeNameCommand>("Named"), TransactionId("game:" + game));
+        commandAnswer = repeats.Command("game:" + game);
+        ASSERT_EQ(repeats.Game(game), gameAnswer);
+    }
+    {
+        // As a server that kept every transaction under the id it was saved with, the game's under its bare id, left
+        // them: rows in the order they were saved, without a key.
+        Database database(settings.DataFolder / "players.sqlite", "SELECT 1");
+        bool isEventless = false;
+        database.Run("SELECT events FROM transactions WHERE kind = 1 AND id = ?", {std::string_view(game)},
+                     [&](const Row& row) { isEventless = Serializer::EventsFromBytes(row.Blob(0), {}).empty(); });
+        ASSERT_TRUE(isEventless);
+        database.Transact([&] {
+            database.Run(
+                "CREATE TABLE earlier (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, "
+                "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events "
+                "BLOB NOT NULL, attributes BLOB NOT NULL)");
+            database.Run(
+                "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, attributes) "
+                "SELECT player, id, version_before, version_after, created_at, events, attributes FROM transactions "
+                "ORDER BY player, created_at");
+            database.Run("DROP TABLE transactions");
+            database.Run("ALTER TABLE earlier RENAME TO transactions");
+            database.Run("PRAGMA user_version = 2");
+        });
+    }
+    for (int opening = 0; opening < 2; ++opening) {
+        const LocalServer server(settings);
+        {
+            Repeats repeats(server.Port(), token);
+            EXPECT_EQ(repeats.Game(game), gameAnswer) << opening;
+            EXPECT_EQ(repeats.Command("game:" + game), commandAnswer) << opening;
+        }
+        Testing::TestClient client(server.Port());
+        EXPECT_EQ(client.LogIn(token), token);
+        EXPECT_EQ(client.OnServer().Snapshot->Profile.Name, "Named");
     }
 }
 
