@@ -39,7 +39,8 @@ public:
 };
 
 namespace Detail {
-/// UTF-8, unless a byte-order mark names another encoding. Null for the document "null".
+/// UTF-8, unless a byte-order mark names another encoding; a bad sequence reads as U+FFFD. Null for the document
+/// "null".
 [[nodiscard]] std::shared_ptr<const nlohmann::ordered_json> ParseJson(ByteView bytes);
 }  // namespace Detail
 
