@@ -38,8 +38,8 @@ struct IdleLobby : Testing::TestGame {
     Subscription Polling = Engine::Runtime::Current().On(Engine::Phase::Input, [this] { Window.Poll(); });
 };
 
-/// "cores" is what the screen costs the machine: the process's CPU time for a drawn frame, the renderer's threads
-/// included, times the frames a second that the window's loop draws of it. "as_battle" draws it as a battle's frame
+/// "cores" is what the screen costs the machine: the process's CPU time for a frame, drawn or not, the renderer's
+/// threads included, times the frames a second that the window's loop runs. "as_battle" draws it as a battle's frame
 /// is drawn, the yardstick for what the lobby saves.
 void IdleScreen(benchmark::State& state, ScreenDefinition screen) {
     IdleLobby game(screen);
@@ -47,6 +47,8 @@ void IdleScreen(benchmark::State& state, ScreenDefinition screen) {
     auto& graphics = Engine::App().Graphics;
     const bool isMenu = graphics.IsMenu;
     graphics.IsMenu = isMenu && !asBattle;
+    // The driver may hold the frames of the setting up still undrawn, which are not this screen's cost.
+    glFinish();
     double seconds = 0;
     for (auto _ : state) {
         const double before = ProcessSeconds();

@@ -24,6 +24,8 @@ struct LightingSettings {
     float FogEnd = 2200;
     /// How dark a shadow on the ground (y = 0) is, from 0 to 1.
     float ShadowStrength = 0.45f;
+
+    bool operator==(const LightingSettings&) const = default;
 };
 
 /// The newest running one lights the world.

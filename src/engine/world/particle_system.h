@@ -87,6 +87,8 @@ struct Billboard {
     Color Tint;
     ParticleLook Look;
     bool IsAdditive;
+
+    bool operator==(const Billboard&) const = default;
 };
 
 enum class ParticleStop { StopEmittingAndClear, StopEmitting };

@@ -64,6 +64,7 @@ void DesktopHost::Poll() {
     const auto before = std::exchange(_news, _window.Poll(Input()));
     app.ScreenSize = _window.Size();
     app.IsQuitRequested |= _news.IsClosed;
+    _isDamaged |= _news.IsExposed || (before.IsMinimized && !_news.IsMinimized);
     if (_news.HasFocus != before.HasFocus) {
         app.FocusChanged.Raise(_news.HasFocus);
     }
@@ -73,8 +74,10 @@ void DesktopHost::Poll() {
 }
 
 void DesktopHost::Draw() {
-    if (!_news.IsMinimized) {
-        _renderer->DrawToWindow();
+    if (_news.IsMinimized) {
+        return;
+    }
+    if (_renderer->DrawToWindow(std::exchange(_isDamaged, false) ? Redraw::Always : Redraw::IfChanged)) {
         _window.Present();
     }
 }

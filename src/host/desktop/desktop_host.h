@@ -9,7 +9,8 @@ namespace Korvath::Desktop {
 class Renderer;
 
 /// Shows the running engine in a window, and gives it the player's input and the application's signals. From its making
-/// on, every frame of the engine is drawn. Make it before the first scene is loaded, and end it before the engine.
+/// on, every frame of the engine that looks other than the one that the window shows is drawn, and only those: input is
+/// still taken every frame. Make it before the first scene is loaded, and end it before the engine.
 class DesktopHost {
 public:
     /// Throws `DisplayException`.
@@ -29,6 +30,8 @@ private:
     Window _window;
     std::unique_ptr<Renderer> _renderer;
     Window::News _news;
+    /// Whether the window needs drawing whatever the frame shows.
+    bool _isDamaged = true;
     Subscription _frames;
     Subscription _links;
 };

@@ -148,10 +148,13 @@ Window::News Window::Poll(InputState& input) {
                 break;
             case SDL_TEXTINPUT: input.Post(TextTyped{event.text.text}); break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    _hasFocus = true;
-                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    _hasFocus = false;
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: _hasFocus = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: _hasFocus = false; break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED: news.IsExposed = true; break;
+                    default: break;
                 }
                 break;
             default: break;

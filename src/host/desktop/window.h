@@ -34,6 +34,8 @@ public:
         bool IsClosed = false;
         bool HasFocus = true;
         bool IsMinimized = false;
+        /// The system has lost what the window showed, or never had it, and the window must be drawn again.
+        bool IsExposed = false;
     };
 
     explicit Window(const WindowSettings& settings);

@@ -2,10 +2,16 @@
 
 #include "engine/application.h"
 #include "engine/support/log_capture.h"
+#include "engine/ui/widgets/label.h"
 #include "engine/world/camera.h"
+#include "engine/world/lighting.h"
+#include "engine/world/mesh_renderer.h"
+#include "engine/world/world_types.h"
 #include "host/desktop/rendering/gl.h"
+#include "host/desktop/rendering/renderer.h"
 #include "host/desktop/support/gallery.h"
 #include "host/desktop/support/screenshots.h"
+#include "host/desktop/window.h"
 #include "platform/files.h"
 
 namespace Korvath::Desktop {
@@ -119,6 +125,85 @@ TEST_F(Rendering, AMenuInSoftwareKeepsItsInterfaceAsItLooksAndDrawsItAgainOnlyWh
     EXPECT_GT(veiled.G, At(veil).G + 60) << "the veil has gone";
     graphics.IsMenu = false;
     graphics.QualityLevel = 1;
+}
+
+/// A window of its own, drawn as the game's is, so that one can tell which frames it draws.
+class StillFrames : public testing::Test, protected Testing::TestEngine {
+protected:
+    StillFrames() : TestEngine(Testing::GalleryRoot()) {
+        RegisterWorldTypes();
+        Player.Resize(480, 270);
+    }
+
+    bool DrawsNextFrame() {
+        Step();
+        return Drawer.DrawToWindow();
+    }
+
+    SceneObject& Spawn(std::string_view text) {
+        return AssetLibrary::Cast<Template>(Assets().Parse(text, "test"))->Instantiate();
+    }
+
+    Testing::UiDriver Player{*this};
+    Window Context{{.Offscreen = true}};
+    Renderer Drawer;
+};
+
+TEST_F(StillFrames, AFrameIsDrawnOnlyWhenWhatItShowsChanges) {
+    auto& scene = Spawn(R"({"children": [
+        {"name": "Eye", "position": [0, 0, -100], "Camera": {}},
+        {"name": "Sun", "Lighting": {}},
+        {"name": "Box", "MeshRenderer": {"parts": {"size": 30, "color": "#f80"}}}]})");
+    auto& box = *scene.Find("Box");
+    auto& renderer = *box.Get<MeshRenderer>();
+    auto& label = *Player.Show(R"({"Rect": "top-left 200 40", "Label": {"text": "100"}})").Get<Label>();
+    ASSERT_TRUE(DrawsNextFrame());
+    ASSERT_FALSE(DrawsNextFrame());
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a moved object", [&] { box.LocalPosition.x += 1; }},
+        {"a tint", [&] { renderer.Tint = {0.5f, 1, 1}; }},
+        {"a glow", [&] { renderer.Emission = {0.2f, 0, 0}; }},
+        {"another mesh",
+         [&] {
+             const MeshPart part{.Size = Vector3(20)};
+             renderer.Shown = std::make_shared<Mesh>(std::span(&part, 1));
+         }},
+        {"a turned camera", [&] { scene.Find("Eye")->LocalRotation = Maths::Euler({0, 2, 0}); }},
+        {"the light", [&] { scene.Find("Sun")->Get<Lighting>()->Settings.ShadowStrength = 0.9f; }},
+        {"a text", [&] { label.SetText("101"); }},
+        {"a colour", [&] { label.SetColor({1, 0, 0}); }},
+        {"the screen's size", [&] { Player.Resize(400, 300); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(DrawsNextFrame()) << what;
+        EXPECT_FALSE(DrawsNextFrame()) << what;
+    }
+    EXPECT_TRUE(Drawer.DrawToWindow(Redraw::Always));
+}
+
+TEST_F(StillFrames, WhatTheInterfaceHidesWhollyIsNeitherDrawnNorWatched) {
+    auto* box = Spawn(R"({"children": [
+        {"position": [0, 0, -100], "Camera": {}},
+        {"name": "Box", "MeshRenderer": {"parts": {"size": 30, "color": "#f80"}}}]})")
+                    .Find("Box");
+    const struct {
+        const char* Panel;
+        bool ShowsTheWorld;
+    } cases[] = {
+        {R"({"Panel": {"fill": "#123456", "fillEnd": "#000"}})", false},
+        {R"({"Panel": {"fill": "#12345680"}})", true},
+        {R"({"Panel": {"fill": "#123456", "radius": 20}})", true},
+        {R"({"Rect": {"at": "fill", "margin": [0, 0, 0, 8]}, "Panel": "#123456"})", true},
+    };
+    for (const auto& [panel, showsTheWorld] : cases) {
+        auto& cover = Player.Show(panel);
+        (void)DrawsNextFrame();
+        box->LocalPosition.y += 1;
+        EXPECT_EQ(DrawsNextFrame(), showsTheWorld) << panel;
+        cover.Destroy();
+    }
 }
 
 TEST_F(Rendering, APortraitFillsItsImageAndLeavesTheRestClear) {

@@ -1,5 +1,6 @@
 #include "engine/ui/drawing/draw_list.h"
 
+#include <algorithm>
 #include <array>
 
 #include <glm/common.hpp>
@@ -105,6 +106,11 @@ private:
 void DrawList::Clear() {
     _vertices.clear();
     _indices.clear();
+    _opaque = {};
+}
+
+bool DrawList::Hides(const Rect& pixels) const {
+    return Intersection(_opaque, pixels).Size == pixels.Size;
 }
 
 void DrawList::AddPanel(const Brush& brush, const Rect& area, const PanelStyle& style) {
@@ -134,8 +140,21 @@ void DrawList::AddPanel(const Brush& brush, const Rect& area, const PanelStyle& 
     const float borderWidth = style.BorderWidth > 0 ? std::max(1.0f, std::round(style.BorderWidth * scale)) : -2;
     const auto fill = Shade(brush, style.Fill);
     const auto fillEnd = Shade(brush, style.FillEnd.value_or(style.Fill));
+    const auto border = Shade(brush, style.Border);
     if (fill.w > 0 || fillEnd.w > 0 || borderWidth > 0) {
-        AddBox(brush, box, look(fill, Shade(brush, style.Border), borderWidth, 1), fillEnd, style.HorizontalGradient);
+        AddBox(brush, box, look(fill, border, borderWidth, 1), fillEnd, style.HorizontalGradient);
+    }
+    const bool isOpaque = fill.w >= 1 && fillEnd.w >= 1 && (borderWidth <= 0 || border.w >= 1);
+    if (isOpaque && brush.Place.IsUpright() && !(brush.FillAmount < 1)) {
+        // Within its corners, and in the pixels that its edge covers whole.
+        const float corner = std::max({style.Corners.x, style.Corners.y, style.Corners.z, style.Corners.w});
+        const auto bounds = brush.Place.Bounds({box.Min + corner, box.Size - 2 * corner});
+        const auto min = glm::ceil(bounds.Min - 0.001f);
+        const auto max = glm::floor(bounds.Max() + 0.001f);
+        if (const auto covered = Intersection(brush.Clip, {min, max - min});
+            covered.Size.x * covered.Size.y > _opaque.Size.x * _opaque.Size.y) {
+            _opaque = covered;
+        }
     }
 }
 

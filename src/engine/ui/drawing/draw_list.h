@@ -79,6 +79,8 @@ struct UiVertex {
     Vector4 Border{};
     /// 1 for cut corners; 1 for a grey texture.
     Vector2 Switches{};
+
+    bool operator==(const UiVertex&) const = default;
 };
 
 /// The whole UI of a frame as one run of triangles, already clipped, that sample one atlas.
@@ -91,6 +93,8 @@ public:
 
     [[nodiscard]] std::span<const UiVertex> Vertices() const { return _vertices; }
     [[nodiscard]] std::span<const std::uint32_t> Indices() const { return _indices; }
+    /// Whether one panel hides all of `pixels` under an opaque fill, so that nothing behind the UI shows there.
+    [[nodiscard]] bool Hides(const Rect& pixels) const;
 
 private:
     class Polygon;
@@ -101,6 +105,8 @@ private:
 
     std::vector<UiVertex> _vertices;
     std::vector<std::uint32_t> _indices;
+    /// The largest opaque panel, in whole pixels that it covers entirely.
+    Rect _opaque;
 };
 
 }  // namespace Korvath::Engine

@@ -50,40 +50,76 @@ void Renderer::WarmUp(const std::vector<std::string>& programs) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool Renderer::DrawToWindow(Redraw when) {
+    Take(_next);
+    if (when == Redraw::IfChanged && _shown == _next) {
+        return false;
+    }
+    Draw(_next, 0);
+    if (!_shown) {
+        _shown.emplace();
+    }
+    std::swap(*_shown, _next);
+    return true;
+}
+
 Bitmap Renderer::Capture() {
-    const Gl::Framebuffer surface(App().ScreenSize);
-    Draw(surface.Id());
+    Picture picture;
+    Take(picture);
+    const Gl::Framebuffer surface(picture.Size);
+    Draw(picture, surface.Id());
     return surface.Read();
 }
 
-void Renderer::Draw(GLuint target) {
+void Renderer::Take(Picture& picture) {
     // First, because portraits are drawn on surfaces of their own.
     Ui().Draw(_painter);
-
-    const glm::ivec2 size = App().ScreenSize;
-    DrawWorld(target, size);
-    if (IsPlainMenu()) {
-        return _ui.DrawKept(_painter.List, _painter.Texture, target, size);
+    if (_ui.Upload(_painter.Texture)) {
+        ++_atlasVersion;
     }
-    Bind(target, size);
-    _ui.Draw(_painter.List, _painter.Texture, size);
+    const auto& list = _painter.List;
+    picture.Size = App().ScreenSize;
+    picture.IsPlainMenu = IsPlainMenu();
+    picture.IsSmoothed = picture.Size.x * picture.Size.y <= MaxSmoothedPixels && App().Graphics.QualityLevel != 0 &&
+                         !picture.IsPlainMenu;
+    picture.Vertices.assign(list.Vertices().begin(), list.Vertices().end());
+    picture.Indices.assign(list.Indices().begin(), list.Indices().end());
+    picture.AtlasVersion = _atlasVersion;
+
+    const auto* camera = Camera::Main();
+    if (!camera || list.Hides({{}, Vector2(picture.Size)})) {
+        picture.World.reset();
+        return;
+    }
+    if (!picture.World) {
+        picture.World.emplace();
+    }
+    picture.World->LookThrough(*camera, static_cast<float>(picture.Size.x) / static_cast<float>(picture.Size.y));
+}
+
+void Renderer::Draw(const Picture& picture, GLuint target) {
+    DrawWorld(picture, target);
+    if (picture.IsPlainMenu) {
+        return _ui.DrawKept(_painter.List, picture.AtlasVersion, target, picture.Size);
+    }
+    Bind(target, picture.Size);
+    _ui.Draw(_painter.List, picture.Size);
 }
 
 bool Renderer::IsPlainMenu() const {
     return App().Graphics.IsMenu && _isSoftware;
 }
 
-void Renderer::DrawWorld(GLuint target, glm::ivec2 size) {
-    const auto* camera = Camera::Main();
+void Renderer::DrawWorld(const Picture& picture, GLuint target) {
+    const auto size = picture.Size;
     glClearColor(0, 0, 0, 1);
-    if (!camera) {
+    if (!picture.World) {
         Bind(target, size);
         return glClear(GL_COLOR_BUFFER_BIT);
     }
-    _view.LookThrough(*camera, static_cast<float>(size.x) / static_cast<float>(size.y));
-    if (size.x * size.y > MaxSmoothedPixels || App().Graphics.QualityLevel == 0 || IsPlainMenu()) {
+    if (!picture.IsSmoothed) {
         Bind(target, size);
-        return _world.Draw(_view);
+        return _world.Draw(*picture.World);
     }
 
     if (!_resolved || _resolved->Size() != size) {
@@ -91,7 +127,7 @@ void Renderer::DrawWorld(GLuint target, glm::ivec2 size) {
         _resolved.emplace(size);
     }
     Bind(_multisampled->Id(), size);
-    _world.Draw(_view);
+    _world.Draw(*picture.World);
     // Samples resolve only into a surface of the very same format, which a window's need not be.
     _multisampled->CopyTo(_resolved->Id(), size);
     _resolved->CopyTo(target, size);

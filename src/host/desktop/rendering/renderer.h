@@ -8,6 +8,27 @@
 
 namespace Korvath::Desktop {
 
+enum class Redraw {
+    /// Only when the window would show something else.
+    IfChanged,
+    /// Whatever it shows: its pixels are lost, or were never drawn.
+    Always
+};
+
+/// All that a frame is drawn from: two that compare equal look the same.
+struct Picture {
+    glm::ivec2 Size{};
+    bool IsPlainMenu = false;
+    bool IsSmoothed = false;
+    /// None where no camera shows the world, or the UI hides all of it.
+    std::optional<WorldView> World;
+    std::vector<Engine::UiVertex> Vertices;
+    std::vector<std::uint32_t> Indices;
+    std::uint64_t AtlasVersion = 0;
+
+    bool operator==(const Picture&) const = default;
+};
+
 /// Draws the running engine, the main camera's world and then the UI, at the application's screen size.
 /// It lives within the life of a `Window` and of the engine.
 class Renderer {
@@ -18,7 +39,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
 
-    void DrawToWindow() { Draw(0); }
+    /// Draws the frame into the window, unless the window shows that very picture already, so that a still screen
+    /// costs next to nothing. Whether it drew, and so whether the window has anything new to present.
+    bool DrawToWindow(Redraw when = Redraw::IfChanged);
     /// Whether it draws without a graphics card.
     [[nodiscard]] bool IsSoftware() const { return _isSoftware; }
     /// Draws a frame off screen and reads it back.
@@ -30,8 +53,10 @@ public:
 
 private:
     void WarmUp(const std::vector<std::string>& programs);
-    void Draw(GLuint target);
-    void DrawWorld(GLuint target, glm::ivec2 size);
+    /// Paints the UI and looks at the world, as they stand.
+    void Take(Picture& picture);
+    void Draw(const Picture& picture, GLuint target);
+    void DrawWorld(const Picture& picture, GLuint target);
     /// A menu drawn in software has plain edges, and its UI is drawn again only when it changes.
     [[nodiscard]] bool IsPlainMenu() const;
     Engine::Bitmap PaintPortrait(const Engine::Portrait& portrait, int side);
@@ -40,7 +65,10 @@ private:
     WorldRenderer _world;
     UiRenderer _ui;
     Engine::Painter _painter;
-    WorldView _view;
+    std::uint64_t _atlasVersion = 0;
+    /// What the window shows, if anything, and the frame being taken.
+    std::optional<Picture> _shown;
+    Picture _next;
     std::optional<Gl::Framebuffer> _multisampled;
     std::optional<Gl::Framebuffer> _resolved;
 };

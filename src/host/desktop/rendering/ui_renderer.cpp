@@ -107,15 +107,16 @@ UiRenderer::~UiRenderer() {
     glDeleteTextures(1, &_texture);
 }
 
-void UiRenderer::Draw(const Engine::DrawList& list, Atlas& atlas, Engine::Vector2 screenSize) {
-    Upload(atlas);
-    _isLayerCurrent = false;
+void UiRenderer::Draw(const Engine::DrawList& list, Engine::Vector2 screenSize) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _texture);
     DrawList(list, screenSize);
 }
 
-void UiRenderer::DrawKept(const Engine::DrawList& list, Atlas& atlas, GLuint target, glm::ivec2 size) {
-    if (Upload(atlas) || !IsKept(list, size)) {
+void UiRenderer::DrawKept(const Engine::DrawList& list, std::uint64_t atlasVersion, GLuint target, glm::ivec2 size) {
+    if (atlasVersion != _keptAtlasVersion || !IsKept(list, size)) {
         Keep(list, size);
+        _keptAtlasVersion = atlasVersion;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, size.x, size.y);

@@ -13,14 +13,15 @@ public:
     UiRenderer();
     ~UiRenderer();
 
-    void Draw(const Engine::DrawList& list, Engine::Atlas& atlas, Engine::Vector2 screenSize);
+    /// Hands what is new in the atlas to the driver, before the lists that use it are drawn. Whether there was any.
+    bool Upload(Engine::Atlas& atlas);
+    void Draw(const Engine::DrawList& list, Engine::Vector2 screenSize);
     /// The same picture, drawn from a layer that is drawn again only when the UI has changed: while it stays as it was,
-    /// a frame costs one screenful of pixels instead of every panel's. Leaves `target` bound.
-    void DrawKept(const Engine::DrawList& list, Engine::Atlas& atlas, GLuint target, glm::ivec2 size);
+    /// a frame costs one screenful of pixels instead of every panel's. `atlasVersion` changes whenever the atlas does.
+    /// Leaves `target` bound.
+    void DrawKept(const Engine::DrawList& list, std::uint64_t atlasVersion, GLuint target, glm::ivec2 size);
 
 private:
-    /// Whether the atlas had anything new.
-    bool Upload(Engine::Atlas& atlas);
     void DrawList(const Engine::DrawList& list, Engine::Vector2 screenSize);
     [[nodiscard]] bool IsKept(const Engine::DrawList& list, glm::ivec2 size) const;
     void Keep(const Engine::DrawList& list, glm::ivec2 size);
@@ -38,6 +39,7 @@ private:
     /// What the layer shows; empty while it shows nothing that can be kept.
     std::vector<Engine::UiVertex> _keptVertices;
     std::vector<std::uint32_t> _keptIndices;
+    std::uint64_t _keptAtlasVersion = 0;
     bool _isLayerCurrent = false;
 };
 

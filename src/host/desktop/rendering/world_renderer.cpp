@@ -31,7 +31,7 @@ struct Box {
 };
 
 Box BoundsOf(const WorldView::Model& model) {
-    const auto& mesh = *model.Renderer->Shown;
+    const auto& mesh = *model.Shown;
     const auto half = (mesh.Max() - mesh.Min()) / 2.0f;
     const auto& axes = model.ToWorld;
     return {axes * Vector4(mesh.Min() + half, 1),
@@ -153,10 +153,9 @@ void WorldRenderer::Sort(const WorldView& view) {
     _shadowCasters.clear();
 
     for (const auto& model : view.Models) {
-        const auto& renderer = *model.Renderer;
         const auto bounds = BoundsOf(model);
-        const bool isSolid = renderer.Blending == Blend::Opaque && renderer.Tint.A >= 1;
-        const auto& stored = _meshes.try_emplace(renderer.Shown.get(), renderer.Shown).first->second;
+        const bool isSolid = model.Blending == Blend::Opaque && model.Tint.A >= 1;
+        const auto& stored = _meshes.try_emplace(model.Shown.get(), model.Shown).first->second;
         // By its far side, so that a floor comes after what stands on it and is not shaded where it is hidden.
         const Item item{&model, &stored,
                         glm::distance(view.Eye, bounds.Center) + (isSolid ? glm::length(bounds.Half) : 0)};
@@ -164,7 +163,7 @@ void WorldRenderer::Sort(const WorldView& view) {
         if (IsInView(bounds, view.ToClip)) {
             (isSolid ? _solids : _translucents).push_back(item);
         }
-        if (view.HasShadows && isSolid && renderer.CastsShadow && bounds.Center.y + bounds.Half.y > GroundHeight &&
+        if (view.HasShadows && isSolid && model.CastsShadow && bounds.Center.y + bounds.Half.y > GroundHeight &&
             IsInView(ShadowOf(bounds, view.Light.SunDirection), view.ToClip)) {
             _shadowCasters.push_back(item);
         }
@@ -188,13 +187,13 @@ void WorldRenderer::DrawMeshes(const WorldView& view, const std::vector<Item>& i
     program.Set("fogLines", FogLines(view));
 
     for (const auto& item : items) {
-        const auto& [renderer, toWorld] = *item.Model;
-        program.Set("toWorld", toWorld);
-        program.Set("normalToWorld", glm::mat4(glm::transpose(glm::inverse(glm::mat3(toWorld)))));
-        program.Set("tint", Vector4(Rgb(renderer->Tint), std::min(renderer->Tint.A, 1.0f)));
-        program.Set("emission", Rgb(renderer->Emission));
-        program.Set("fog", renderer->Blending == Blend::Additive ? Vector4(0) : Vector4(Rgb(light.Fog), 1));
-        SetFrontFace(toWorld);
+        const auto& model = *item.Model;
+        program.Set("toWorld", model.ToWorld);
+        program.Set("normalToWorld", glm::mat4(glm::transpose(glm::inverse(glm::mat3(model.ToWorld)))));
+        program.Set("tint", Vector4(Rgb(model.Tint), std::min(model.Tint.A, 1.0f)));
+        program.Set("emission", Rgb(model.Emission));
+        program.Set("fog", model.Blending == Blend::Additive ? Vector4(0) : Vector4(Rgb(light.Fog), 1));
+        SetFrontFace(model.ToWorld);
         item.Stored->Surface.Draw();
     }
 }

@@ -28,8 +28,8 @@ struct Bounds {
 
 void ForEachSolidPoint(const std::vector<WorldView::Model>& models, const std::function<void(Vector3)>& visit) {
     for (const auto& model : models) {
-        if (model.Renderer->Blending == Blend::Opaque) {
-            for (const auto& vertex : model.Renderer->Shown->Vertices()) {
+        if (model.Blending == Blend::Opaque) {
+            for (const auto& vertex : model.Shown->Vertices()) {
                 visit(model.ToWorld * Vector4(vertex.Position, 1));
             }
         }
@@ -55,7 +55,7 @@ void WorldView::LookThrough(const Camera& camera, float aspect) {
     Models.clear();
     for (const auto* renderer : MeshRenderer::Running()) {
         if (renderer->Shown && renderer->Tint.A > 0) {
-            Models.push_back({renderer, renderer->Owner().WorldMatrix()});
+            Models.emplace_back(*renderer, renderer->Owner().WorldMatrix());
         }
     }
     Billboards.clear();
@@ -69,7 +69,7 @@ WorldView WorldView::Of(const Portrait& portrait) {
     WorldView view;
     for (const auto* renderer : portrait.Subject->Root().GetAllInChildren<MeshRenderer>()) {
         if (renderer->Shown && renderer->IsEnabled()) {
-            view.Models.push_back({renderer, renderer->Owner().WorldMatrix()});
+            view.Models.emplace_back(*renderer, renderer->Owner().WorldMatrix());
         }
     }
     Bounds<Vector3> body;

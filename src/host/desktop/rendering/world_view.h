@@ -10,11 +10,26 @@
 
 namespace Korvath::Desktop {
 
-/// All that one picture of the world is made from.
+/// All that one picture of the world is made from: two that compare equal look the same.
 struct WorldView {
+    /// A mesh renderer as it stands when the picture is taken.
     struct Model {
-        const Engine::MeshRenderer* Renderer;
+        std::shared_ptr<const Engine::Mesh> Shown;
+        Engine::Color Tint;
+        Engine::Color Emission;
+        Engine::Blend Blending;
+        bool CastsShadow;
         glm::mat4 ToWorld;
+
+        Model(const Engine::MeshRenderer& renderer, const glm::mat4& toWorld)
+            : Shown(renderer.Shown),
+              Tint(renderer.Tint),
+              Emission(renderer.Emission),
+              Blending(renderer.Blending),
+              CastsShadow(renderer.CastsShadow),
+              ToWorld(toWorld) {}
+
+        bool operator==(const Model&) const = default;
     };
 
     /// Shows the running scenes. The lists keep their memory.
@@ -31,6 +46,8 @@ struct WorldView {
     bool HasShadows = false;
     std::vector<Model> Models;
     std::vector<Engine::Billboard> Billboards;
+
+    bool operator==(const WorldView&) const = default;
 };
 
 }  // namespace Korvath::Desktop
