@@ -17,7 +17,6 @@
 #include "host/server/catalog/catalog_files.h"
 #include "host/server/game/game_service.h"
 #include "host/server/network/client_session.h"
-#include "host/server/network/json_bounds.h"
 #include "host/server/storage/player_store.h"
 #include "host/server/support/crash_copy.h"
 #include "host/server/support/raw_client.h"
@@ -450,11 +449,9 @@ TEST_F(LocalServerTest, RequestsPastTheLimitsAreRefusedBeforeAnyWorkAndChangeNot
     EXPECT_EQ(Client->Profile().Name(), "Deep");
 }
 
-TEST_F(LocalServerTest, BodiesAsLargeAsTheGameSendsAreServedAndLargerOnesRefusedUnread) {
+TEST_F(LocalServerTest, TheGamesLargestBodiesAreServed) {
     Restart();
     const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
-    const JsonBounds bounds(*catalog);
-    const auto version = Client->OnServer().Version;
     const auto refusalOf = [&](const std::function<void()>& request) -> std::string {
         try {
             request();
@@ -463,57 +460,6 @@ TEST_F(LocalServerTest, BodiesAsLargeAsTheGameSendsAreServedAndLargerOnesRefused
             return error.Message();
         }
     };
-    const auto numbers = [](std::size_t count) {
-        std::string list = "[0";
-        for (std::size_t i = 1; i < count; ++i) {
-            list += ",0";
-        }
-        return list + "]";
-    };
-    std::string padding = "[";
-    while (padding.size() < 60'000) {
-        padding += "[[[[1,2,3,4,5,6,7,8,9,10]]]],";
-    }
-    padding += "1]";
-    const auto rename = [&](const std::string& beside) {
-        return [=, this] {
-            Client->Execute<RawRecord>(ChangeNameCommand::TypeName, R"({"NewName":"x","pad":)" + beside + "}");
-        };
-    };
-    const auto& definition = *bounds.OfCommand(UpdateBattleDefinitionCommand::TypeName);
-    std::string texts = R"("g")";
-    while (texts.size() <= definition.Bytes) {
-        texts += R"(,")" + std::string(250, 'g') + '"';
-    }
-    const auto& gauntlet = *bounds.OfStatistics(ShortTypeName(GauntletGameStatistics::TypeName));
-    const auto small = std::to_string(JsonBounds::Spare.Bytes);
-    const std::pair<std::function<void()>, std::string> cases[] = {
-        {rename(padding), "The command is over " + small + " bytes."},
-        {rename(numbers(JsonBounds::Spare.Values)), "The command holds more than 64 values."},
-        {[&] {
-             Client->Execute<RawRecord>(
-                 UpdateBattleDefinitionCommand::TypeName,
-                 R"({"BattleDefinition":{"GameId":"g","Opponents":)" + numbers(definition.Values) + "}}");
-         },
-         "The command holds more than " + std::to_string(definition.Values) + " values."},
-        {[&] {
-             Client->Execute<RawRecord>(UpdateBattleDefinitionCommand::TypeName,
-                                        R"({"BattleDefinition":{"GameId":"g","x":[)" + texts + "]}}");
-         },
-         "The command is over " + std::to_string(definition.Bytes) + " bytes."},
-        {[&] {
-             const RawRecord statistics(GauntletGameStatistics::TypeName, numbers(gauntlet.Values));
-             (void)Client->Await(Client->Api().SaveGameResultF(GameId("g"), {}, statistics));
-         },
-         "The statistics holds more than " + std::to_string(gauntlet.Values) + " values."},
-        // A kind that the game does not know is read no further than its name.
-        {[&] { Client->Execute<RawRecord>("Korvath.Nonsense", numbers(1000)); }, "Unknown command: Korvath.Nonsense"},
-    };
-    for (int i = 0; const auto& [request, refusal] : cases) {
-        EXPECT_EQ(refusalOf(request), refusal) << "case " << i++;
-    }
-    EXPECT_EQ(Client->OnServer().Version, version);
-
     // The game's largest: a gauntlet's three bots found and kept, a squad of all its places, and its waves' levels.
     EXPECT_EQ(refusalOf([&] { Client->Execute<ChangeNameCommand>(std::string(RequestLimits::MaxTextSize / 8, 'n')); }),
               "served");
@@ -563,7 +509,7 @@ TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {
     EXPECT_FALSE(raw.ReadAnswer());
 }
 
-TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
+TEST_F(LocalServerTest, RequestsPastWhatTheirSenderMayAskAreRefusedUnderTheirIds) {
     UsePlainCatalog();
     using Gateway::Dto::ClientToServer;
     using Gateway::Dto::Request;
@@ -580,14 +526,8 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         message.mutable_request_compressed()->set_request_id(outerId);
         return message;
     };
-    const auto padded = [](Request request, int fields, std::size_t size) {
-        auto& unknown = *request.GetReflection()->MutableUnknownFields(&request);
-        for (int i = 0; i < fields; ++i) {
-            unknown.AddVarint(100, 1);
-        }
-        if (size > 0) {
-            unknown.AddLengthDelimited(101, std::string(size, 'x'));
-        }
+    const auto padded = [](Request request, std::size_t size) {
+        request.GetReflection()->MutableUnknownFields(&request)->AddLengthDelimited(101, std::string(size, 'x'));
         return request;
     };
     Request time;
@@ -596,32 +536,20 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
     for (int i = 0; i < 990'000; ++i) {
         parts.mutable_get_catalog_parts()->add_known();
     }
-    // A body that is no message at all shows whether it was read.
-    Request unreadable;
-    unreadable.GetReflection()
-        ->MutableUnknownFields(&unreadable)
-        ->AddLengthDelimited(Request::kGetPlayerFieldNumber, "\x08");
     Request login;
     login.mutable_auth();
-    // Within the bound on fields, and more than a login may be as it is sent, however little of it is read.
     Request fatLogin = login;
-    auto& loginPad = *fatLogin.mutable_auth()->GetReflection()->MutableUnknownFields(fatLogin.mutable_auth());
-    loginPad.AddLengthDelimited(100, std::string(RequestLimits::MaxLoginSize, 'x'));
-    // Past what a stranger's request is unpacked to, as the game packs it, with no id outside.
-    Request bigLogin = login;
-    bigLogin.mutable_auth()
+    fatLogin.mutable_auth()
         ->GetReflection()
-        ->MutableUnknownFields(bigLogin.mutable_auth())
-        ->AddLengthDelimited(100, std::string(4 * RequestLimits::MaxStrangerUnpackedSize, 'x'));
+        ->MutableUnknownFields(fatLogin.mutable_auth())
+        ->AddLengthDelimited(100, std::string(RequestLimits::MaxLoginSize, 'x'));
     // Nearly a frame of what the server does not read, beside a rename.
     Request rename;
     auto& execute = *rename.mutable_execute_command();
     execute.set_transactionid("padded");
     execute.mutable_command()->mutable_custom()->set_type_full_name(std::string(ChangeNameCommand::TypeName));
     execute.mutable_command()->mutable_custom()->set_json(R"({"NewName":"Padded"})");
-    for (int i = 0; i < 8'000; ++i) {
-        rename.GetReflection()->MutableUnknownFields(&rename)->AddLengthDelimited(99, std::string(236, 'p'));
-    }
+    rename = padded(rename, 1'900'000);
 
     struct Case {
         ClientToServer Message;
@@ -629,31 +557,16 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         int Code;  // 0 when served
         std::string Says;
     };
-    const std::string atLeast = std::to_string(RequestLimits::MaxStrangerUnpackedSize);
-    // Fields of the frame's own beside its envelope count as the envelope's do.
-    auto framed = envelope("framed", time);
-    for (int i = 0; i < RequestLimits::MaxFields; ++i) {
-        framed.GetReflection()->MutableUnknownFields(&framed)->AddVarint(100, 1);
-    }
     const Case cases[] = {
-        {packed("far", padded(time, 0, RequestLimits::MaxStrangerUnpackedSize), "far"), false,
-         ErrorCodes::InvalidRequest, atLeast},
-        {envelope("unread", unreadable), false, ErrorCodes::NotAuthenticated, "Log in first."},
-        {packed("login", padded(login, 0, RequestLimits::MaxStrangerUnpackedSize / 2)), false, 0, ""},
-        {envelope("many", padded(time, 600'000, 0)), true, ErrorCodes::InvalidRequest, "fields"},
-        {envelope("parts", parts), true, ErrorCodes::InvalidRequest, "fields"},
-        {packed("parts", parts), true, ErrorCodes::InvalidRequest, "fields"},
-        {packed("time", padded(time, RequestLimits::MaxFields / 2, RequestLimits::MaxStrangerUnpackedSize)), true, 0,
-         ""},
-        {packed("fat", fatLogin), true, ErrorCodes::InvalidRequest, "The login is over"},
+        {packed("far", padded(time, RequestLimits::MaxStrangerUnpackedSize), "far"), false, ErrorCodes::InvalidRequest,
+         std::to_string(RequestLimits::MaxStrangerUnpackedSize)},
+        {envelope("stranger", time), false, ErrorCodes::NotAuthenticated, "Log in first."},
+        {packed("login", padded(login, RequestLimits::MaxLoginSize / 2)), false, 0, ""},
+        {packed("fat", fatLogin), false, ErrorCodes::InvalidRequest, "The login is over"},
+        {envelope("parts", parts), true, ErrorCodes::InvalidRequest, "1000 catalog parts"},
+        {packed("parts", parts), true, ErrorCodes::InvalidRequest, "1000 catalog parts"},
+        {packed("time", padded(time, RequestLimits::MaxStrangerUnpackedSize)), true, 0, ""},
         {packed("rename", rename), true, 0, ""},
-        {framed, true, ErrorCodes::InvalidRequest, "fields"},
-        {framed, false, ErrorCodes::InvalidRequest, "fields"},
-        // A stranger's login is unpacked and walked no further than a login may reach, and still answered.
-        {packed("big", bigLogin), false, ErrorCodes::InvalidRequest, "The login is over"},
-        {packed("bomb", padded(login, 30'000, 0)), false, ErrorCodes::InvalidRequest, atLeast},
-        {packed("fields", padded(login, RequestLimits::MaxStrangerFields, 0)), false, ErrorCodes::InvalidRequest,
-         "fields"},
     };
     for (int i = 0; const auto& [message, isLoggedIn, code, says] : cases) {
         Testing::RawClient raw(Server->Port());
@@ -669,98 +582,14 @@ TEST_F(LocalServerTest, RequestsAreReadNoFurtherThanWhatMayAnswerThemNeeds) {
         EXPECT_THAT(answer->response().error().message(), HasSubstr(says)) << "case " << i++;
     }
 
-    // A login refused for its fields is still a login, and logs its connection out as any refused login does, whether
-    // its own fields or the frame's pass the bound.
-    auto framedLogin = envelope("many", login);
-    for (int i = 0; i < RequestLimits::MaxFields; ++i) {
-        framedLogin.GetReflection()->MutableUnknownFields(&framedLogin)->AddVarint(100, 1);
-    }
-    for (const auto& many : {packed("many", padded(login, RequestLimits::MaxFields, 0)), framedLogin}) {
-        Testing::RawClient raw(Server->Port());
-        raw.SendRequest("in", login);
-        ASSERT_TRUE(raw.ReadAnswer()->response().has_success());
-        raw.SendMessage(many);
-        EXPECT_THAT(raw.ReadAnswer()->response().error().message(), HasSubstr("fields"));
-        raw.SendRequest("after", time);
-        EXPECT_EQ(raw.ReadAnswer()->response().error().code(), ErrorCodes::NotAuthenticated);
-    }
+    // A stranger's request that unpacks past a login's worth, with no id outside its block, has nothing to be refused
+    // under: its connection is closed.
+    Testing::RawClient stranger(Server->Port());
+    stranger.SendMessage(packed("big", padded(login, 4 * RequestLimits::MaxStrangerUnpackedSize)));
+    EXPECT_FALSE(stranger.ReadAnswer());
 }
 
-TEST_F(LocalServerTest, APackedRequestIsUnpackedNoFurtherThanItsBoundOfFieldsIsFoundAndReadWholeWithinIt) {
-    UsePlainCatalog();
-    using Gateway::Dto::ClientToServer;
-    using Gateway::Dto::Request;
-    // Packed as the game packs it, but for what the block says it unpacks to.
-    const auto packed = [](const std::string& id, const Request& request, const std::string& tail, int claimedMore) {
-        Gateway::Dto::RequestEnvelope envelope;
-        envelope.set_request_id(id);
-        *envelope.mutable_request() = request;
-        const auto plain = envelope.SerializeAsString() + tail;
-        ClientToServer message;
-        auto& compressed = *message.mutable_request_compressed();
-        compressed.set_bytes(std::string(AsText(Codec::Encode(AsBytes(plain)))));
-        compressed.set_uncompressed_size(static_cast<int>(plain.size()) + claimedMore);
-        return message;
-    };
-    // Noise that packs to about its own size, at the envelope's level.
-    std::string noise;
-    for (std::uint32_t i = 0, value = 1; i < 5'000; ++i) {
-        value = value * 1'103'515'245u + 12'345u;
-        noise.push_back(static_cast<char>(value >> 24));
-    }
-    const auto tail = std::string("\xa2\x06\x88\x27", 4) + noise;
-    // Empty catalog parts, two bytes each, pass the bound within the request's first 17 KB of some 2 MB.
-    Request parts;
-    for (int i = 0; i < 990'000; ++i) {
-        parts.mutable_get_catalog_parts()->add_known();
-    }
-    // 1.5 MB that tell nothing, and then fields up to or past the bound, where only the whole block reaches.
-    const auto late = [](int fields) {
-        Request request;
-        request.mutable_get_current_time();
-        auto& unknown = *request.GetReflection()->MutableUnknownFields(&request);
-        unknown.AddLengthDelimited(101, std::string(1'500'000, 'x'));
-        for (int i = 0; i < fields; ++i) {
-            unknown.AddVarint(100, 1);
-        }
-        return request;
-    };
-    Request login;
-    login.mutable_auth();
-    const struct {
-        const char* Id;
-        ClientToServer Message;
-        int Code;  // 0 when served
-        std::string Says;
-    } cases[] = {
-        {"early", packed("early", parts, tail, 0), ErrorCodes::InvalidRequest, "fields"},
-        // Past the bound before its block breaks off, where nothing is unpacked.
-        {"broken", packed("broken", parts, tail, 1), ErrorCodes::InvalidRequest, "fields"},
-        {"within", packed("within", late(RequestLimits::MaxFields - 10), "", 0), 0, ""},
-        {"late", packed("late", late(RequestLimits::MaxFields), "", 0), ErrorCodes::InvalidRequest, "fields"},
-    };
-    for (const auto& [id, message, code, says] : cases) {
-        Testing::RawClient raw(Server->Port());
-        raw.SendRequest("in", login);
-        const auto in = raw.ReadAnswer();
-        ASSERT_TRUE(in && in->response().has_success()) << id;
-        raw.SendMessage(message);
-        const auto answer = raw.ReadAnswer();
-        ASSERT_TRUE(answer) << id;
-        EXPECT_EQ(answer->request_id(), id);
-        EXPECT_EQ(answer->response().error().code(), code) << id;
-        EXPECT_THAT(answer->response().error().message(), HasSubstr(says)) << id;
-        EXPECT_EQ(answer->response().success().has_get_current_time(), code == 0) << id;
-    }
-    // A block that breaks off before the bound is found is no request, as before.
-    Testing::RawClient raw(Server->Port());
-    raw.SendRequest("in", login);
-    ASSERT_TRUE(raw.ReadAnswer());
-    raw.SendMessage(packed("broken", late(RequestLimits::MaxFields), "", 1));
-    EXPECT_FALSE(raw.ReadAnswer());
-}
-
-TEST_F(LocalServerTest, ARequestIdLongerThanAnyClientsIsNeitherEchoedNorReadAndTheConnectionGoesOn) {
+TEST_F(LocalServerTest, ARequestIdLongerThanAnyClientsIsNotEchoedAndTheConnectionGoesOn) {
     UsePlainCatalog();
     using Gateway::Dto::ClientToServer;
     using Gateway::Dto::Request;
@@ -800,7 +629,6 @@ TEST_F(LocalServerTest, ARequestIdLongerThanAnyClientsIsNeitherEchoedNorReadAndT
         {"packed", packed(enveloped(huge, time), ""), "", false},
         {"plain", plain, "", false},
         {"outside a block", packed(enveloped("inner", time), longest + "o"), "", false},
-        {"inside a block with one outside", packed(enveloped(huge, time), "outer"), "outer", false},
         {"after a login", packed(loginThenId, ""), "", true},
     };
     for (const auto& [name, message, under, logsOut] : cases) {
@@ -820,15 +648,19 @@ TEST_F(LocalServerTest, ARequestIdLongerThanAnyClientsIsNeitherEchoedNorReadAndT
         ASSERT_TRUE(after) << name;
         EXPECT_EQ(after->response().has_success(), !logsOut) << name;
     }
-    // An id of the most that a request's texts may take is served as any.
-    Testing::RawClient raw(Server->Port());
-    raw.SendRequest("in", login);
-    ASSERT_TRUE(raw.ReadAnswer());
-    raw.SendMessage(packed(enveloped(longest, time), ""));
-    const auto answer = raw.ReadAnswer();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->request_id(), longest);
-    EXPECT_TRUE(answer->response().success().has_get_current_time());
+    // An id of the most that a request's texts may take is served as any, and so is one outside a block, which wins
+    // over the one inside.
+    for (const auto& [message, under] : {std::pair(packed(enveloped(longest, time), ""), longest),
+                                         std::pair(packed(enveloped(huge, time), "outer"), std::string("outer"))}) {
+        Testing::RawClient raw(Server->Port());
+        raw.SendRequest("in", login);
+        ASSERT_TRUE(raw.ReadAnswer());
+        raw.SendMessage(message);
+        const auto answer = raw.ReadAnswer();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->request_id(), under);
+        EXPECT_TRUE(answer->response().success().has_get_current_time());
+    }
 }
 
 TEST_F(LocalServerTest, ResultsOfGamesNeverIssuedAreKeptOnceAndOpenGamesStayBounded) {

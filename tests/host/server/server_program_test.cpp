@@ -188,7 +188,7 @@ Dto::Request CatalogPartsOfTheLongestIds() {
 }
 
 /// Requests of a few KB on the wire that build far more than they carry, each refused or answered by the worker in its
-/// turn: as many empty catalog parts as the bound on fields lets in; the catalog parts of the longest ids that a client
+/// turn: 8,000 empty catalog parts; the catalog parts of the longest ids that a client
 /// may name, whose answer is the whole catalog; and a command whose JSON is thirty times what its kind may carry.
 std::vector<std::pair<std::string, Bytes>> RequestsThatBuildMuch() {
     const auto catalog = CatalogPartsOfTheLongestIds();
@@ -198,9 +198,8 @@ std::vector<std::pair<std::string, Bytes>> RequestsThatBuildMuch() {
     custom.set_json("\"" + std::string(1'900'000, 'a') + "\"");
     command.mutable_execute_command()->set_transactionid("long");
     Dto::Request empty;
-    // Within the bound on fields, beside those of the envelope and the frame, and in fewer bytes than a request may
-    // keep built: 16 KB that build some 400 KB.
-    for (int i = 0; i < RequestLimits::MaxFields - 192; ++i) {
+    // 16 KB that build some 400 KB.
+    for (int i = 0; i < 8'000; ++i) {
         empty.mutable_get_catalog_parts()->add_known();
     }
     return {{"empty parts", Framed("empty", empty, true)},
@@ -321,7 +320,7 @@ TEST(ServerProgram, StrangersWhoseLoginsBuildMuchHoldNoMoreThanTheirFramesWhileT
     }
     const auto before = server.PeakMemory();
 
-    // A stranger's request is told whose it is as it arrives, and then waits with the logins that make new players.
+    // Each waits with its connection, as its frame, for its turn.
     for (const auto& connection : connections) {
         connection->Send(request);
     }

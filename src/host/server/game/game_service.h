@@ -5,7 +5,6 @@
 #include "backend/engine/engine.h"
 #include "game_model/catalog/kvt_catalog.h"
 #include "host/server/network/catalog_answers.h"
-#include "host/server/network/json_bounds.h"
 #include "host/server/storage/player_store.h"
 
 namespace Korvath::Server {
@@ -55,8 +54,6 @@ public:
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
     [[nodiscard]] const CatalogAnswers& CatalogParts() const { return _catalogParts; }
-    /// How much JSON each kind of command and of game statistics may carry with this catalog.
-    [[nodiscard]] const JsonBounds& Bodies() const { return _bodies; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
     /// The players that hold what they are made of in memory.
     [[nodiscard]] std::size_t PlayersInMemory() const;
@@ -120,7 +117,6 @@ private:
     };
 
     GameModel::KvtCatalogPtr _catalog;
-    JsonBounds _bodies{*_catalog};
     CatalogAnswers _catalogParts{*_catalog->Raw};
     PlayerStore _store;
     Backend::UnitOfWorkFactory _units;

@@ -2,7 +2,6 @@
 
 #include <google/protobuf/unknown_field_set.h>
 
-#include "backend/common/codec.h"
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/formations.h"
 #include "game_model/battle/game_results.h"
@@ -13,7 +12,6 @@
 #include "host/server/game/game_service.h"
 #include "host/server/network/catalog_answers.h"
 #include "host/server/network/json_bounds.h"
-#include "host/server/network/request_outline.h"
 #include "platform/disposable.h"
 #include "platform/guid.h"
 #include "platform/text.h"
@@ -58,20 +56,14 @@ const std::string& SmallText(const std::string& text, std::string_view what) {
     return text;
 }
 
-/// Looks over JSON text without reading it: its size, its nesting and the size of each string, and then what reading
-/// it would build against the bound of its kind, if the kind is known.
-const std::string& SmallJson(const std::string& json, std::string_view what, const JsonSize* bound) {
+/// Looks over JSON text before it is read: its size, its nesting and the size of each text.
+const std::string& SmallJson(const std::string& json, std::string_view what) {
     using namespace RequestLimits;
     const std::string name(what);
     Require(json.size() <= MaxJsonSize, name + Within(MaxJsonSize));
-    const auto walk = JsonWalk::Of(json, MaxTextSize, MaxJsonDepth);
-    Require(walk.StoppedBy != JsonWalk::Stop::AtLongText, "A text in " + name + Within(MaxTextSize));
-    Require(walk.StoppedBy != JsonWalk::Stop::AtDeepNesting,
-            name + " nests deeper than " + std::to_string(MaxJsonDepth) + " levels.");
-    if (bound) {
-        Require(json.size() <= bound->Bytes, name + Within(bound->Bytes));
-        Require(walk.Values <= bound->Values, name + " holds more than " + std::to_string(bound->Values) + " values.");
-    }
+    const auto fault = FindJsonFault(json, MaxJsonDepth, MaxTextSize);
+    Require(fault != JsonFault::TextTooLong, "A text in " + name + Within(MaxTextSize));
+    Require(fault != JsonFault::TooDeep, name + " nests deeper than " + std::to_string(MaxJsonDepth) + " levels.");
     return json;
 }
 
@@ -132,166 +124,39 @@ struct DecodedRequest {
     Dto::RequestEnvelope Envelope;
     /// Why it is refused unread: the envelope then holds its id only.
     std::string Refusal;
-    /// The bytes that the envelope was built from.
-    std::size_t BuiltFrom = 0;
-    /// Refused for an id longer than a request's texts may be, which is read no further: the envelope then holds the
-    /// id outside its block, if any.
-    bool IsIdTooLong = false;
 };
 
-/// A request that passes its bound of fields within this much of what it unpacks to is refused from that much unpacked
-/// alone: the least that the fields up to the bound and the one past it take, two bytes each, with room for an id and
-/// the keys around them.
-constexpr int FirstUnpacked = 2 * RequestLimits::MaxFields + 1024;
-
-/// The walk of a packed request, unpacked in steps of four times the one before, or as far as the last step's walk
-/// needs where that is further, as long as one leaves half of the block or more, and walked as far as each step
-/// reaches, so that a request that passes its bound early is unpacked little further than where it does: the whole is
-/// walked once the steps cannot tell.
-std::optional<EnvelopeWalk> WalkUnpacking(Codec::Unpacking& unpacking, int fieldBound) {
-    const auto block = unpacking.Block();
-    for (std::size_t piece = FirstUnpacked; 2 * piece <= block.size();) {
-        unpacking.UnpackFirst(static_cast<int>(piece));
-        auto walk = EnvelopeWalk::OfFirst(block, piece, fieldBound, RequestLimits::MaxTextSize);
-        if (!walk || !walk->IsCut()) {
-            return walk;
-        }
-        piece = std::max(4 * piece, walk->Needed());
-    }
-    unpacking.UnpackWhole();
-    return EnvelopeWalk::Of(block, fieldBound, RequestLimits::MaxTextSize);
-}
-
-/// A stranger's request that is no login is answered by its kind, one that would unpack past the limits is read no
-/// further than its id (a stranger's no further than its kind), and none is read past its bound of fields, so that
-/// none costs more to tell than what it may hold: a stranger's no more than a login. Throws for a payload that is no
-/// request, or that has no id to answer.
+/// Throws for a payload that is no request, or that is refused without an id to answer under.
 DecodedRequest Decode(ByteView payload, bool isStranger) {
-    using namespace RequestLimits;
-    const int fieldBound = isStranger ? MaxStrangerFields : MaxFields;
-    auto packed = ReadPackedRequest(payload, fieldBound);
-    if (!packed) {
-        throw Gateway::ProtocolException("The frame carries no request.");
+    Dto::ClientToServer message;
+    try {
+        Serializer::ParseInto(message, payload);
+    } catch (const Exception& error) {
+        throw Gateway::ProtocolException("The frame carries no request: " + error.Message());
     }
     DecodedRequest decoded;
-    auto& envelope = decoded.Envelope;
-    const auto refuse = [&](const std::string& id, std::string refusal) {
-        envelope.set_request_id(Serializer::WireText(id));
-        decoded.Refusal = std::move(refusal);
-        return std::move(decoded);
-    };
-    const auto tooManyFields = [fieldBound] {
-        return "The request holds more than " + std::to_string(fieldBound) + " fields.";
-    };
-    // No client's id is so long, nor is one echoed: the answer goes under the id outside the block, if any, or none,
-    // and a login found before it is still a login, which logs the connection out when it is refused.
-    const auto idTooLong = [&](const RequestOutline* outline) {
-        decoded.IsIdTooLong = true;
-        if (outline && outline->Kind == Dto::Request::kAuthFieldNumber) {
-            envelope.mutable_request()->mutable_auth();
+    if (message.has_request_uncompressed()) {
+        decoded.Envelope.Swap(message.mutable_request_uncompressed());
+        return decoded;
+    }
+    if (!message.has_request_compressed()) {
+        throw Gateway::ProtocolException("The frame carries no request.");
+    }
+    const auto& packed = message.request_compressed();
+    const int unpackable = isStranger ? RequestLimits::MaxStrangerUnpackedSize : RequestLimits::MaxUnpackedSize;
+    if (packed.uncompressed_size() > unpackable) {
+        const auto refusal = "The request unpacks to more than " + std::to_string(unpackable) + " bytes.";
+        if (packed.request_id().empty()) {
+            throw Gateway::ProtocolException(refusal);
         }
-        return refuse(packed->RequestId.size() <= MaxTextSize ? packed->RequestId : std::string(),
-                      "The request id" + Within(MaxTextSize));
-    };
-    if (packed->RequestId.size() > MaxTextSize) {
-        return idTooLong(nullptr);
+        decoded.Envelope.set_request_id(packed.request_id());
+        decoded.Refusal = refusal;
+        return decoded;
     }
-    // Only its kind, as far as it was read, is needed to tell that it must wait for a login.
-    const auto byKind = [&](const std::string& id, const RequestOutline& outline) {
-        envelope.set_request_id(Serializer::WireText(id));
-        if (outline.HasRequest) {
-            auto& request = *envelope.mutable_request();
-            if (const auto* kind = Dto::Request::descriptor()->FindFieldByNumber(outline.Kind)) {
-                request.GetReflection()->MutableMessage(&request, kind);
-            }
-        }
-        return std::move(decoded);
-    };
-    if (!packed->IsWithin) {
-        // Answered under the id found before the bound, as nothing past it is read; a login found there is still a
-        // login, which logs the connection out when it is refused.
-        auto id = packed->RequestId;
-        if (!packed->IsCompressed) {
-            if (const auto walk = EnvelopeWalk::Of(AsBytes(packed->Envelope), fieldBound, MaxTextSize)) {
-                if (walk->Outline().IsIdTooLong) {
-                    return idTooLong(&walk->Outline());
-                }
-                if (id.empty()) {
-                    id = walk->Outline().RequestId;
-                }
-                if (walk->Outline().Kind == Dto::Request::kAuthFieldNumber) {
-                    envelope.mutable_request()->mutable_auth();
-                }
-            }
-        }
-        return refuse(id, tooManyFields());
-    }
-    const int unpackable = isStranger ? MaxStrangerUnpackedSize : MaxUnpackedSize;
-    std::optional<Codec::Unpacking> unpacking;
-    ByteView bytes = AsBytes(packed->Envelope);
-    if (packed->IsCompressed && packed->UncompressedSize > unpackable && isStranger && packed->RequestId.empty()) {
-        // No login unpacks to more. Its id, as the game packs it, comes first inside the block, and then the kind of
-        // its request: only as much is unpacked as those take.
-        const auto first = Codec::DecodeFirst(bytes, static_cast<int>(2 * MaxTextSize));
-        const auto outline = first ? ReadOutlineOfFirst(*first, fieldBound) : RequestOutline();
-        const auto& id = outline.RequestId;
-        if (id.empty()) {
-            throw Gateway::ProtocolException("The request unpacks to more than a login.");
-        }
-        const bool isLogin = outline.Kind == Dto::Request::kAuthFieldNumber;
-        if (isLogin) {
-            // Still a login, which logs the connection out when it is refused.
-            envelope.mutable_request()->mutable_auth();
-        }
-        return refuse(id, isLogin && outline.KindSize > MaxLoginSize
-                              ? "The login" + Within(MaxLoginSize)
-                              : "The request unpacks to more than " + std::to_string(unpackable) + " bytes.");
-    }
-    if (packed->IsCompressed && packed->UncompressedSize > unpackable) {
-        if (packed->RequestId.empty()) {
-            throw Gateway::ProtocolException("The request unpacks to more than a frame.");
-        }
-        return refuse(packed->RequestId, "The request unpacks to more than " + std::to_string(unpackable) + " bytes.");
-    }
-    // One walk tells the outline, holds the request to its bound and finds what the server does not read of it.
-    std::optional<EnvelopeWalk> walk;
-    if (packed->IsCompressed) {
-        unpacking.emplace(bytes, packed->UncompressedSize);
-        walk = WalkUnpacking(*unpacking, fieldBound);
-        bytes = unpacking->Block();
-    } else {
-        walk = EnvelopeWalk::Of(bytes, fieldBound, MaxTextSize);
-    }
-    if (!walk) {
-        throw Gateway::ProtocolException("The request is no envelope.");
-    }
-    const auto& outline = walk->Outline();
-    if (outline.IsIdTooLong) {
-        return idTooLong(&outline);
-    }
-    const auto& id = packed->RequestId.empty() ? outline.RequestId : packed->RequestId;
-    const bool isLogin = outline.Kind == Dto::Request::kAuthFieldNumber;
-    if (isStranger && !isLogin) {
-        return byKind(id, outline);
-    }
-    if (isLogin && (!walk->IsWithin() || outline.KindSize > MaxLoginSize)) {
-        // Still a login, which logs the connection out when it is refused.
-        envelope.mutable_request()->mutable_auth();
-        return refuse(id, walk->IsWithin() ? "The login" + Within(MaxLoginSize) : tooManyFields());
-    }
-    if (!walk->IsWithin()) {
-        return refuse(id, tooManyFields());
-    }
-    // What the server does not read is left out before the message is built, rather than kept aside in it.
-    std::string read;
-    if (walk->LeavesOut()) {
-        read = walk->FieldsRead();
-        bytes = AsBytes(read);
-    }
-    Serializer::ParseInto(envelope, bytes);
-    decoded.BuiltFrom = bytes.size();
-    if (!packed->RequestId.empty()) {
-        envelope.set_request_id(packed->RequestId);
+    try {
+        Gateway::Decompress(packed, decoded.Envelope);
+    } catch (const Exception& error) {
+        throw Gateway::ProtocolException("The frame carries no request: " + error.Message());
     }
     return decoded;
 }
@@ -320,10 +185,9 @@ public:
 
     /// A change is kept only together with the answer that tells of it.
     Bytes Answer(ByteView payload) {
-        const auto [request, refusal, builtFrom, isIdRefused] = Decode(payload, !_player);
-        // An id too long to be served under, which may be all that a request of a few KB unpacks to, is neither kept
-        // past the answer nor echoed in it.
-        const bool isIdTooLong = isIdRefused || request.request_id().size() > RequestLimits::MaxTextSize;
+        const auto [request, refusal] = Decode(payload, !_player);
+        // An id too long to be served under, which may be all that a request of a few KB unpacks to, is not echoed.
+        const bool isIdTooLong = request.request_id().size() > RequestLimits::MaxTextSize;
         const auto& answeredId =
             request.request_id().size() <= RequestLimits::MaxTextSize ? request.request_id() : std::string();
         Dto::ResponseEnvelope answer;
@@ -491,7 +355,7 @@ private:
 
     void Execute(const Dto::ExecuteCommandRequest& request, Dto::ExecuteCommandResponse& answer) const {
         const auto& type = SmallText(request.command().custom().type_full_name(), "The command's type");
-        const auto& json = SmallJson(request.command().custom().json(), "The command", _game.Bodies().OfCommand(type));
+        const auto& json = SmallJson(request.command().custom().json(), "The command");
         const auto& transaction = SmallText(request.transactionid(), "The transaction id");
         const auto id = FromClient([&] { return TransactionId(transaction); });
         const auto command = FromClient([&] { return GameModel::ReadCommand(type, json); });
@@ -533,7 +397,7 @@ private:
     void SaveGameResult(const Dto::SaveGameResultRequest& request,
                         Dto::GetGameResultForPostCombatResponse& answer) const {
         const auto& type = SmallText(request.statistics_type_name(), "The statistics' type");
-        const auto& json = SmallJson(request.statistics_json(), "The statistics", _game.Bodies().OfStatistics(type));
+        const auto& json = SmallJson(request.statistics_json(), "The statistics");
         auto statistics = FromClient([&] { return GameModel::ReadGameStatistics(type, json); });
         Require(statistics != nullptr, "Unknown game statistics: " + type);
         const auto id = FromClient([&] { return Gateway::ToModelConversions::ToModel(request.game_id()); });

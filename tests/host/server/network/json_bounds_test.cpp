@@ -32,35 +32,39 @@ std::string FoundGameOf(const BotBlueprint& bot) {
         KvtBattleDefinition{longText, static_cast<int>(GameMode::Gauntlet), JsonArray<BattlePlayer>(waves)}));
 }
 
-TEST(JsonBoundsTest, EveryGameThatTheCatalogsBotsMakeIsWithinTheBoundOfAFoundGame) {
-    const auto starter = CatalogFiles::Load(CatalogFiles::StarterFolder());
-    // One bot long in its ids and short of values, one short in its ids and full of values: the largest in bytes is
-    // not the one of the most values.
-    auto lopsided = *starter;
-    auto& bots = lopsided.BotBlueprints;
-    ASSERT_GE(bots.size(), 2U);
-    bots.erase(bots.begin() + 2, bots.end());
-    const std::string longId(200, 'w');
-    bots[0].Id = Backend::ItemBlueprintId(longId);
-    bots[0].Formation = {{BattleRobot{longId, 0, {}}, BattleRobot{longId, 0, {}}}, {0, 1}};
-    BattleFormation full;
-    for (int robot = 0; robot < 6; ++robot) {
-        full.Robots.push_back({"r", 0, std::vector<BattleModule>(4, BattleModule{"m"})});
-        full.SpawnPointIndexes.push_back(robot);
+TEST(JsonBoundsTest, EveryGameThatTheCatalogsBotsMakeIsWithinTheBoundsOfACommand) {
+    const auto catalog = CatalogFiles::Load(CatalogFiles::StarterFolder());
+    ASSERT_FALSE(catalog->BotBlueprints.empty());
+    for (const auto& bot : catalog->BotBlueprints) {
+        const auto game = FoundGameOf(bot);
+        EXPECT_LE(game.size(), RequestLimits::MaxJsonSize) << bot.Id.Value();
+        EXPECT_EQ(FindJsonFault(game, RequestLimits::MaxJsonDepth, RequestLimits::MaxTextSize), JsonFault::None)
+            << bot.Id.Value();
     }
-    bots[1].Id = Backend::ItemBlueprintId("b");
-    bots[1].Formation = full;
+}
 
-    for (const KvtCatalog* catalog : {starter.get(), static_cast<const KvtCatalog*>(&lopsided)}) {
-        const JsonBounds bounds(*catalog);
-        const auto& bound = *bounds.OfCommand(UpdateBattleDefinitionCommand::TypeName);
-        for (const auto& bot : catalog->BotBlueprints) {
-            const auto game = FoundGameOf(bot);
-            const auto walk = JsonWalk::Of(game, RequestLimits::MaxTextSize, RequestLimits::MaxJsonDepth);
-            ASSERT_EQ(walk.StoppedBy, JsonWalk::Stop::AtEnd) << bot.Id.Value();
-            EXPECT_LE(game.size(), bound.Bytes) << bot.Id.Value();
-            EXPECT_LE(walk.Values, bound.Values) << bot.Id.Value();
-        }
+TEST(JsonBoundsTest, TheReaderStopsAtTheFirstNestingOrTextPastItsBound) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const struct {
+        std::string Json;
+        JsonFault Fault;
+    } cases[] = {
+        {nested(4), JsonFault::None},
+        {nested(5), JsonFault::TooDeep},
+        {R"({"a":{"b":{"c":{"d":1}}}})", JsonFault::None},
+        {R"({"a":{"b":{"c":{"d":{}}}}})", JsonFault::TooDeep},
+        {R"(["12345678"])", JsonFault::None},
+        {R"(["123456789"])", JsonFault::TextTooLong},
+        {R"({"123456789":1})", JsonFault::TextTooLong},
+        // Escapes are read as what they stand for.
+        {R"(["\u0041\u0042\u0043\u0044\u0045\u0046\u0047\u0048"])", JsonFault::None},
+        // What is no JSON is left to what reads it, though nesting past the bound before the fault is found.
+        {"[[[", JsonFault::None},
+        {nested(5).substr(0, 6) + "x", JsonFault::TooDeep},
+        {"", JsonFault::None},
+    };
+    for (const auto& [json, fault] : cases) {
+        EXPECT_EQ(FindJsonFault(json, 4, 8), fault) << json;
     }
 }
 
