@@ -5,6 +5,7 @@
 #include "app/battle/support/test_battle_scene.h"
 #include "app/hangar/hangar_storage.h"
 #include "app/match/battle_catalog.h"
+#include "app/match/battle_parameters.h"
 #include "app/meta/reactive_models.h"
 #include "battle/robots/components.h"
 #include "battle/rolls.h"
@@ -52,6 +53,11 @@ public:
             squad.push_back(id);
         }
         PrepareGame(GameModel::GameMode::Skirmish, squad);
+        // As the squad screen shows the two sides.
+        const auto& catalog = Locate<App::IBattleCatalogService>();
+        const auto& definition = Locate<App::BattleParametersService>().BattleDefinition();
+        IsShownAhead = catalog.GetTotalPower(definition.playerRobots) >
+                       catalog.GetTotalPower(definition.enemyWaves.at(0).enemyRobots);
         EnterBattle();
         WaitForArrangement();
         Battle::Rolls::Seed(seed);
@@ -79,6 +85,8 @@ public:
 
     float Seconds = 0;
     std::string Bot;
+    /// The squad's power was above the enemy's.
+    bool IsShownAhead = false;
 
 private:
     int Standing(int team) const {
@@ -97,22 +105,29 @@ void SceneSkirmish(benchmark::State& state) {
     std::optional<Recruit> player;
     std::map<std::string, std::pair<double, int>> wins;
     double seconds = 0;
+    double shownAhead = 0;
     for (std::uint64_t seed = 1; auto _ : state) {
         if (!player || player->Level() != level) {
             player.reset();
             player.emplace(level, perks);
         }
         const bool isWon = player->Fight(seed++);
-        for (const auto& name : {std::string("won"), "bot/" + player->Bot}) {
+        std::vector<std::string> names{"won", "bot/" + player->Bot};
+        if (player->IsShownAhead) {
+            names.emplace_back("shown_ahead/won");
+        }
+        for (const auto& name : names) {
             wins[name].first += isWon;
             ++wins[name].second;
         }
+        shownAhead += player->IsShownAhead;
         seconds += player->Seconds;
     }
     for (const auto& [name, tally] : wins) {
         state.counters[name] = tally.first / tally.second;
     }
     state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+    state.counters["shown_ahead"] = shownAhead / static_cast<double>(state.iterations());
 }
 BENCHMARK(SceneSkirmish)
     ->Name("balance/scene_skirmish")
