@@ -122,6 +122,14 @@ TEST_F(Link, RefusedConnectFailsWhatWaitedForIt) {
     EXPECT_EQ(Failure(connect), "Client was disconnected.");
     EXPECT_EQ(Failure(request), "Client was disconnected.");
     EXPECT_EQ(Failure(Ask("b")), "Can't handle request on disconnected client: Failed to connect");
+    // The refusal goes with the connect's failure, for its caller to tell.
+    std::exception_ptr failure;
+    try {
+        Await(connect);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    EXPECT_THAT(Describe(failure), testing::StartsWith("OrvaneException: Client was disconnected. ---> "));
 }
 
 TEST_F(Link, ReorderedAndCompressedAnswersReachTheirCallers) {

@@ -251,9 +251,10 @@ public:
     }
 
 private:
+    /// The connect's own failure goes with it, so that its callers can say why the server was not reached.
     void Disconnect(const Reason& reason) override {
         AcceptingState::Disconnect(reason);
-        TellCallers(Try<Unit>::Fail(std::make_exception_ptr(OrvaneException(ClientWasDisconnected))));
+        TellCallers(Try<Unit>::Fail(std::make_exception_ptr(OrvaneException(ClientWasDisconnected, reason.Error))));
     }
 
     void TellCallers(const Try<Unit>& outcome) {
