@@ -71,7 +71,9 @@ Task<std::optional<KvtBattleDefinition>> MatchmakingService::Search(GameMode gam
 std::optional<KvtBattleDefinition> MatchmakingService::FindGameInProfile(GameMode gameMode) const {
     const auto* player = Kernel().FindProperty<ReactivePlayer>();
     const auto game = player ? StoredGame(*player, gameMode) : Backend::None;
-    if (!game) {
+    // A game whose result waits in the cache has been fought: the server still holds it open only until that result
+    // arrives, and a second battle under its id would be rewarded by nobody.
+    if (!game || (GameResultsService::HasCachedGame() && GameResultsService::CachedGameId() == game->GameId())) {
         return std::nullopt;
     }
     Log.Info("FindGameInProfile found BattleDefinition");

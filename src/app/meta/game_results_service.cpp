@@ -45,6 +45,7 @@ Task<> GameResultsService::SaveGameResults(int level, int waves, const std::stri
         data.opponentsLevels.push_back(opponents.at(wave).PlayerLevel);
     }
     SaveLocal(data);
+    NoteCache();
     return SaveGameResults(std::move(data), showPostCombat);
 }
 
@@ -64,8 +65,14 @@ Task<> GameResultsService::CheckCachedResult() {
     } catch (const Exception& error) {
         Log.Error("The cached game result is unreadable and has been dropped: {}", error.what());
         ClearLocal();
+        NoteCache();
         return CompletedTask();
     }
+}
+
+void GameResultsService::OnMount() {
+    _metaService = &Kernel().Locate<MetaService>();
+    NoteCache();
 }
 
 Task<> GameResultsService::EnterLobby(IScreenService& screens, Bindings::ILifetime& lifetime) {
@@ -138,6 +145,7 @@ void GameResultsService::OnAccepted(const std::string& gameId, const Backend::Ga
     if (CachedGameId() == gameId || CachedGameId().empty()) {
         ClearLocal();
     }
+    NoteCache();
     Summary = PrepareGameResultSummary(result);
     _isPostCombatDue = showPostCombat && Summary;
     Tasks().Run(ShowPostCombatIfDue());

@@ -52,6 +52,9 @@ public:
     std::optional<GameModel::GameResultSummary> Summary;
     void ClearSummary() { Summary.reset(); }
 
+    /// True while a result waits in the cache for the server.
+    [[nodiscard]] Bindings::IProperty<bool>& ResultWaiting() { return _isResultWaiting; }
+
     [[nodiscard]] bool IsInProgress() const { return _inProgress; }
     [[nodiscard]] static bool HasCachedGame();
     [[nodiscard]] static std::string CachedGameId();
@@ -62,7 +65,8 @@ public:
     static void ClearLocal();
 
 private:
-    void OnMount() override { _metaService = &Kernel().Locate<MetaService>(); }
+    void OnMount() override;
+    void NoteCache() { _isResultWaiting.SetValue(HasCachedGame()); }
     Task<> Send(GameResultData data, bool showPostCombat);
     void OnAccepted(const std::string& gameId, const Backend::GameResult& result, bool showPostCombat);
     [[nodiscard]] std::optional<GameModel::GameResultSummary> PrepareGameResultSummary(
@@ -73,6 +77,7 @@ private:
     IScreenService* _lobbyScreens = nullptr;
     bool _inProgress = false;
     bool _isPostCombatDue = false;
+    Bindings::ReactiveBoolean _isResultWaiting;
 };
 
 }  // namespace Korvath::App

@@ -14,11 +14,6 @@ namespace {
 
 constexpr Trace Log("MetaService");
 
-/// How long start-up waits after a round that could not reach the server: the first pause is short, so that a server
-/// started a moment later is found at once, and each one after it is twice as long, up to the last.
-constexpr TimeSpan FirstRetryPause{500 * TimeSpan::TicksPerMillisecond};
-constexpr TimeSpan LongestRetryPause{5 * TimeSpan::TicksPerSecond};
-
 bool IsLostLink(const std::exception_ptr& failure) {
     return ErrorAs<ClientDisconnectedException>(failure) != nullptr;
 }
@@ -30,6 +25,13 @@ void LogFailure(Engine::LogType level, std::string_view what) {
     if (ErrorAs<OperationCanceledException>(std::current_exception())) {
         throw;
     }
+}
+
+/// The link's own "Client was disconnected." says nothing to one who never was connected; what the attempt met does.
+void LogUnreachable(const std::string& address, const std::exception_ptr& failure) {
+    const auto* own = ErrorAs<Exception>(failure);
+    const auto& cause = own && own->InnerException() ? own->InnerException() : failure;
+    Log.Error("Can't connect: the game server at {} cannot be reached ({})", address, MessageOf(cause));
 }
 
 }  // namespace
@@ -79,24 +81,51 @@ Task<> MetaService::OnMountAsync(CancellationToken token) {
         Cancel();
         throw;
     }
+    _isMounted = true;
 }
 
 Task<> MetaService::EnsureConnected(CancellationToken token) {
     if (IsConnected()) {
         co_return;
     }
-    if (!_isLinkLossLogged) {
+    if (!_isServerUnreachable.Value()) {
         Log.Info("Client is disconnected. Wait for connect");
     }
-    if (_isConnecting) {
+    // An attempt of the game's own may have begun before the server came back; a request that waited for it tries
+    // once more itself.
+    bool mayTry = true;
+    while (_isConnecting) {
+        mayTry = _isTryingInBackground;
         co_await Engine::WaitUntil([this] { return !_isConnecting; }, token);
-        if (IsConnected()) {
-            co_return;
-        }
-    } else if (co_await Connect(token)) {
+    }
+    if (IsConnected() || (mayTry && co_await Connect(token))) {
         co_return;
     }
+    KeepTrying();
     throw ClientDisconnectedException();
+}
+
+void MetaService::KeepTrying() {
+    // The start-up has its own rounds, and an authorization refused by a server that answers is no lost link.
+    if (_isMounted && _isServerUnreachable.Value() && !std::exchange(_isTrying, true)) {
+        Tasks().Run(TryUntilReached());
+    }
+}
+
+Task<> MetaService::TryUntilReached() {
+    const ScopeExit over([this] { _isTrying = false; });
+    try {
+        for (auto pause = FirstRetryPause; _isServerUnreachable.Value() && !IsConnected();
+             pause = std::min(pause + pause, LongestRetryPause)) {
+            co_await Engine::DelayRealtime(pause, UntilUnmounted());
+            if (!_isConnecting && !IsConnected()) {
+                _isTryingInBackground = true;
+                const ScopeExit attemptOver([this] { _isTryingInBackground = false; });
+                co_await Connect(UntilUnmounted());
+            }
+        }
+    } catch (const OperationCanceledException&) {
+    }
 }
 
 Task<bool> MetaService::Connect(CancellationToken token) {
@@ -116,7 +145,7 @@ Task<bool> MetaService::Connect(CancellationToken token) {
 
 Task<bool> MetaService::OpenLink(CancellationToken token) {
     SendStartUpStep("02_connect_start");
-    if (!_isLinkLossLogged) {
+    if (!_isServerUnreachable.Value()) {
         Log.Info("Connecting...");
     }
     _authorizedPlayerId = Backend::None;
@@ -125,15 +154,17 @@ Task<bool> MetaService::OpenLink(CancellationToken token) {
         SendStartUpStep("03_connect_success");
         token.ThrowIfCancellationRequested();
     } catch (...) {
-        // Once per lost link: the attempts after the first would only say the same again.
-        if (_isLinkLossLogged && !ErrorAs<OperationCanceledException>(std::current_exception())) {
-            co_return false;
+        if (ErrorAs<OperationCanceledException>(std::current_exception())) {
+            LogFailure(Engine::LogType::Error, "Can't connect");
         }
-        _isLinkLossLogged = true;
-        LogFailure(Engine::LogType::Error, "Can't connect");
+        // Once per lost link: the attempts after the first would only say the same again.
+        if (!_isServerUnreachable.Value()) {
+            LogUnreachable(_link->Address(), std::current_exception());
+        }
+        _isServerUnreachable.SetValue(true);
         co_return false;
     }
-    _isLinkLossLogged = false;
+    _isServerUnreachable.SetValue(false);
     Log.Info("Client state: {}", NameOf(_link->Client().State()));
     co_return true;
 }

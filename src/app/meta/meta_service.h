@@ -3,6 +3,7 @@
 #include "app/kernel/storey.h"
 #include "app/meta/reactive_models.h"
 #include "backend/model/records/game.h"
+#include "bindings/reactive_value.h"
 #include "game_model/battle/battle_records.h"
 #include "platform/task_completion_source.h"
 
@@ -83,6 +84,10 @@ public:
     /// Stops servicing the link.
     void Cancel();
 
+    /// True from an attempt that could not reach the server until one that reaches it. Meanwhile the game tries again
+    /// by itself, at a growing pace, so that a result that waits for the server is sent once it is back.
+    [[nodiscard]] Bindings::IProperty<bool>& ServerUnreachable() { return _isServerUnreachable; }
+
     ReactiveCatalog* GetProperty(std::type_identity<ReactiveCatalog>) override { return &_catalog; }
     ReactivePlayer* GetProperty(std::type_identity<ReactivePlayer>) override { return &_player; }
     Subscription Subscribe(std::type_identity<ReactiveCatalog>, std::function<void()> callback) override {
@@ -93,6 +98,11 @@ public:
     }
 
 private:
+    /// How long the game waits after a round that could not reach the server: the first pause is short, so that a
+    /// server started a moment later is found at once, and each one after it is twice as long, up to the last.
+    static constexpr TimeSpan FirstRetryPause{500 * TimeSpan::TicksPerMillisecond};
+    static constexpr TimeSpan LongestRetryPause{5 * TimeSpan::TicksPerSecond};
+
     Task<> OnMountAsync(CancellationToken token) override;
     void OnUnmount() override { Cancel(); }
 
@@ -115,14 +125,20 @@ private:
                           CancellationToken token);
     /// The overlay shows if it lasts too long before the result is disposed.
     Subscription ReportRequest() const;
+    /// Tries to reach the server until it is back, unless something else already does.
+    void KeepTrying();
+    Task<> TryUntilReached();
 
     std::unique_ptr<ServerLink> _link;
     ReactivePlayer _player;
     ReactiveCatalog _catalog;
     Backend::Option<Backend::PlayerId> _authorizedPlayerId;
     bool _isConnecting = false;
-    /// Set by the first attempt that fails to reach the server, and cleared by one that reaches it.
-    bool _isLinkLossLogged = false;
+    bool _isMounted = false;
+    bool _isTrying = false;
+    bool _isTryingInBackground = false;
+    /// Also says whether the lost link has been logged: the attempts after the first would only say the same again.
+    Bindings::ReactiveBoolean _isServerUnreachable;
     /// Given once the last command has been answered, or has given up. The next one waits for it, so that commands
     /// reach the server in the order they were given: the link would otherwise send them from the pool in any order,
     /// and a reconnect lets a later one through first.

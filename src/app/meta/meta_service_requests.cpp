@@ -107,19 +107,34 @@ Task<std::optional<KvtBattleDefinition>> MetaService::RunSearch(Backend::Readonl
     std::optional<KvtBattleDefinition> found;
     int tries = 1;
 
+    bool wasLinkLost = false;
+    auto pauseWhileLost = FirstRetryPause;
     while (true) {
         try {
             while (!co_await SearchOnce(attributes, &found, token)) {
             }
             break;
         } catch (...) {
-            Log.Error("FindGameAsync can't findGame: {}", Describe(std::current_exception()));
+            const bool isLinkLost = ErrorAs<ClientDisconnectedException>(std::current_exception()) != nullptr;
+            // A lost link is told once until it is back, as the attempts tell it.
+            if (!isLinkLost || !wasLinkLost) {
+                Log.Error("FindGameAsync can't findGame: {}", Describe(std::current_exception()));
+            }
+            wasLinkLost = isLinkLost;
+        }
+        // While the server cannot be reached, the search screen says so and lets the player leave, which the overlay
+        // would not; and it tries at the pace at which the game tries anyway.
+        if (wasLinkLost) {
+            reported.Dispose();
+        } else if (!reported) {
+            reported = ReportRequest();
         }
         try {
-            co_await Engine::DelayRealtime(SearchPause, token);
+            co_await Engine::DelayRealtime(wasLinkLost ? pauseWhileLost : SearchPause, token);
         } catch (const OperationCanceledException&) {
             break;
         }
+        pauseWhileLost = wasLinkLost ? std::min(pauseWhileLost + pauseWhileLost, LongestRetryPause) : FirstRetryPause;
         ++tries;
     }
 

@@ -1,5 +1,7 @@
 #include "app/meta/server_link.h"
 
+#include <fmt/format.h>
+
 #include "gateway/connection/gateway_connection.h"
 #include "platform/unhandled.h"
 
@@ -22,7 +24,8 @@ void RunServiceLoop(const std::stop_token& stop, const std::function<void()>& pa
 }
 
 ServerLink::ServerLink(const MetaLink& link)
-    : _client("KvtMetaClient",
+    : _address(fmt::format("{}:{}", link.Host, link.Port)),
+      _client("KvtMetaClient",
               std::make_shared<Gateway::GatewayTcpConnectionFactory>(link.Host, link.Port, TimeoutOf(link)),
               TimeoutOf(link), false) {}
 

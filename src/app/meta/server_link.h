@@ -25,12 +25,15 @@ public:
     [[nodiscard]] Gateway::GatewayClient& Client() { return _client; }
     [[nodiscard]] Gateway::GatewayApi& Api() { return _api; }
     [[nodiscard]] Gateway::Sandbox& Sandbox() { return _sandbox; }
+    /// "host:port", for the log.
+    [[nodiscard]] const std::string& Address() const { return _address; }
 
 private:
     struct JsonSerializer final : Gateway::IJsonSerializer {
         [[nodiscard]] std::string Serialize(const Backend::IJsonRecord& value) const override { return value.ToJson(); }
     };
 
+    std::string _address;
     Gateway::GatewayClient _client;
     JsonSerializer _serializer;
     Gateway::GatewayApi _api{_client, _serializer};

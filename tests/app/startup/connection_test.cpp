@@ -92,6 +92,8 @@ TEST_F(ConnectionTest, AGameStartedBeforeItsServerSaysSoKeepsTryingAtAPaceAndGet
     EXPECT_TRUE(Engine::App().Graphics.IsMenu) << "the start-up screen may be drawn plainer while it waits";
     StepFor(20);
     EXPECT_EQ(TimesLogged("Can't connect"), 1);
+    EXPECT_THAT(Logged.Texts(), Contains(AllOf(HasSubstr("Can't connect: the game server at 127.0.0.1:"),
+                                               HasSubstr("cannot be reached"), Not(HasSubstr("disconnected")))));
     EXPECT_EQ(TimesLogged("Connecting..."), 1);
     EXPECT_EQ(TimesLogged("Can't get catalog"), 0);
 
@@ -247,6 +249,30 @@ TEST_F(ConnectionTest, AReconnectSendsTheCachedResultBeforeTheCommandThatCausedI
     Execute(ChangeNameCommand("Vesna"));
     EXPECT_FALSE(GameResultsService::HasCachedGame());
     EXPECT_GT(Profile().Silver(), silver);
+}
+
+TEST_F(ConnectionTest, TwoBattlesWonWhileTheServerComesAndGoesAreBothRewarded) {
+    IsServerAProgram = true;
+    Play();
+    const int finished = Profile().Profile().BattleFinished();
+    std::vector<std::string> games;
+    for (int battle = 0; battle < 2; ++battle) {
+        // The server goes during the battle, and is back before the next one is sought.
+        const auto game = BeginBattle();
+        games.push_back(game.GameId);
+        LoseTheServer();
+        Await(SaveVictory(game));
+        ASSERT_EQ(GameResultsService::CachedGameId(), game.GameId);
+        EXPECT_TRUE(Player.IsVisible("ServerStatus/ResultWaiting")) << "the player is told that the result waits";
+        StartServer();
+    }
+    // Nothing else needs the server: the game finds it back by itself.
+    StepUntil([] { return !GameResultsService::HasCachedGame(); });
+    EXPECT_FALSE(Player.IsVisible("ServerStatus"));
+    Logged.TakeErrors();
+
+    EXPECT_NE(games[0], games[1]) << "the second battle was fought under the first one's game";
+    EXPECT_EQ(Profile().Profile().BattleFinished(), finished + 2);
 }
 
 TEST_F(ConnectionTest, ALinkLostAgainWhileTheCachedResultIsResentStillEndsTheRequestThatReconnected) {

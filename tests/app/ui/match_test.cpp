@@ -142,9 +142,52 @@ TEST_F(MatchTest, ACancelledSearchFreesTheButtonAndOneThatIsLeftOpensNothing) {
     Player.Click("Modes/Mode");
     Player.Click("Back");
     StartServer();
-    StepUntil([&] { return Logged.Texts(); }, Contains(HasSubstr("FINISH gameMode=1")));
+    // Leaving the screen ends its search.
+    StepUntil([&] { return Logged.Texts(); }, Contains(HasSubstr("FINISH gameMode=, gameId=")));
     StepFor(1);
     EXPECT_EQ(CurrentScreen(), Home);
+    Logged.TakeErrors();
+}
+
+TEST_F(MatchTest, ASearchThatCannotReachTheServerSaysSoLogsItOnceAndEndsWhenThePlayerLeaves) {
+    IsServerAProgram = true;
+    Play();
+    Player.Resize(1280, 720);
+    Testing::Screenshots screenshots(*this);
+    OpenModes();
+    StopServer();
+    Player.Click("Modes/Mode");
+    StepUntil([&] { return Player.IsVisible("SelectMode/ServerStatus"); });
+    StepFor(10);
+    screenshots.Save("search-unreachable");
+    EXPECT_FALSE(Player.IsVisible("LoadingOverlay")) << "the overlay would keep the player from leaving";
+    EXPECT_FALSE(Player.IsVisible("ResultWaiting"));
+    EXPECT_THAT(Player.VisibleTexts(), Contains("SEARCHING…"));
+    const auto lostLinkLines = [&] {
+        return std::ranges::count_if(Logged.Texts(), [](const std::string& line) {
+            return line.find("can't findGame") != line.npos && line.find("cannot be reached") != line.npos;
+        });
+    };
+    EXPECT_EQ(lostLinkLines(), 1);
+
+    Player.Click("Back");
+    WaitForScreen(Home);
+    StepUntil([&] { return Logged.Texts(); }, Contains(HasSubstr("FINISH gameMode=, gameId=")));
+    EXPECT_TRUE(Player.IsVisible("Home/ServerStatus"));
+    EXPECT_FALSE(Player.IsVisible("ResultWaiting"));
+    screenshots.Save("home-unreachable-" + Language);
+    Await(Locate<GameResultsService>().SaveGameResults(1, 1, "fought-offline", 1, true, {{}}, "normal", true));
+    EXPECT_TRUE(Player.IsVisible("Home/ServerStatus/ResultWaiting"));
+    EXPECT_THAT(Player.OverflowingTexts(), IsEmpty());
+    screenshots.Save("home-result-waiting-" + Language);
+
+    StartServer();
+    StepUntil([&] { return !Player.IsVisible("Home/ServerStatus"); });
+    StepUntil([] { return !GameResultsService::HasCachedGame(); });
+    OpenModes();
+    Player.Click("Modes/Mode");
+    WaitForScreen(MatchSelectRobots);
+    EXPECT_EQ(lostLinkLines(), 1);
     Logged.TakeErrors();
 }
 

@@ -16,6 +16,7 @@ void HomeScreen::OnAttached() {
     _localizationService = &Kernel().Locate<LocalizationService>();
     _lobbyPresenter = &Present<CurrenciesPresenter>(Model());
     _playerInfoPresenter = &Present<PlayerInfoPresenter>(Model());
+    Present<ServerStatusPresenter>(Kernel(), Model());
     On(Properties::GotoHangarProperty, [this] { GotoHangar(); });
     On(Properties::GotoBattleScreenProperty, [this] { GotoBattleScreen(); });
     On(Properties::OnLeftBtnClickProperty, [this] { ShowHint(HintPosition::Left); });

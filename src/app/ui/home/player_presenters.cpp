@@ -1,5 +1,7 @@
 #include "app/ui/home/player_presenters.h"
 
+#include "app/meta/game_results_service.h"
+
 namespace Korvath::App {
 
 void PlayerInfoPresenter::Fill(const GameModel::KvtCatalog& catalog, const ReactivePlayer& player) {
@@ -23,6 +25,25 @@ void PlayerInfoPresenter::Fill(const GameModel::KvtCatalog& catalog, const React
 void CurrenciesPresenter::Fill(const ReactivePlayer& player) {
     GetInteger(_viewModel, Properties::GoldAmountProperty)->SetValue(player.Gold());
     GetInteger(_viewModel, Properties::SilverAmountProperty)->SetValue(player.Silver());
+}
+
+ServerStatusPresenter::ServerStatusPresenter(IKernel& kernel, Bindings::IViewModel& viewModel) : _viewModel(viewModel) {
+    if (auto* meta = kernel.TryLocate<MetaService>()) {
+        _isServerUnreachable = &meta->ServerUnreachable();
+        Lifetime().Retain(*_isServerUnreachable, [this] { Fill(); });
+    }
+    if (auto* results = kernel.TryLocate<GameResultsService>()) {
+        _isResultWaiting = &results->ResultWaiting();
+        Lifetime().Retain(*_isResultWaiting, [this] { Fill(); });
+    }
+    Fill();
+}
+
+void ServerStatusPresenter::Fill() {
+    GetBoolean(_viewModel, Properties::IsServerUnreachableProperty)
+        ->SetValue(_isServerUnreachable && _isServerUnreachable->Value());
+    GetBoolean(_viewModel, Properties::IsResultWaitingProperty)
+        ->SetValue(_isResultWaiting && _isResultWaiting->Value());
 }
 
 }  // namespace Korvath::App

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kernel/kernel.h"
 #include "app/meta/reactive_models.h"
 #include "app/ui/base/reactive_presenter.h"
 #include "bindings/view_model.h"
@@ -40,6 +41,25 @@ public:
 
 private:
     Bindings::IViewModel& _viewModel;
+};
+
+/// Writes whether the server can be reached and whether a battle's result waits for it, and follows both until it is
+/// disposed.
+class ServerStatusPresenter final : public ReactivePresenter {
+public:
+    struct Properties {
+        static inline const Bindings::NameId IsServerUnreachableProperty{"server/is-unreachable"};
+        static inline const Bindings::NameId IsResultWaitingProperty{"server/is-result-waiting"};
+    };
+
+    ServerStatusPresenter(IKernel& kernel, Bindings::IViewModel& viewModel);
+
+private:
+    void Fill();
+
+    Bindings::IViewModel& _viewModel;
+    Bindings::IProperty<bool>* _isServerUnreachable = nullptr;
+    Bindings::IProperty<bool>* _isResultWaiting = nullptr;
 };
 
 }  // namespace Korvath::App

@@ -28,6 +28,12 @@ void SelectModeScreen::OnAttached() {
     On(Properties::GoBackProperty, [this] { GoBack(); });
     On(Properties::GoHomeProperty, [this] { GoHome(); });
     On(Properties::OnInfoClickProperty, [this] { OnInfoClick(); });
+    Present<ServerStatusPresenter>(Kernel(), Model());
+    Lifetime().Retain([this] {
+        if (_isSearching) {
+            _matchmakingService->CancelFindGameAsync();
+        }
+    });
     Fill();
 }
 
@@ -70,7 +76,9 @@ Task<> SelectModeScreen::GotoBattle(GameMode mode) {
     auto& funnels = Kernel().Locate<AnalyticsFunnelService>();
     funnels.SendIfOpen(Funnels::Matchmaking, "02_go_to_matchmaking");
     funnels.SendIfOpen(Funnels::Matchmaking, "03_matchmaking_start");
+    _isSearching = true;
     auto game = co_await _matchmakingService->FindGameAsync(mode);
+    _isSearching = false;
     funnels.SendIfOpen(Funnels::Matchmaking, "04_game_found");
     if (!game) {
         Trace("SelectModeScreen").Warning("Can't find game for mode {}", NameOf(mode));

@@ -43,6 +43,8 @@ private:
     MatchmakingService* _matchmakingService = nullptr;
     BattleDefinitionService* _battleDefinitionService = nullptr;
     std::vector<GameModel::GameMode> _modes{GameModel::GameMode::Skirmish};
+    /// Leaving the screen ends its search.
+    bool _isSearching = false;
 };
 
 /// Before a Skirmish. It opens on the enemy's squad.

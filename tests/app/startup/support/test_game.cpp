@@ -1,5 +1,7 @@
 #include "app/startup/support/test_game.h"
 
+#include <csignal>
+
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,7 @@
 #include "app/startup/game.h"
 #include "engine/application.h"
 #include "host/server/local_server.h"
+#include "host/server/support/server_process.h"
 
 namespace Korvath::Testing {
 
@@ -29,7 +32,7 @@ TestGame::~TestGame() {
 }
 
 void TestGame::Play() {
-    if (!_server) {
+    if (!_server && !_program) {
         StartServer();
     }
     if (!_isClientRunning) {
@@ -53,12 +56,23 @@ void TestGame::QuitClient() {
 }
 
 void TestGame::StartServer() {
+    if (IsServerAProgram) {
+        create_directories(DataFolder / "server");
+        _program = std::make_unique<ServerProcess>(
+            DataFolder / "server", _port, std::vector<std::string>{"--catalog", _catalogFolder, "--developer"});
+        _port = _program->Port();
+        return;
+    }
     _server = std::make_unique<Server::LocalServer>(Server::LocalServerSettings{
         .DataFolder = DataFolder / "server", .CatalogFolder = _catalogFolder, .Port = _port, .IsDeveloper = true});
     _port = _server->Port();
 }
 
 void TestGame::StopServer() {
+    if (_program) {
+        _program->Stop(SIGTERM);
+    }
+    _program.reset();
     _server.reset();
 }
 

@@ -16,6 +16,8 @@ class LocalServer;
 
 namespace Korvath::Testing {
 
+class ServerProcess;
+
 /// The whole game with its real assets, without a window, talking over TCP to a local server that allows cheats.
 class TestGame : public TestEngine {
 public:
@@ -60,6 +62,8 @@ public:
     /// The steps of that funnel that this run has sent to the analytics, once those in flight have arrived.
     [[nodiscard]] std::vector<std::string> FunnelSteps(const std::string& funnel);
 
+    /// Read when the server starts: whether it is the server program, beside this one, stopped by its stop signal.
+    bool IsServerAProgram = false;
     // Read when the game starts.
     std::string Language = "en";
     Android::DesktopSettings Device;
@@ -73,6 +77,7 @@ private:
 
     std::filesystem::path _catalogFolder;
     std::unique_ptr<Server::LocalServer> _server;
+    std::unique_ptr<ServerProcess> _program;
     int _port = 0;
     bool _isClientRunning = false;
 };

@@ -14,16 +14,21 @@
 
 namespace Korvath::Testing {
 
-ServerProcess::ServerProcess(const std::filesystem::path& dataFolder) {
+ServerProcess::ServerProcess(const std::filesystem::path& dataFolder, int port, const std::vector<std::string>& extra) {
     const auto program = std::filesystem::canonical("/proc/self/exe").replace_filename("korvath-server");
-    const char* arguments[] = {program.c_str(), "--port", "0", "--data-dir", dataFolder.c_str(), nullptr};
+    const auto portText = std::to_string(port);
+    std::vector<const char*> arguments{program.c_str(), "--port", portText.c_str(), "--data-dir", dataFolder.c_str()};
+    for (const auto& argument : extra) {
+        arguments.push_back(argument.c_str());
+    }
+    arguments.push_back(nullptr);
     int ends[2];
     Backend::Ensure::That(pipe2(ends, O_CLOEXEC) == 0, "No pipe.");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    const int error = posix_spawn(&_id, arguments[0], &actions, nullptr, const_cast<char**>(arguments), environ);
+    const int error = posix_spawn(&_id, arguments[0], &actions, nullptr, const_cast<char**>(arguments.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     _output = ends[0];

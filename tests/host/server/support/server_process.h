@@ -3,15 +3,18 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
 namespace Korvath::Testing {
 
-/// The program that lies beside this one, on a free port.
+/// The program that lies beside this one, on a free port unless it is given one.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& dataFolder);
+    /// On that port, when it is not 0, and with those arguments besides.
+    explicit ServerProcess(const std::filesystem::path& dataFolder, int port = 0,
+                           const std::vector<std::string>& arguments = {});
     ~ServerProcess();
 
     [[nodiscard]] int Port() const;
