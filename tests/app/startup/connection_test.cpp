@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <fmt/core.h>
+
 #include "app/content/scene_service.h"
 #include "app/hangar/hangar_services.h"
 #include "app/kernel/bootstrap.h"
@@ -229,6 +231,26 @@ TEST_F(ConnectionTest, ABattleAbandonedByAKillIsBookedAsOneLoss) {
     RestartClient();
     EXPECT_EQ(TimesLogged("Try to send game result"), 1);
     EXPECT_NE(BeginBattle().GameId, abandoned.GameId);
+}
+
+TEST_F(ConnectionTest, AResultThatAnEarlierRunCachedIsReadAndRewarded) {
+    Play();
+    const auto game = BeginBattle();
+    const int finished = Profile().Profile().BattleFinished();
+    QuitClient();
+    // As the game has always written it.
+    Engine::Preferences().SetString(
+        GameResultsService::CachedGameKey,
+        fmt::format(
+            R"({{"level":1,"waves":1,"gameId":"{}","gameMode":1,"win":true,"opponentsLevels":[],"endType":"normal"}})",
+            game.GameId));
+    Engine::Preferences().SetString(GameResultsService::CachedGameIdKey, game.GameId);
+    Engine::Preferences().Save();
+
+    Play();
+    StepUntil([] { return !GameResultsService::HasCachedGame(); });
+    EXPECT_EQ(Profile().Profile().BattleFinished(), finished + 1);
+    EXPECT_GT(Profile().Experience(), 0);
 }
 
 TEST_F(ConnectionTest, AnUnreadableCachedResultIsDropped) {
