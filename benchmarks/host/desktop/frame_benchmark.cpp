@@ -18,7 +18,8 @@ struct Gallery : Testing::TestEngine {
     Testing::UiDriver Player{*this};
 };
 
-/// Reports what each frame hands to the driver: its draw calls and its triangles, shadows and UI included.
+/// Reports what each frame hands to the driver when it is drawn: its draw calls and its triangles, shadows and UI
+/// included.
 void DrawFrames(benchmark::State& state, Gallery& gallery, bool multisample) {
     const Desktop::Window window({.Offscreen = true});
     Desktop::Renderer renderer;
@@ -28,7 +29,7 @@ void DrawFrames(benchmark::State& state, Gallery& gallery, bool multisample) {
     const auto before = Desktop::Gl::Drawn();
     for (auto _ : state) {
         gallery.Step();
-        renderer.DrawToWindow();
+        renderer.DrawToWindow(Desktop::Redraw::Always);
         glFinish();
     }
     const auto after = Desktop::Gl::Drawn();

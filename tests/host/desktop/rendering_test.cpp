@@ -97,7 +97,8 @@ TEST_F(Rendering, AMenuInSoftwareKeepsItsInterfaceAsItLooksAndDrawsItAgainOnlyWh
         {"position": [0, 0, -100], "Camera": {}},
         {"MeshRenderer": {"parts": {"size": 30, "at": [0, 0, 0], "color": "#f80", "glow": 1}}}]})");
     auto& panel = Player.Show(
-        R"({"name": "Veil", "Rect": "bottom-left 400 240", "Panel": {"fill": "#00ff0080", "border": "#fff", "borderWidth": 4}})");
+        R"({"name": "Veil", "Rect": "bottom-left 400 240", "Panel": {"fill": "#00ff0080", "border": "#fff", "borderWidth": 4},
+            "children": [{"Rect": "center 100 40 0 -60", "Panel": "#fff"}, {"Rect": "center 100 40 0 60", "Panel": "#000"}]})");
     const auto trianglesOf = [&] {
         const auto before = Gl::Drawn().Triangles;
         Frame = Shots.Take();
@@ -204,6 +205,32 @@ TEST_F(StillFrames, WhatTheInterfaceHidesWhollyIsNeitherDrawnNorWatched) {
         EXPECT_EQ(DrawsNextFrame(), showsTheWorld) << panel;
         cover.Destroy();
     }
+}
+
+TEST_F(StillFrames, AMenuInSoftwareDrawsItsMovingSceneryEveryOtherFrameButAChangedInterfaceAtOnce) {
+    ASSERT_TRUE(Gl::IsSoftwareRenderer()) << "the tests draw without a graphics card";
+    auto* box = Spawn(R"({"children": [
+        {"position": [0, 0, -100], "Camera": {}},
+        {"name": "Box", "MeshRenderer": {"parts": {"size": 30, "color": "#f80"}}}]})")
+                    .Find("Box");
+    auto& label = *Player.Show(R"({"Rect": "top-left 200 40", "Label": {"text": "1"}})").Get<Label>();
+    const auto drawnWhileMoving = [&](int frames, const std::function<void(int)>& alsoChange) {
+        std::string drawn;
+        for (int frame = 0; frame < frames; ++frame) {
+            box->LocalPosition.x += 0.5f;
+            alsoChange(frame);
+            drawn += DrawsNextFrame() ? 'x' : '.';
+        }
+        return drawn;
+    };
+
+    auto& graphics = App().Graphics;
+    graphics.IsMenu = true;
+    (void)DrawsNextFrame();
+    EXPECT_EQ(drawnWhileMoving(6, [](int) {}), ".x.x.x");
+    EXPECT_EQ(drawnWhileMoving(3, [&](int frame) { label.SetText(std::to_string(frame)); }), "xxx");
+    graphics.IsMenu = false;
+    EXPECT_EQ(drawnWhileMoving(4, [](int) {}), "xxxx") << "a battle";
 }
 
 TEST_F(Rendering, APortraitFillsItsImageAndLeavesTheRestClear) {

@@ -76,8 +76,8 @@ TEST_F(StillScreen, AWindowThatLostItsPixelsIsDrawnAgainAndInputStillCountsWhile
         Push({.button = {.type = type, .button = SDL_BUTTON_LEFT, .x = x, .y = y}});
     }
     WaitForScreen(ScreenDefinition::Home);
-    // The scenery behind the home screen turns and drifts.
-    EXPECT_EQ(DrawnIn(10), 10);
+    // The scenery behind the home screen turns and drifts, and a menu's scenery is drawn in every other frame.
+    EXPECT_EQ(DrawnIn(10), 5);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ namespace {
 using namespace Engine;
 
 constexpr int Samples = 4;
+/// A menu's scenery moves slowly: in software, frames in which nothing but the world has changed are drawn only one in
+/// so many, half the menu's rate, while a change to the interface is drawn at once.
+constexpr int SceneryFrameInterval = 2;
 /// What one core multisamples in software, with time to spare, at 30 frames a second.
 constexpr int SmoothedPixelsPerCore = 120'000;
 
@@ -52,9 +55,15 @@ void Renderer::WarmUp(const std::vector<std::string>& programs) {
 
 bool Renderer::DrawToWindow(Redraw when) {
     Take(_next);
-    if (when == Redraw::IfChanged && _shown == _next) {
-        return false;
+    if (when == Redraw::IfChanged && _shown) {
+        if (*_shown == _next) {
+            return false;
+        }
+        if (_next.IsPlainMenu && IsOnlyTheWorldOtherThan(*_shown, _next) && ++_waitingFrames < SceneryFrameInterval) {
+            return false;
+        }
     }
+    _waitingFrames = 0;
     Draw(_next, 0);
     if (!_shown) {
         _shown.emplace();
@@ -69,6 +78,12 @@ Bitmap Renderer::Capture() {
     const Gl::Framebuffer surface(picture.Size);
     Draw(picture, surface.Id());
     return surface.Read();
+}
+
+bool Renderer::IsOnlyTheWorldOtherThan(const Picture& shown, const Picture& next) {
+    return shown.World && next.World && shown.Size == next.Size && shown.IsPlainMenu == next.IsPlainMenu &&
+           shown.IsSmoothed == next.IsSmoothed && shown.AtlasVersion == next.AtlasVersion &&
+           shown.Indices == next.Indices && shown.Vertices == next.Vertices;
 }
 
 void Renderer::Take(Picture& picture) {

@@ -55,6 +55,8 @@ private:
     void WarmUp(const std::vector<std::string>& programs);
     /// Paints the UI and looks at the world, as they stand.
     void Take(Picture& picture);
+    /// Whether the two differ in the world that they show alone.
+    [[nodiscard]] static bool IsOnlyTheWorldOtherThan(const Picture& shown, const Picture& next);
     void Draw(const Picture& picture, GLuint target);
     void DrawWorld(const Picture& picture, GLuint target);
     /// A menu drawn in software has plain edges, and its UI is drawn again only when it changes.
@@ -69,6 +71,8 @@ private:
     /// What the window shows, if anything, and the frame being taken.
     std::optional<Picture> _shown;
     Picture _next;
+    /// Frames since the last that was drawn, in which the scenery alone changed.
+    int _waitingFrames = 0;
     std::optional<Gl::Framebuffer> _multisampled;
     std::optional<Gl::Framebuffer> _resolved;
 };

@@ -66,12 +66,14 @@ void main() {
     color = mix(border, fill, clamp(0.5 - edge - shape.z, 0.0, 1.0)) * texel * coverage;
 })";
 
-// One triangle over the whole surface, with the layer's pixels where the surface's are.
+// The layer's pixels where the surface's are.
 constexpr auto LayerVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+uniform vec2 screenSize;
 out vec2 uv;
 
 void main() {
-    uv = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    uv = aPosition / screenSize;
     gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 })";
 
@@ -84,6 +86,9 @@ void main() {
     color = texture(layer, uv);
 })";
 
+/// The side of the squares in which the layer is laid over the world where the interface has drawn anything.
+constexpr int CellSide = 32;
+
 template <typename T>
 bool SameAs(const std::vector<T>& kept, std::span<const T> now) {
     return kept.size() == now.size() && (now.empty() || std::memcmp(kept.data(), now.data(), now.size_bytes()) == 0);
@@ -93,7 +98,6 @@ bool SameAs(const std::vector<T>& kept, std::span<const T> now) {
 
 UiRenderer::UiRenderer()
     : _program(VertexShader, FragmentShader), _layerProgram(LayerVertexShader, LayerFragmentShader) {
-    glGenVertexArrays(1, &_layerVertices);
     glGenTextures(1, &_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, Atlas::Side, Atlas::Side);
@@ -103,7 +107,6 @@ UiRenderer::UiRenderer()
 
 UiRenderer::~UiRenderer() {
     DropLayer();
-    glDeleteVertexArrays(1, &_layerVertices);
     glDeleteTextures(1, &_texture);
 }
 
@@ -126,11 +129,10 @@ void UiRenderer::DrawKept(const Engine::DrawList& list, std::uint64_t atlasVersi
     // The layer holds colours already weighed by their cover, as the UI draws them.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     _layerProgram.Use();
+    _layerProgram.Set("screenSize", glm::vec2(size));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _layerTexture);
-    glBindVertexArray(_layerVertices);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    Gl::CountDraw(1);
+    _layerCells.Draw();
 }
 
 bool UiRenderer::Upload(Atlas& atlas) {
@@ -176,6 +178,71 @@ void UiRenderer::Keep(const Engine::DrawList& list, glm::ivec2 size) {
     _keptVertices.assign(list.Vertices().begin(), list.Vertices().end());
     _keptIndices.assign(list.Indices().begin(), list.Indices().end());
     _isLayerCurrent = true;
+    FindCells(list, size);
+}
+
+void UiRenderer::FindCells(const Engine::DrawList& list, glm::ivec2 size) {
+    // Elsewhere the layer is clear, and laying it over the world would change nothing.
+    const glm::ivec2 cells = (size + CellSide - 1) / CellSide;
+    std::vector<bool> isUsed(static_cast<std::size_t>(cells.x) * cells.y);
+    const auto vertices = list.Vertices();
+    const auto indices = list.Indices();
+    for (std::size_t first = 0; first + 2 < indices.size(); first += 3) {
+        glm::vec2 min(INFINITY);
+        glm::vec2 max(-INFINITY);
+        for (std::size_t corner = first; corner < first + 3; ++corner) {
+            min = glm::min(min, vertices[indices[corner]].Position);
+            max = glm::max(max, vertices[indices[corner]].Position);
+        }
+        const auto low = glm::clamp(glm::ivec2(glm::floor(min)) / CellSide, glm::ivec2(0), cells - 1);
+        const auto high = glm::clamp(glm::ivec2(glm::ceil(max)) / CellSide, glm::ivec2(0), cells - 1);
+        for (int y = low.y; y <= high.y; ++y) {
+            std::fill_n(isUsed.begin() + y * cells.x + low.x, high.x - low.x + 1, true);
+        }
+    }
+
+    // Runs of used cells in a row, each grown downwards while the next row has the same run.
+    struct Box {
+        glm::ivec2 Min;
+        glm::ivec2 Max;
+    };
+    std::vector<Box> boxes;
+    std::vector<std::size_t> open;
+    std::vector<std::size_t> continued;
+    for (int y = 0; y < cells.y; ++y) {
+        continued.clear();
+        for (int x = 0; x < cells.x;) {
+            if (!isUsed[y * cells.x + x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < cells.x && isUsed[y * cells.x + x]) {
+                ++x;
+            }
+            const auto above = std::ranges::find_if(
+                open, [&](std::size_t box) { return boxes[box].Min.x == start && boxes[box].Max.x == x; });
+            if (above != open.end()) {
+                boxes[*above].Max.y = y + 1;
+                continued.push_back(*above);
+            } else {
+                continued.push_back(boxes.size());
+                boxes.push_back({{start, y}, {x, y + 1}});
+            }
+        }
+        open.swap(continued);
+    }
+
+    std::vector<glm::vec2> corners;
+    std::vector<std::uint32_t> order;
+    for (const auto& box : boxes) {
+        const glm::vec2 low = box.Min * CellSide;
+        const auto high = glm::min(glm::vec2(box.Max * CellSide), glm::vec2(size));
+        const auto base = static_cast<std::uint32_t>(corners.size());
+        corners.insert(corners.end(), {low, {high.x, low.y}, high, {low.x, high.y}});
+        order.insert(order.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    _layerCells.Upload<glm::vec2>(corners, order, GL_STATIC_DRAW);
 }
 
 void UiRenderer::DropLayer() {

@@ -25,6 +25,8 @@ private:
     void DrawList(const Engine::DrawList& list, Engine::Vector2 screenSize);
     [[nodiscard]] bool IsKept(const Engine::DrawList& list, glm::ivec2 size) const;
     void Keep(const Engine::DrawList& list, glm::ivec2 size);
+    /// Where the layer holds anything, in squares of the screen.
+    void FindCells(const Engine::DrawList& list, glm::ivec2 size);
     void DropLayer();
 
     Gl::Program _program;
@@ -32,7 +34,7 @@ private:
     GLuint _texture = 0;
 
     Gl::Program _layerProgram;
-    GLuint _layerVertices = 0;
+    Gl::Geometry _layerCells{2};
     GLuint _layerFramebuffer = 0;
     GLuint _layerTexture = 0;
     glm::ivec2 _layerSize{};

@@ -95,43 +95,52 @@ WorldRenderer::WorldRenderer()
 void WorldRenderer::Draw(const WorldView& view) {
     Sort(view);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    if (view.HasSky) {
+        // The sky is drawn in place of clearing the colour, as it shows wherever nothing else is.
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        DrawSky(view);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
+    // Solid pixels are marked, for shadows fall only where there is ground.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     DrawMeshes(view, _solids);
 
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DrawShadows(view);
-    // The sky comes after the shadows, to cover those that fell where there is no ground.
-    if (view.HasSky) {
-        DrawSky(view);
-    }
+    glDisable(GL_STENCIL_TEST);
     DrawMeshes(view, _translucents);
     DrawBillboards(view);
 }
 
 std::vector<std::string> WorldRenderer::WarmUp(const std::vector<std::string>& programs) {
     // Each program with the blending and tests of the passes that use it.
-    const std::tuple<std::string_view, const Gl::Program*, bool, bool> passes[] = {
-        {"world/mesh", &_meshProgram, false, false},
-        {"world/mesh", &_meshProgram, true, false},
-        {"world/shadow", &_shadowProgram, true, true},
-        {"world/sky", &_skyProgram, true, false},
-        {"world/billboard", &_billboardProgram, true, false}};
+    const std::tuple<std::string_view, const Gl::Program*, bool, bool, bool> passes[] = {
+        {"world/mesh", &_meshProgram, false, true, true},
+        {"world/mesh", &_meshProgram, true, false, true},
+        {"world/shadow", &_shadowProgram, true, true, true},
+        {"world/sky", &_skyProgram, false, false, false},
+        {"world/billboard", &_billboardProgram, true, false, true}};
     std::vector<std::string> unknown;
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(0);
     for (const auto& name : programs) {
         bool isKnown = false;
-        for (const auto& [passName, program, blends, usesStencil] : passes) {
+        for (const auto& [passName, program, blends, usesStencil, usesDepth] : passes) {
             if (passName == name) {
                 isKnown = true;
                 blends ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
                 usesStencil ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+                usesDepth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
                 program->Use();
                 // All three corners at the one point of the unset attributes: nothing is drawn.
                 glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -143,6 +152,7 @@ std::vector<std::string> WorldRenderer::WarmUp(const std::vector<std::string>& p
     }
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
     return unknown;
 }
 
@@ -199,9 +209,8 @@ void WorldRenderer::DrawMeshes(const WorldView& view, const std::vector<Item>& i
 }
 
 void WorldRenderer::DrawShadows(const WorldView& view) {
-    // The stencil lets each pixel be darkened once.
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    // Only on what the solids marked, and each pixel once.
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     _shadowProgram.Use();
     _shadowProgram.Set("toClip", view.ToClip);
@@ -213,7 +222,6 @@ void WorldRenderer::DrawShadows(const WorldView& view) {
         SetFrontFace(item.Model->ToWorld);
         item.Stored->Silhouette.Draw();
     }
-    glDisable(GL_STENCIL_TEST);
 }
 
 void WorldRenderer::DrawSky(const WorldView& view) {

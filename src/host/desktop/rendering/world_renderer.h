@@ -7,7 +7,7 @@
 
 namespace Korvath::Desktop {
 
-/// Draws solid meshes, the sky, shadows on the ground, translucent meshes and billboards, in that order.
+/// Draws the sky, solid meshes, shadows on the ground, translucent meshes and billboards, in that order.
 class WorldRenderer {
 public:
     WorldRenderer();
