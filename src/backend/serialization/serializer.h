@@ -28,26 +28,6 @@ namespace Korvath::Backend::Serializer {
 void PlayerToBytes(const PlayerSnapshot& player, std::string& output);
 /// The size of `PlayerToBytes`, without writing them.
 [[nodiscard]] std::size_t PlayerSize(const PlayerSnapshot& player);
-/// The parts of a player, which `PlayerToBytes` writes one after another.
-enum class PlayerPart { Experiments, Profile, Inventory, Wallet, Schedule, PushTokens, Migrations, ProtectedData };
-inline constexpr int PlayerParts = 8;
-/// The bytes that `PlayerToBytes` writes of one part: those of all parts add up to `PlayerSize`.
-[[nodiscard]] std::size_t PlayerPartSize(const PlayerSnapshot& player, PlayerPart part);
-/// The parts in the order in which `PlayerToBytes` writes them, one field each at most.
-inline constexpr std::array<PlayerPart, PlayerParts> PlayerPartsWritten{
-    PlayerPart::Profile,  PlayerPart::Inventory,     PlayerPart::Wallet,     PlayerPart::Experiments,
-    PlayerPart::Schedule, PlayerPart::ProtectedData, PlayerPart::PushTokens, PlayerPart::Migrations};
-/// Appends to `output` the bytes that `PlayerToBytes` writes of one part, so that those of all parts in the order
-/// above are its bytes.
-void AppendPlayerPart(const PlayerSnapshot& player, PlayerPart part, std::string& output);
-/// What `PlayerPartSize` gives of the inventory, counted without writing it.
-[[nodiscard]] std::size_t InventorySize(const InventorySnapshot& inventory);
-/// What `PlayerPartSize` gives of each part, by `PlayerPart`, of the player that `player` holds: without reading the
-/// player.
-[[nodiscard]] std::array<std::size_t, PlayerParts> PlayerPartSizes(ByteView player);
-/// The size of `PlayerToBytes` of the player that `player` holds, were `token`, which it does not hold, registered
-/// besides its tokens: without reading the player.
-[[nodiscard]] std::size_t PlayerSizeWithPushToken(ByteView player, const PushTokenId& token);
 [[nodiscard]] PlayerSnapshot PlayerFromBytes(ByteView bytes);
 
 /// Writes exactly the progressions that the catalog holds; each needs a base, and its blueprints in the same catalog.

@@ -376,27 +376,33 @@ void PlayerStore::KeepInstallToken(const PlayerId& player, std::string_view toke
 void PlayerStore::MakeRoom(const PlayerId& player, const std::function<bool(const PlayerId&)>& isConnected) {
     int newPlayers = 0;
     _database.Run("SELECT count(*) FROM new_players", {}, [&](const Row& row) { newPlayers = row.Int(0); });
-    // The oldest first. A player who is connected or has a game open is in play, and is never forgotten; only those
-    // connected are passed over, at most one a connection.
+    // The oldest first, read a batch at a time. A player who is connected or has a game open is in play, and is never
+    // forgotten.
+    constexpr std::int64_t Batch = 256;
     for (std::int64_t after = 0; newPlayers > _maxNewPlayers;) {
-        std::optional<std::pair<std::int64_t, PlayerId>> next;
-        _database.Run("SELECT rowid, player FROM new_players WHERE rowid > ? ORDER BY rowid LIMIT 1", {after},
-                      [&](const Row& row) { next.emplace(row.Long(0), PlayerId(row.Text(1))); });
-        if (!next) {
+        std::vector<std::pair<std::int64_t, PlayerId>> oldest;
+        _database.Run("SELECT rowid, player FROM new_players WHERE rowid > ? ORDER BY rowid LIMIT ?", {after, Batch},
+                      [&](const Row& row) { oldest.emplace_back(row.Long(0), PlayerId(row.Text(1))); });
+        if (oldest.empty()) {
             return;
         }
-        after = next->first;
-        if (next->second == player || (isConnected && isConnected(next->second))) {
-            continue;
-        }
-        _database.Run("DELETE FROM new_players WHERE rowid = ?", {next->first});
-        --newPlayers;
-        bool hasGame = false;
-        _database.Run("SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?)", {next->second.Value()},
-                      [&](const Row& row) { hasGame = row.Int(0) != 0; });
-        // Only an earlier server left a player with a game among the new ones: a game keeps it for good.
-        if (!hasGame) {
-            Forget(next->second.Value());
+        after = oldest.back().first;
+        for (const auto& [place, next] : oldest) {
+            if (newPlayers <= _maxNewPlayers) {
+                return;
+            }
+            if (next == player || (isConnected && isConnected(next))) {
+                continue;
+            }
+            _database.Run("DELETE FROM new_players WHERE rowid = ?", {place});
+            --newPlayers;
+            bool hasGame = false;
+            _database.Run("SELECT EXISTS (SELECT 1 FROM open_games WHERE player = ?)", {next.Value()},
+                          [&](const Row& row) { hasGame = row.Int(0) != 0; });
+            // Only an earlier server left a player with a game among the new ones: a game keeps it for good.
+            if (!hasGame) {
+                Forget(next.Value());
+            }
         }
     }
 }
