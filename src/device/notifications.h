@@ -72,7 +72,7 @@ namespace NotificationManagement {
 
 /// An empty message is an `ArgumentException`.
 void ShowLocalNotification(std::string message);
-/// The time goes into the caller's record, which is changed in place; without one an empty record is sent.
+/// The time goes into the caller's record, which is changed in place; without one, a record of the time alone is sent.
 void ShowLocalNotification(std::string message, DateTime when, int badgeNumber = 0, Properties* record = nullptr);
 void ClearAllNotifications();
 void CancelFutureNotifications();
