@@ -3,8 +3,8 @@
 #include <list>
 
 #include "backend/engine/engine.h"
+#include "backend/model/catalog/catalog.h"
 #include "game_model/catalog/kvt_catalog.h"
-#include "host/server/network/catalog_answers.h"
 #include "host/server/storage/player_store.h"
 
 namespace Korvath::Server {
@@ -53,7 +53,6 @@ public:
                 int maxNewPlayers = PlayerStore::MaxNewPlayers, std::size_t maxPlayersInMemory = MaxPlayersInMemory);
 
     [[nodiscard]] const Backend::Catalog& Catalog() const { return *_catalog->Raw; }
-    [[nodiscard]] const CatalogAnswers& CatalogParts() const { return _catalogParts; }
     [[nodiscard]] PlayerStore& Store() { return _store; }
     /// The players that hold what they are made of in memory.
     [[nodiscard]] std::size_t PlayersInMemory() const;
@@ -117,7 +116,6 @@ private:
     };
 
     GameModel::KvtCatalogPtr _catalog;
-    CatalogAnswers _catalogParts{*_catalog->Raw};
     PlayerStore _store;
     Backend::UnitOfWorkFactory _units;
     NoShop _purchases;

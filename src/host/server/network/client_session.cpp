@@ -1,7 +1,5 @@
 #include "host/server/network/client_session.h"
 
-#include <google/protobuf/unknown_field_set.h>
-
 #include "backend/serialization/serializer.h"
 #include "game_model/battle/formations.h"
 #include "game_model/battle/game_results.h"
@@ -10,10 +8,10 @@
 #include "gateway/protocol/envelopes.h"
 #include "gateway/protocol/frames.h"
 #include "host/server/game/game_service.h"
-#include "host/server/network/catalog_answers.h"
 #include "host/server/network/json_bounds.h"
 #include "platform/disposable.h"
 #include "platform/guid.h"
+#include "platform/ordered_map.h"
 #include "platform/text.h"
 
 namespace Korvath::Server {
@@ -69,13 +67,6 @@ const std::string& SmallJson(const std::string& json, std::string_view what) {
 
 void SetData(auto* wrapper, const Bytes& data) {
     wrapper->set_data(std::string(AsText(data)));
-}
-
-/// Sets the message field `number` of `message`, which holds no other field, to the bytes of a message written
-/// beforehand. They are kept as a field that `message` does not read, and so are written as they stand: as the field
-/// would be, had the message been built.
-void SetWritten(google::protobuf::Message& message, int number, std::string bytes) {
-    *message.GetReflection()->MutableUnknownFields(&message)->AddLengthDelimited(number) = std::move(bytes);
 }
 
 void WriteChanges(auto& dto, const Transaction& transaction) {
@@ -227,7 +218,7 @@ private:
             case kAuth: return Authenticate(request.auth(), *answer.mutable_auth());
             case kGetPlayer: return GetPlayer(*answer.mutable_get_player());
             case kGetCurrentTime: return GetCurrentTime(*answer.mutable_get_current_time());
-            case kGetCatalogParts: return GetParts(request.get_catalog_parts(), answer);
+            case kGetCatalogParts: return GetParts(request.get_catalog_parts(), *answer.mutable_get_catalog_parts());
             case kExecuteCommand: return Execute(request.execute_command(), *answer.mutable_execute_command());
             case kFindGame: return FindGame(request.find_game(), *answer.mutable_find_game());
             case kSaveGameResult:
@@ -339,18 +330,38 @@ private:
         *answer.mutable_current_time() = Serializer::ToDto(SystemClock().UtcNow());
     }
 
-    void GetParts(const Dto::GetCatalogPartsRequest& request, Dto::Response::Success& answer) const {
+    /// Each part of the catalog that the client does not hold at the part's version, in the catalog's order, then each
+    /// part that it holds and the catalog has no longer, emptied, unless held at the catalog's version: a client cannot
+    /// drop a part. Of a part named more than once, the last version named counts, in the place where it was first
+    /// named. All at the catalog's version.
+    void GetParts(const Dto::GetCatalogPartsRequest& request, Dto::GetCatalogPartsResponse& answer) const {
         Require(request.known_size() <= RequestLimits::MaxKnownCatalogParts,
                 "No client holds more than " + std::to_string(RequestLimits::MaxKnownCatalogParts) + " catalog parts.");
-        std::vector<CatalogAnswers::Held> held;
-        held.reserve(request.known_size());
+        OrderedMap<CatalogPartId, CatalogVersion> held;
         for (const auto& part : request.known()) {
-            held.emplace_back(FromClient([&] { return Gateway::ToModelConversions::ToModel(part.id()); }),
-                              Gateway::ToModelConversions::ToModel(part.version()));
             SmallText(part.id().value(), "A catalog part id");
+            held.Set(FromClient([&] { return Gateway::ToModelConversions::ToModel(part.id()); }),
+                     Gateway::ToModelConversions::ToModel(part.version()));
         }
-        SetWritten(answer, Dto::Response::Success::kGetCatalogPartsFieldNumber,
-                   _game.CatalogParts().PartsFor(std::move(held)));
+        const auto& catalog = _game.Catalog();
+        const auto add = [&](const CatalogPartId& id, std::string data) {
+            auto& part = *answer.add_parts();
+            SetId(part.mutable_id(), id);
+            SetId(part.mutable_version(), catalog.Version());
+            part.mutable_data()->set_data(std::move(data));
+        };
+        for (const auto& part : catalog.Parts()) {
+            if (const auto* version = held.Find(part.Id()); !version || *version != part.Version()) {
+                add(part.Id(), std::string(AsText(Serializer::CatalogToBytes(part))));
+            }
+            held.Remove(part.Id());
+        }
+        const auto emptied = std::string(AsText(Serializer::CatalogToBytes(CatalogData::Empty())));
+        for (const auto& [id, version] : held) {
+            if (version != catalog.Version()) {
+                add(id, emptied);
+            }
+        }
     }
 
     void Execute(const Dto::ExecuteCommandRequest& request, Dto::ExecuteCommandResponse& answer) const {
