@@ -270,7 +270,7 @@ TEST(ServerProgram, OnePlayersManyConnectionsHoldNoMoreThanTheBoundsWhateverThei
     EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 
-TEST(ServerProgram, AnswersThatNobodyReadsYetHoldOnlyWhatTheSystemHasNotTakenOfThem) {
+TEST(ServerProgram, AnswersThatNobodyReadsYetAreMostlyHeldByTheSystemNotTheServer) {
     if (!IsMemoryMeasured()) {
         GTEST_SKIP();
     }
@@ -292,7 +292,7 @@ TEST(ServerProgram, AnswersThatNobodyReadsYetHoldOnlyWhatTheSystemHasNotTakenOfT
     EXPECT_TRUE(Testing::Eventually([&] {
         return std::ranges::all_of(connections | std::views::drop(1), [](const auto& c) { return c->Arrived() > 0; });
     }));
-    // Kept whole until their peers had read them, they held some 60 MB; what the system had not taken of them, 15 MB.
+    // An answer is held until the system has taken the whole of it, and the system takes most of each at once.
     const std::int64_t whole = (Connections - 1) * std::int64_t{300'000};
     EXPECT_TRUE(Testing::Eventually([&] { return server.Memory() - before < whole / 2; }))
         << "held " << (server.Memory() - before) / 1024 << " KiB past where it began";
