@@ -60,7 +60,7 @@ const std::string& SmallJson(const std::string& json, std::string_view what) {
     const std::string name(what);
     Require(json.size() <= MaxJsonSize, name + Within(MaxJsonSize));
     const auto fault = FindJsonFault(json, MaxJsonDepth, MaxTextSize);
-    Require(fault != JsonFault::TextTooLong, "A text in " + name + Within(MaxTextSize));
+    Require(fault != JsonFault::TextTooLong, name + " holds a text over " + std::to_string(MaxTextSize) + " bytes.");
     Require(fault != JsonFault::TooDeep, name + " nests deeper than " + std::to_string(MaxJsonDepth) + " levels.");
     return json;
 }
