@@ -35,72 +35,61 @@ void Expect(bool condition, const std::string& what) {
     }
 }
 
-/// Looks over the text before the parser reads it, naming the path to the first value that nests too deep. The
-/// parser may copy a value recursively while it is still reading (an object that grows copies its members), which a
-/// value nested deeply enough would end in a crash. Strings and comments are passed over, so their brackets do not
-/// count and cannot hide those that follow.
-void CheckNesting(std::string_view text) {
-    // The latest key of each open object; arrays have none.
-    std::vector<std::string_view> path;
-    const auto skipPast = [&](std::size_t& at, std::string_view end) {
-        at = std::min(text.find(end, at), text.size()) + end.size() - 1;
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        switch (text[at]) {
-            case '"': {
-                const auto start = at + 1;
-                for (at = start; at < text.size() && text[at] != '"'; ++at) {
-                    at += text[at] == '\\' ? 1 : 0;
-                }
-                const auto next = text.find_first_not_of(" \t\r\n", at + 1);
-                if (!path.empty() && next != std::string_view::npos && text[next] == ':') {
-                    path.back() = text.substr(start, at - start);
-                }
-                break;
-            }
-            case '/':
-                if (text.substr(at, 2) == "//") {
-                    skipPast(at, "\n");
-                } else if (text.substr(at, 2) == "/*") {
-                    at += 2;
-                    skipPast(at, "*/");
-                }
-                break;
-            case '[':
-            case '{':
-                if (std::ssize(path) == MaxDepth) {
-                    std::string place;
-                    for (const auto key : path) {
-                        place += key.empty() ? "" : std::string(key) + ": ";
-                    }
-                    throw CatalogException(place + "expected at most " + std::to_string(MaxDepth) +
-                                           " levels of nesting");
-                }
-                path.emplace_back();
-                break;
-            case ']':
-            case '}':
-                if (!path.empty()) {
-                    path.pop_back();
-                }
-                break;
-            default: break;
-        }
+/// Follows the JSON reader's events over the text before a document is built of it, and stops at the first value
+/// nested deeper than `MaxDepth`, naming the keys that lead to it. The document's parser may copy a value
+/// recursively while it is still reading (an object that grows copies its members), which a value nested deeply
+/// enough would end in a crash. Text that is no JSON is left to the parser, which names its fault.
+class NestingCheck final : public nlohmann::json_sax<Document> {
+public:
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Enter(); }
+    bool key(string_t& name) override {
+        _path.back() = name;
+        return true;
     }
-}
+    bool end_object() override { return Leave(); }
+    bool start_array(std::size_t) override { return Enter(); }
+    bool end_array() override { return Leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
-/// The scan lets as many brackets pass as there are levels; a value inside the innermost is one level too many.
-void CheckDepth(const Document& json, int depth = 0) {
-    Expect(depth < MaxDepth, "at most " + std::to_string(MaxDepth) + " levels of nesting");
-    if (json.is_object()) {
-        for (auto member = json.begin(); member != json.end(); ++member) {
-            At(member.key(), [&] { CheckDepth(*member, depth + 1); });
+private:
+    /// A value inside `MaxDepth` others is one too many.
+    bool Value() const {
+        if (std::ssize(_path) >= MaxDepth) {
+            std::string place;
+            for (const auto& key : _path) {
+                place += key.empty() ? "" : key + ": ";
+            }
+            throw CatalogException(place + "expected at most " + std::to_string(MaxDepth) + " levels of nesting");
         }
-    } else if (json.is_array()) {
-        for (const auto& element : json) {
-            CheckDepth(element, depth + 1);
-        }
+        return true;
     }
+
+    bool Enter() {
+        Value();
+        // The latest key of each open object; arrays have none.
+        _path.emplace_back();
+        return true;
+    }
+
+    bool Leave() {
+        _path.pop_back();
+        return true;
+    }
+
+    std::vector<std::string> _path;
+};
+
+void CheckNesting(std::string_view text) {
+    NestingCheck check;
+    (void)Document::sax_parse(text, &check, nlohmann::detail::input_format_t::json, /*strict=*/true,
+                              /*ignore_comments=*/true);
 }
 
 void ForEachMember(const Document& object, const std::function<void(const std::string&, const Document&)>& read) {
@@ -277,7 +266,6 @@ CatalogData ReadPart(std::string_view fileName, std::string_view text) {
     return At(fileName, [&] {
         CheckNesting(text);
         const auto document = Document::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-        CheckDepth(document);
         return PartReader().Read(document);
     });
 }
