@@ -21,9 +21,22 @@ using TextsByFile = std::map<std::filesystem::path, std::string>;
 
 TextsByFile ReadFiles(const std::filesystem::path& folder) {
     TextsByFile files;
+    std::uintmax_t total = 0;
+    const auto count = [&](std::uintmax_t size) {
+        total += size;
+        if (total > MaxSize) {
+            throw CatalogException("its files hold more than " + std::to_string(MaxSize) + " bytes");
+        }
+    };
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".json") {
-            files[entry.path().filename()] = Files::Read(entry.path());
+            // Weighed before it is read, so that no file, nor a name that is no file at all, takes memory without
+            // bound; and counted as read, should it have grown meanwhile.
+            const auto size = std::filesystem::file_size(entry.path());
+            count(size);
+            auto& text = files[entry.path().filename()];
+            text = Files::Read(entry.path());
+            count(text.size() > size ? text.size() - size : 0);
         }
     }
     if (files.empty()) {

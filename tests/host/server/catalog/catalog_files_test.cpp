@@ -102,6 +102,19 @@ TEST_F(EditedCatalog, SettingsThatWouldFailOnlyInPlayAreRefusedAtStart) {
     }
 }
 
+TEST_F(EditedCatalog, FilesPastTheCatalogsBoundAreRefusedBeforeTheyAreRead) {
+    // Together with the starter's files, one that alone stays within the bound takes the catalog past it.
+    const std::string large = R"({"settings": {"x": ")" + std::string(CatalogFiles::MaxSize - 100, 'x') + R"("}})";
+    EXPECT_THAT([&] { LoadWith(large); },
+                ThrowsMessage<CatalogException>(
+                    HasSubstr("its files hold more than " + std::to_string(CatalogFiles::MaxSize) + " bytes")));
+
+    // A name that is no file is refused, not read until it ends.
+    std::filesystem::remove(_folder / "extra.json");
+    std::filesystem::create_symlink("/dev/zero", _folder / "extra.json");
+    EXPECT_THROW((void)CatalogFiles::Load(_folder.Path()), CatalogException);
+}
+
 TEST_F(EditedCatalog, DeepNestingIsRefusedBeforeItIsCopied) {
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     EXPECT_THAT([&] { LoadWith(R"({"settings": {"x": )" + deep + "}}"); },
