@@ -12,7 +12,7 @@ class GameService;
 namespace RequestLimits {
 
 /// What a compressed request may unpack to: no more than a frame could have carried.
-inline constexpr int MaxUnpackedSize = 2'000'000;
+inline constexpr int MaxUnpackedSize = Gateway::MaxFrameSize;
 /// The JSON of a command or of a game's statistics.
 inline constexpr std::size_t MaxJsonSize = 64 * 1024;
 inline constexpr int MaxJsonDepth = 32;
