@@ -19,6 +19,7 @@
 #include "host/server/network/client_session.h"
 #include "host/server/storage/player_store.h"
 #include "host/server/support/crash_copy.h"
+#include "host/server/support/earlier_layouts.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "platform/files.h"
@@ -1386,18 +1387,7 @@ TEST_F(LocalServerTest, AKeylessEarlierFileWhereACommandTookTheKeyOfAGameNeverIs
                 database.Run("UPDATE transactions SET id = ? WHERE is_change = 1 AND version_after = ?",
                              {key, made.VersionAfterExecution.Value()});
             }
-            database.Run(
-                "CREATE TABLE earlier (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, "
-                "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events "
-                "BLOB NOT NULL, attributes BLOB NOT NULL)");
-            database.Run(
-                "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, attributes) "
-                "SELECT "
-                "player, id, version_before, version_after, created_at, events, attributes FROM transactions ORDER BY "
-                "player, created_at");
-            database.Run("DROP TABLE transactions");
-            database.Run("ALTER TABLE earlier RENAME TO transactions");
-            database.Run("PRAGMA user_version = 2");
+            Testing::KeepTransactionsAsSecondLayout(database);
         });
         for (const auto& key : {first, second}) {
             int rows = 0;

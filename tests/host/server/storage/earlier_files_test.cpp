@@ -8,6 +8,7 @@
 #include "game_model/commands/commands.h"
 #include "host/server/local_server.h"
 #include "host/server/storage/player_store.h"
+#include "host/server/support/earlier_layouts.h"
 #include "host/server/support/raw_client.h"
 #include "host/server/support/test_client.h"
 #include "platform/type_name.h"
@@ -168,19 +169,7 @@ TEST(EarlierFileTest, AGameClosedBeforeItsResultCameKeepsItsAnswerBesideACommand
         database.Run("SELECT events FROM transactions WHERE kind = 1 AND id = ?", {std::string_view(game)},
                      [&](const Row& row) { isEventless = Serializer::EventsFromBytes(row.Blob(0), {}).empty(); });
         ASSERT_TRUE(isEventless);
-        database.Transact([&] {
-            database.Run(
-                "CREATE TABLE earlier (sequence INTEGER PRIMARY KEY, player TEXT NOT NULL, id TEXT NOT NULL, "
-                "version_before INTEGER NOT NULL, version_after INTEGER NOT NULL, created_at INTEGER NOT NULL, events "
-                "BLOB NOT NULL, attributes BLOB NOT NULL)");
-            database.Run(
-                "INSERT INTO earlier (player, id, version_before, version_after, created_at, events, attributes) "
-                "SELECT player, id, version_before, version_after, created_at, events, attributes FROM transactions "
-                "ORDER BY player, created_at");
-            database.Run("DROP TABLE transactions");
-            database.Run("ALTER TABLE earlier RENAME TO transactions");
-            database.Run("PRAGMA user_version = 2");
-        });
+        database.Transact([&] { Testing::KeepTransactionsAsSecondLayout(database); });
     }
     for (int opening = 0; opening < 2; ++opening) {
         const LocalServer server(settings);
