@@ -3,12 +3,16 @@
 #include <csignal>
 
 #include <fmt/core.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/hangar/hangar_services.h"
 #include "app/kernel/fixture.h"
 #include "app/kernel/launch_settings.h"
 #include "app/startup/game.h"
+#include "backend/common/ensure.h"
 #include "engine/application.h"
 #include "host/server/local_server.h"
 #include "host/server/support/server_process.h"
@@ -22,6 +26,26 @@ namespace {
 /// Longer than any screen or popup takes to slide in.
 constexpr double OpeningSeconds = 0.6;
 
+/// A socket bound to the port and not listening: a game that calls there is refused, as by a server that is down, and
+/// the system gives the port to no other server, nor to a connection as its own end.
+int HoldPort(int port) {
+    const int hold = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Backend::Ensure::That(hold >= 0, "No socket to hold the server's port.");
+    // The connections of the server that stopped may still wait out their ends on this port.
+    const int yes = 1;
+    setsockopt(hold, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool isBound = bind(hold, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!isBound) {
+        close(hold);
+    }
+    Backend::Ensure::That(isBound, fmt::format("Can't hold the server's port {}.", port));
+    return hold;
+}
+
 }  // namespace
 
 TestGame::TestGame(const std::filesystem::path& assetRoot)
@@ -29,6 +53,7 @@ TestGame::TestGame(const std::filesystem::path& assetRoot)
 
 TestGame::~TestGame() {
     Stop();
+    ReleasePort();
 }
 
 void TestGame::Play() {
@@ -56,6 +81,7 @@ void TestGame::QuitClient() {
 }
 
 void TestGame::StartServer() {
+    ReleasePort();
     if (IsServerAProgram) {
         create_directories(DataFolder / "server");
         _program = std::make_unique<ServerProcess>(
@@ -74,6 +100,15 @@ void TestGame::StopServer() {
     }
     _program.reset();
     _server.reset();
+    if (_port != 0 && _portHold < 0) {
+        _portHold = HoldPort(_port);
+    }
+}
+
+void TestGame::ReleasePort() {
+    if (_portHold >= 0) {
+        close(std::exchange(_portHold, -1));
+    }
 }
 
 void TestGame::WaitForLobby(std::source_location where) {

@@ -33,6 +33,7 @@ public:
     void QuitClient();
     /// On the same port and data every time.
     void StartServer();
+    /// Holds its port until it starts again, so that a game that calls there meets no other test's server.
     void StopServer();
 
     /// Until the lobby has settled what the last battle left behind, and shows a screen.
@@ -74,11 +75,14 @@ public:
 
 private:
     void ExecuteShared(App::CommandPtr command);
+    void ReleasePort();
 
     std::filesystem::path _catalogFolder;
     std::unique_ptr<Server::LocalServer> _server;
     std::unique_ptr<ServerProcess> _program;
     int _port = 0;
+    /// The socket that holds the port while the server is stopped, or -1.
+    int _portHold = -1;
     bool _isClientRunning = false;
 };
 
