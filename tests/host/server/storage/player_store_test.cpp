@@ -731,6 +731,16 @@ std::int64_t RoomToKeptSize(GameService& game, PlayerState& player) {
            static_cast<std::int64_t>(Serializer::PlayerSize(*game.GetPlayer(player).Snapshot));
 }
 
+/// To within a few bytes of the kept size, as logins that bring device tokens grow a player.
+void GrowToNearTheKeptSize(PlayerSnapshot& player) {
+    auto& tokens = player.PushTokenStorage.Tokens;
+    for (const std::size_t length : {200, 20}) {
+        while (Serializer::PlayerSize(player) < GameService::MaxKeptSize - 30 * length) {
+            tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
+        }
+    }
+}
+
 }  // namespace
 
 TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeLeavesThePlayerInMemoryAsTheStoreHoldsIt) {
@@ -744,14 +754,8 @@ TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeLeavesThePlayerInMemoryAsTheSto
         (void)game.Execute(*player, TransactionId("name"), GameModel::ChangeNameCommand("N"));
         grown = *game.GetPlayer(*player).Snapshot;
     }
-    // Within a few bytes of the kept size, as logins that bring device tokens grow a player.
     {
-        auto& tokens = grown.PushTokenStorage.Tokens;
-        for (const std::size_t length : {200, 20}) {
-            while (Serializer::PlayerSize(grown) < GameService::MaxKeptSize - 30 * length) {
-                tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
-            }
-        }
+        GrowToNearTheKeptSize(grown);
         Database database(folder.Path() / "players.sqlite", "SELECT 1");
         database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(grown)});
     }
@@ -832,12 +836,7 @@ TEST(PlayerStoreTest, ChangesOfItemsWalletAndProfileNearTheKeptSizeLeaveThePlaye
         (item.BlueprintId.Value().starts_with("module_") ? modules : robots).push_back(item.Id.Value());
     }
     {
-        auto& tokens = grown.PushTokenStorage.Tokens;
-        for (const std::size_t length : {200, 20}) {
-            while (Serializer::PlayerSize(grown) < GameService::MaxKeptSize - 30 * length) {
-                tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
-            }
-        }
+        GrowToNearTheKeptSize(grown);
         Database database(folder.Path() / "players.sqlite", "SELECT 1");
         // As the last change left it, so that none is replayed over it.
         database.Run("UPDATE snapshots SET data = ?, version = ?", {Serializer::PlayerToBytes(grown), grownVersion});
