@@ -731,15 +731,61 @@ std::int64_t RoomToKeptSize(GameService& game, PlayerState& player) {
            static_cast<std::int64_t>(Serializer::PlayerSize(*game.GetPlayer(player).Snapshot));
 }
 
-/// To within a few bytes of the kept size, as logins that bring device tokens grow a player.
-void GrowToNearTheKeptSize(PlayerSnapshot& player) {
-    auto& tokens = player.PushTokenStorage.Tokens;
-    for (const std::size_t length : {200, 20}) {
-        while (Serializer::PlayerSize(player) < GameService::MaxKeptSize - 30 * length) {
-            tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
-        }
+/// A player stored grown to within a few bytes of the kept size, as logins that bring device tokens grow a player, and
+/// logged in again.
+struct NearTheKeptSize {
+    /// With its version, when given, so that no change is replayed over it.
+    NearTheKeptSize(const std::filesystem::path& folder, GameModel::KvtCatalogPtr catalog, const PlayerId& id,
+                    PlayerSnapshot grown, std::optional<std::int64_t> version = std::nullopt)
+        : Id(id),
+          Game(std::move(catalog), Store(folder, std::move(grown), version), /*isDeveloper=*/true),
+          Player(Game.LogIn(id).Player) {}
+
+    Transaction Execute(const std::string& tx, std::string_view type, const std::string& json) {
+        return ExecuteChecked(Game, Player, tx, type, json);
     }
-}
+
+    std::int64_t Room() { return RoomToKeptSize(Game, *Player); }
+
+    /// Whether the player in memory is the one that the store holds, in version, value and bytes.
+    bool IsAsStored(const std::string& step) {
+        PlayerState fresh(Id);
+        const auto stored = Game.GetPlayer(fresh);
+        const auto kept = Game.GetPlayer(*Player);
+        EXPECT_EQ(kept.Version, stored.Version) << step;
+        EXPECT_TRUE(*kept.Snapshot == *stored.Snapshot) << step;
+        EXPECT_EQ(*Game.WritePlayer(*Player).Bytes, AsText(Serializer::PlayerToBytes(*stored.Snapshot))) << step;
+        return !::testing::Test::HasFailure();
+    }
+
+    /// A battle definition whose game id is that long, one byte at least.
+    static std::string Definition(std::int64_t idLength) {
+        return R"({"BattleDefinition":{"GameId":")" + std::string(std::max<std::int64_t>(idLength, 1), 'g') +
+               R"(","GameMode":1,"Opponents":[]}})";
+    }
+
+    const PlayerId Id;
+    GameService Game;
+    const PlayerHandle Player;
+
+private:
+    static const std::filesystem::path& Store(const std::filesystem::path& folder, PlayerSnapshot player,
+                                              std::optional<std::int64_t> version) {
+        auto& tokens = player.PushTokenStorage.Tokens;
+        for (const std::size_t length : {200, 20}) {
+            while (Serializer::PlayerSize(player) < GameService::MaxKeptSize - 30 * length) {
+                tokens.push_back({{PushTokenType::Firebase, std::to_string(tokens.size()) + std::string(length, 't')}});
+            }
+        }
+        Database database(folder / "players.sqlite", "SELECT 1");
+        if (version) {
+            database.Run("UPDATE snapshots SET data = ?, version = ?", {Serializer::PlayerToBytes(player), *version});
+        } else {
+            database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(player)});
+        }
+        return folder;
+    }
+};
 
 }  // namespace
 
@@ -754,29 +800,16 @@ TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeLeavesThePlayerInMemoryAsTheSto
         (void)game.Execute(*player, TransactionId("name"), GameModel::ChangeNameCommand("N"));
         grown = *game.GetPlayer(*player).Snapshot;
     }
-    {
-        GrowToNearTheKeptSize(grown);
-        Database database(folder.Path() / "players.sqlite", "SELECT 1");
-        database.Run("UPDATE snapshots SET data = ?", {Serializer::PlayerToBytes(grown)});
-    }
-    GameService game(catalog, folder.Path(), true);
-    const auto player = game.LogIn(id).Player;
-    const auto execute = [&](const std::string& tx, std::string_view type, const std::string& json) {
-        return ExecuteChecked(game, player, tx, type, json);
-    };
-    const auto room = [&] { return RoomToKeptSize(game, *player); };
-    const auto definition = [](std::size_t idLength) {
-        return R"({"BattleDefinition":{"GameId":")" + std::string(idLength, 'g') + R"(","GameMode":1,"Opponents":[]}})";
-    };
+    NearTheKeptSize edge(folder.Path(), catalog, id, grown);
     const std::string_view Definition = GameModel::UpdateBattleDefinitionCommand::TypeName;
     const std::string_view Rename = GameModel::ChangeNameCommand::TypeName;
     // A definition that leaves fewer bytes to the kept size than a longest name adds.
-    (void)execute("first definition", Definition, definition(1));
-    const auto length = static_cast<std::size_t>(room() - 10);
-    ASSERT_LT(length, 1'000U);
-    (void)execute("filling definition", Definition, definition(length));
-    ASSERT_GE(room(), 0);
-    ASSERT_LT(room(), 30);
+    (void)edge.Execute("first definition", Definition, NearTheKeptSize::Definition(1));
+    const auto length = edge.Room() - 10;
+    ASSERT_LT(length, 1'000);
+    (void)edge.Execute("filling definition", Definition, NearTheKeptSize::Definition(length));
+    ASSERT_GE(edge.Room(), 0);
+    ASSERT_LT(edge.Room(), 30);
 
     // Each grows the player past the kept size after its change, and so is refused.
     const struct {
@@ -784,29 +817,25 @@ TEST(PlayerStoreTest, AChangeRefusedAtTheKeptSizeLeavesThePlayerInMemoryAsTheSto
         std::string_view Type;
         std::string Json;
     } refusals[] = {
-        {"a longer definition", Definition, definition(length + 40)},
+        {"a longer definition", Definition, NearTheKeptSize::Definition(length + 40)},
         {"a longer name after it", Rename, R"({"NewName":")" + std::string(32, 'n') + R"("})"},
         {"new modules", GameModel::CheatAddAllModulesCommand::TypeName, R"({"Amount":100})"},
     };
     for (int n = 0; const auto& [name, type, json] : refusals) {
-        const auto version = player->Version();
-        EXPECT_THROW((void)execute("refused " + std::to_string(n++), type, json), Gateway::ServerException) << name;
-        PlayerState fresh(id);
-        const auto stored = game.GetPlayer(fresh);
-        const auto kept = game.GetPlayer(*player);
-        EXPECT_EQ(kept.Version, stored.Version) << name;
-        EXPECT_EQ(Some(kept.Version), version) << name;
-        EXPECT_TRUE(*kept.Snapshot == *stored.Snapshot) << name;
-        EXPECT_EQ(*game.WritePlayer(*player).Bytes, AsText(Serializer::PlayerToBytes(*stored.Snapshot))) << name;
+        const auto version = edge.Player->Version();
+        EXPECT_THROW((void)edge.Execute("refused " + std::to_string(n++), type, json), Gateway::ServerException)
+            << name;
+        EXPECT_TRUE(edge.IsAsStored(name));
+        EXPECT_EQ(Some(edge.Game.GetPlayer(*edge.Player).Version), version) << name;
     }
     // What follows finds the player as the store holds it, and a repeat of what was answered before is answered alike.
-    const auto answered = execute("short definition", Definition, definition(2));
-    EXPECT_EQ(answered.VersionAfterExecution, game.Store().StoredVersion(id));
+    const auto answered = edge.Execute("short definition", Definition, NearTheKeptSize::Definition(2));
+    EXPECT_EQ(answered.VersionAfterExecution, edge.Game.Store().StoredVersion(id));
     EXPECT_EQ(answered.VersionAfterExecution.Value(), answered.VersionBeforeExecution.Value() + 1);
-    const auto repeat = execute("short definition", Definition, definition(2));
+    const auto repeat = edge.Execute("short definition", Definition, NearTheKeptSize::Definition(2));
     EXPECT_EQ(repeat, answered);
     PlayerState fresh(id);
-    EXPECT_TRUE(*game.GetPlayer(*player).Snapshot == *game.GetPlayer(fresh).Snapshot);
+    EXPECT_TRUE(*edge.Game.GetPlayer(*edge.Player).Snapshot == *edge.Game.GetPlayer(fresh).Snapshot);
 }
 
 TEST(PlayerStoreTest, ChangesOfItemsWalletAndProfileNearTheKeptSizeLeaveThePlayerInMemoryAsTheStoreHoldsIt) {
@@ -835,33 +864,10 @@ TEST(PlayerStoreTest, ChangesOfItemsWalletAndProfileNearTheKeptSizeLeaveThePlaye
     for (const auto& item : grown.Inventory.Items) {
         (item.BlueprintId.Value().starts_with("module_") ? modules : robots).push_back(item.Id.Value());
     }
-    {
-        GrowToNearTheKeptSize(grown);
-        Database database(folder.Path() / "players.sqlite", "SELECT 1");
-        // As the last change left it, so that none is replayed over it.
-        database.Run("UPDATE snapshots SET data = ?, version = ?", {Serializer::PlayerToBytes(grown), grownVersion});
-    }
-    GameService game(catalog, folder.Path(), true);
-    const auto player = game.LogIn(id).Player;
-    const auto execute = [&](const std::string& tx, std::string_view type, const std::string& json) {
-        return ExecuteChecked(game, player, tx, type, json);
-    };
-    const auto room = [&] { return RoomToKeptSize(game, *player); };
-    const auto definition = [](std::int64_t idLength) {
-        return R"({"BattleDefinition":{"GameId":")" + std::string(std::max<std::int64_t>(idLength, 1), 'g') +
-               R"(","GameMode":1,"Opponents":[]}})";
-    };
-    const auto isAsStored = [&](const std::string& step) {
-        PlayerState fresh(id);
-        const auto stored = game.GetPlayer(fresh);
-        const auto kept = game.GetPlayer(*player);
-        EXPECT_EQ(kept.Version, stored.Version) << step;
-        EXPECT_TRUE(*kept.Snapshot == *stored.Snapshot) << step;
-        EXPECT_EQ(*game.WritePlayer(*player).Bytes, AsText(Serializer::PlayerToBytes(*stored.Snapshot))) << step;
-        return !::testing::Test::HasFailure();
-    };
+    NearTheKeptSize edge(folder.Path(), catalog, id, grown, grownVersion);
     std::int64_t definitionLength = 1;
-    (void)execute("first definition", GameModel::UpdateBattleDefinitionCommand::TypeName, definition(1));
+    (void)edge.Execute("first definition", GameModel::UpdateBattleDefinitionCommand::TypeName,
+                       NearTheKeptSize::Definition(1));
 
     enum Kind { Fill, Definition, Rename, Upgrade, Install, Removal, Kinds };
     std::mt19937 random(20261230);
@@ -879,14 +885,14 @@ TEST(PlayerStoreTest, ChangesOfItemsWalletAndProfileNearTheKeptSizeLeaveThePlaye
         switch (kind) {
             case Fill:
                 // Leaves a few bytes to the kept size, fewer than most changes add.
-                length = definitionLength + room() - draw(0, 6);
+                length = definitionLength + edge.Room() - draw(0, 6);
                 type = GameModel::UpdateBattleDefinitionCommand::TypeName;
-                json = definition(length);
+                json = NearTheKeptSize::Definition(length);
                 break;
             case Definition:
                 length = definitionLength + draw(-40, 40);
                 type = GameModel::UpdateBattleDefinitionCommand::TypeName;
-                json = definition(length);
+                json = NearTheKeptSize::Definition(length);
                 break;
             case Rename:
                 type = GameModel::ChangeNameCommand::TypeName;
@@ -907,25 +913,25 @@ TEST(PlayerStoreTest, ChangesOfItemsWalletAndProfileNearTheKeptSizeLeaveThePlaye
             case Kinds: break;
         }
         const auto name = "step " + std::to_string(step) + ": " + json.substr(0, 80);
-        const auto version = player->Version();
+        const auto version = edge.Player->Version();
         std::optional<Transaction> answered;
         try {
-            answered = execute(name, type, json);
+            answered = edge.Execute(name, type, json);
         } catch (const Gateway::ServerException& refused) {
             ASSERT_THAT(refused.what(), ::testing::HasSubstr("too large")) << name;
             ++outcomes[kind][0];
-            EXPECT_EQ(game.GetPlayer(*player).Version, *version) << name;
+            EXPECT_EQ(edge.Game.GetPlayer(*edge.Player).Version, *version) << name;
         } catch (const std::exception&) {
             ++outcomes[kind][1];
         }
-        ASSERT_TRUE(isAsStored(name));
+        ASSERT_TRUE(edge.IsAsStored(name));
         if (answered) {
             ++outcomes[kind][2];
             if (kind == Fill || kind == Definition) {
                 definitionLength = std::max<std::int64_t>(length, 1);
             }
-            EXPECT_EQ(execute(name, type, json), *answered) << name;
-            ASSERT_TRUE(isAsStored(name + ", repeated"));
+            EXPECT_EQ(edge.Execute(name, type, json), *answered) << name;
+            ASSERT_TRUE(edge.IsAsStored(name + ", repeated"));
         }
     }
     // The draws reached each outcome that the rule is about: an upgrade changes a robot and the wallet together.
