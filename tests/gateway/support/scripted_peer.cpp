@@ -92,7 +92,13 @@ void ScriptedPeer::HangUp() {
 }
 
 void ScriptedPeer::StopListening() {
+    // Bound and not listening, the port refuses a connect, and the system gives it to no other test's server.
+    const auto address = _sockets->Acceptor.local_endpoint();
     _sockets->Acceptor.close();
+    _sockets->Acceptor.open(address.protocol());
+    _sockets->Acceptor.set_option(tcp::acceptor::reuse_address(true));
+    _sockets->Acceptor.bind(address);
+    _sockets->Acceptor.non_blocking(true);
 }
 
 }  // namespace Korvath::Testing
