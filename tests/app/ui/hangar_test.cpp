@@ -291,6 +291,9 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     EXPECT_EQ(Player.FindAll("ModuleReward").size(), reward.Modules()->size());
     EXPECT_THAT(TextsOf("CurrencyReward/Value"), ElementsAre("+" + Grouped(reward.Silver())));
     EXPECT_LT(Player.RectOf("RobotReward").Min.x, Player.RectOf("ModuleReward").Min.x);
+    // Screen rectangles grow upwards.
+    EXPECT_LT(Player.RectOf("RewardsHeading").Min.y - Player.RectOf("RobotReward").Max().y, 40)
+        << "an empty band between the heading and its rewards";
     Player.Click("RobotReward");
     WaitForPopup(PopupDefinition::RobotInfo);
     EXPECT_THAT(TextsOf("Popups/RobotName"), ElementsAre(NameOfRobot(reward.Robots()->front())));
@@ -301,6 +304,16 @@ TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     Player.Click("Continue");
     StepFor(1);
     EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
+}
+
+TEST_F(Lobby, LevelUpWithoutARewardKeepsNoRoomForOne) {
+    Open(ScreenDefinition::LevelUp);
+
+    EXPECT_EQ(GetCollection(Player.Get<Bindings::ViewModel>("LevelUp"), "rewards")->Length(), 0);
+    EXPECT_FALSE(Player.Exists("RewardsHeading"));
+    EXPECT_FALSE(Player.Exists("Rewards"));
+    EXPECT_LT(Player.RectOf("Experience").Min.y - Player.RectOf("Continue").Max().y, 60)
+        << "room kept between the experience and the button";
 }
 
 TEST_F(Lobby, DraftHangarOpensFreeSlotsOnlyShowsARefusedUpgradeAndHasNoPriceAtTheTop) {

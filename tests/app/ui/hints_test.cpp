@@ -113,7 +113,7 @@ TEST_P(Hints, StandBesideWhatTheyExplainOnTheirSideAndOnTheScreen) {
     Execute(CheatLevelUpCommand());
     WaitForScreen(ScreenDefinition::LevelUp);
     StepUntil([&] { return Profile().LevelUpInfo(); }, testing::Lt(0));
-    Explain("ModuleReward", HintPosition::Bottom, "level-up", {"RewardsHeading", "Experience"});
+    Explain("ModuleReward", HintPosition::Bottom, "level-up", {"Experience"});
     Execute(CheatAddAllModulesCommand(2));
     Player.Click("Continue");
     WaitForScreen(ScreenDefinition::Home);
