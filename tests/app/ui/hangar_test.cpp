@@ -122,6 +122,27 @@ TEST_F(Lobby, HangarListsOwnedRobotsFirstAndResortsWhenReopened) {
     EXPECT_TRUE(Player.Exists("Tile[0]/Selected"));
 }
 
+TEST_F(Lobby, HangarListsTheRobotsNotOwnedByIdEachWithTheLevelThatUnlocksIt) {
+    GainLevel();
+    Open(ScreenDefinition::Hangar);
+
+    const auto cards = GetCollection(Player.Get<Bindings::ViewModel>("Hangar"), "robots");
+    using Card = std::pair<std::string, int>;
+    std::vector<Card> locked;
+    for (int i = 0; i < cards->Length(); ++i) {
+        const auto card = cards->GetItem(i);
+        if (GetBoolean(*card, "item/is-locked")->Value()) {
+            locked.push_back({GetString(*card, "item/robot-id")->Value().value_or(""),
+                              GetInteger(*card, "item/unlock-level")->Value()});
+        } else {
+            EXPECT_TRUE(locked.empty()) << "an owned robot after a locked one, at card " << i;
+        }
+    }
+    // The robot that level 2 brought is owned now.
+    EXPECT_THAT(locked, ElementsAre(Card{"bramble", 4}, Card{"cinder", 3}, Card{"ember", 6}, Card{"glacis", 9},
+                                    Card{"lumen", 13}, Card{"nettle", 7}, Card{"prism", 11}));
+}
+
 TEST_F(Lobby, SteppingThroughRobotsWrapsAndKeepsThePanel) {
     const auto robots = Locate<HangarViewDataService>().GetRobotsForHangar(false);
     OpenRobot(robots.front().RobotDefinition.id);
