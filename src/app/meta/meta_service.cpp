@@ -112,6 +112,21 @@ void MetaService::KeepTrying() {
     }
 }
 
+void MetaService::NoticeLostLink() {
+    if (_isMounted && !_isConnecting && !_isServerUnreachable.Value() && !IsConnected()) {
+        Tasks().Run(ReachAgain());
+    }
+}
+
+Task<> MetaService::ReachAgain() {
+    try {
+        co_await EnsureConnected(UntilUnmounted());
+    } catch (const ClientDisconnectedException&) {
+        // The attempt has told of it, and the game goes on trying.
+    } catch (const OperationCanceledException&) {
+    }
+}
+
 Task<> MetaService::TryUntilReached() {
     const ScopeExit over([this] { _isTrying = false; });
     try {

@@ -127,6 +127,10 @@ private:
     Subscription ReportRequest() const;
     /// Tries to reach the server until it is back, unless something else already does.
     void KeepTrying();
+    /// A link lost under a request is tried again at once, as the next request would: if the server has gone, the
+    /// player is told so and the game keeps trying, rather than learning it only from the next tap.
+    void NoticeLostLink();
+    Task<> ReachAgain();
     Task<> TryUntilReached();
 
     std::unique_ptr<ServerLink> _link;

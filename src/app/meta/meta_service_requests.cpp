@@ -85,6 +85,7 @@ Task<> MetaService::RunCommand(CommandPtr command, CancellationToken token) {
         Log.Warning("Command execution canceled: {}", Describe(std::current_exception()));
     } catch (...) {
         Log.Error("Command execution failed: {}", Describe(std::current_exception()));
+        NoticeLostLink();
         throw;
     }
 }
