@@ -211,20 +211,44 @@ TEST_F(MatchTest, ATapDuringASearchIsIgnored) {
     Logged.TakeErrors();
 }
 
-TEST_F(MatchTest, ASquadThatCannotBeSentIsShownAndTheScreenStays) {
-    Play();
-    OpenModes();
-    OpenSquad();
-    PickEveryRobot();
-    StopServer();
+TEST_F(MatchTest, ASquadThatCannotReachTheServerStaysSaysSoAndFightsOnceItIsBack) {
+    for (const auto& [language, height] : {std::pair{"en", 720}, {"ru", 960}}) {
+        SCOPED_TRACE(language);
+        Language = language;
+        Play();
+        Player.Resize(1280, height);
+        Testing::Screenshots screenshots(*this);
+        OpenModes();
+        OpenSquad();
+        PickEveryRobot();
+        const auto& screen = Player.Get<Bindings::ViewModel>("MatchSquad");
+        const auto isUnreachable = [&] { return GetBoolean(screen, "server/is-unreachable")->Value(); };
 
-    Player.Click("Fight");
-    WaitForPopup(PopupDefinition::ErrorPopup);
-    EXPECT_EQ(Player.Text("Popups/Title"), "ERROR");
-    Player.Click("Popups/Ok");
-    StepFor(1);
-    EXPECT_EQ(CurrentScreen(), MatchSelectRobots);
-    Logged.TakeErrors();
+        // First the link goes under the command, then the game has seen it go before Fight is pressed.
+        for (const bool isLossSeen : {false, true}) {
+            SCOPED_TRACE(isLossSeen ? "the loss was seen before" : "the link went under the command");
+            StopServer();
+            if (isLossSeen) {
+                StepUntil([&] { return !Locate<MetaService>().IsConnected(); });
+            }
+            Player.Click("Fight");
+            StepUntil(isUnreachable);
+            StepFor(1);
+            EXPECT_TRUE(Player.IsVisible("MatchSquad/ServerStatus"));
+            EXPECT_EQ(CurrentPopup(), PopupDefinition::None) << "the card says it, and no bare error";
+            EXPECT_EQ(CurrentScreen(), MatchSelectRobots);
+            EXPECT_THAT(Player.OverflowingTexts(), IsEmpty());
+            screenshots.Save(fmt::format("squad-unreachable-{}-{}", isLossSeen ? "seen" : "under-command", language));
+            StartServer();
+            StepUntil([&] { return !isUnreachable(); });
+            EXPECT_FALSE(Player.IsVisible("MatchSquad/ServerStatus"));
+        }
+        Logged.TakeErrors();
+
+        Player.Click("Fight");
+        WaitForScreen(BattleFormation);
+        QuitClient();
+    }
 }
 
 TEST_F(MatchTest, TheGauntletSquadStartsEmptyAndLeavingForgetsTheGame) {

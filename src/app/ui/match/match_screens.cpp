@@ -107,12 +107,15 @@ void MatchSelectRobotsScreen::OnAttached() {
 
     On(Properties::GoBackProperty, [this] { GoBack(); });
     On(Properties::GoHomeProperty, [this] { GoHome(); });
-    On(Properties::GoBattleProperty,
-       [this] { HangarUtils::RunCommand(Kernel(), GoBattle(&Kernel(), Engine::Ref(this))); });
+    On(Properties::GoBattleProperty, [this] {
+        HangarUtils::RunCommand(Kernel(), GoBattle(&Kernel(), Engine::Ref(this)), nullptr,
+                                HangarUtils::LostLink::OnTheView);
+    });
     On(Properties::OnEnemyInfoClickProperty, [this] { OnEnemyClick(); });
     On(Properties::OnModeInfoClickProperty, [this] { OnModeInfoClick(); });
     On(Properties::OnHideEnemyClickProperty, [this] { OnHideEnemyClick(); });
 
+    Present<ServerStatusPresenter>(Kernel(), Model());
     Present<MatchSelectRobotsScreenPresenter>(Kernel(), Model(), 0);
     Present<MatchEnemyScreenPresenter>(Model(), parameters.BattleDefinition().enemyWaves.at(0),
                                        Kernel().Locate<IBattleCatalogService>(), _funnel);
