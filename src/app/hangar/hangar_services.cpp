@@ -122,16 +122,22 @@ void ShardService::OnPlayerUpdated(const ReactivePlayer& player) {
 }
 
 void LevelUpService::CheckLevelUp() {
-    if (_player && _player->LevelUpInfo() > 0 && _screens->IsDefaultScreen()) {
+    if (_player && _player->LevelUpInfo() > 0 && !_isMarking && _screens->IsDefaultScreen()) {
         Trace("LevelUpService").Info("Level up data has been found: {}", _player->LevelUpInfo());
         Tasks().Run(_screens->ShowScreen(ScreenDefinition::LevelUp));
     }
 }
 
 void LevelUpService::MarkLevelUpAsRead() {
-    // The meta service logs a failure, and the screen then simply opens again.
-    Tasks().Run(Kernel().Locate<MetaService>().ExecuteCommand(std::make_shared<GameModel::MarkLevelUpAsReadCommand>(),
-                                                              UntilUnmounted()));
+    _isMarking = true;
+    Tasks().Run(Mark());
+}
+
+Task<> LevelUpService::Mark() {
+    // The meta service logs a failure, and the screen then opens again the next time the home screen does.
+    const ScopeExit over([this] { _isMarking = false; });
+    co_await Kernel().Locate<MetaService>().ExecuteCommand(std::make_shared<GameModel::MarkLevelUpAsReadCommand>(),
+                                                           UntilUnmounted());
 }
 
 void LevelUpService::OnMount() {

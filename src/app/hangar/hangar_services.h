@@ -98,9 +98,13 @@ public:
 
 private:
     void OnMount() override;
+    Task<> Mark();
 
     const ReactivePlayer* _player = nullptr;
     IScreenService* _screens = nullptr;
+    /// While the server has not answered that the level was seen, the player still holds its marker: the screen is
+    /// not shown again for it.
+    bool _isMarking = false;
 };
 
 }  // namespace Korvath::App

@@ -295,6 +295,35 @@ TEST_F(Lobby, FittedModuleLeavesTheOfferUntilItIsTakenOut) {
     EXPECT_THAT(TextsOf("Module/Name"), Contains(plating));
 }
 
+class SlowServer : public LobbyTest {
+protected:
+    SlowServer() {
+        IsServerAProgram = true;
+        Play();
+    }
+};
+
+TEST_F(SlowServer, ALevelUpLeftBeforeTheServerHasAnsweredThatItWasSeenIsNotShownAgain) {
+    Execute(CheatLevelUpCommand());
+    // The screen asks the server to mark the level as seen as it opens; the answer waits.
+    FreezeServer(true);
+    WaitForScreen(ScreenDefinition::LevelUp);
+    StepUntil([&] { return Player.IsReachable("Continue"); });
+    Player.Click("Continue");
+    WaitForScreen(ScreenDefinition::Home);
+    StepFor(1);
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
+
+    FreezeServer(false);
+    StepUntil([&] { return Profile().LevelUpInfo() < 0; });
+    StepFor(1);
+    EXPECT_EQ(CurrentScreen(), ScreenDefinition::Home);
+    EXPECT_EQ(std::ranges::count_if(
+                  Logged.Texts(),
+                  [](const std::string& line) { return line.find("Level up data has been found") != line.npos; }),
+              1);
+}
+
 TEST_F(Lobby, LevelUpShowsItsRewardsOnce) {
     Execute(CheatLevelUpCommand());
     const auto reward = *Profile().LevelUpReward();

@@ -105,6 +105,11 @@ void TestGame::StopServer() {
     }
 }
 
+void TestGame::FreezeServer(bool isFrozen) {
+    Backend::Ensure::That(_program != nullptr, "Only the server program can be halted.");
+    _program->Freeze(isFrozen);
+}
+
 void TestGame::ReleasePort() {
     if (_portHold >= 0) {
         close(std::exchange(_portHold, -1));

@@ -35,6 +35,8 @@ public:
     void StartServer();
     /// Holds its port until it starts again, so that a game that calls there meets no other test's server.
     void StopServer();
+    /// The server program halts, or goes on: requests wait for their answers. Only while `IsServerAProgram`.
+    void FreezeServer(bool isFrozen);
 
     /// Until the lobby has settled what the last battle left behind, and shows a screen.
     void WaitForLobby(std::source_location where = std::source_location::current());

@@ -91,4 +91,8 @@ int ServerProcess::Stop(int signal) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void ServerProcess::Freeze(bool isFrozen) const {
+    kill(_id, isFrozen ? SIGSTOP : SIGCONT);
+}
+
 }  // namespace Korvath::Testing

@@ -25,6 +25,8 @@ public:
 
     /// The exit code, or -1 when the signal killed it. Signal 0 only waits.
     int Stop(int signal);
+    /// Halts the program where it stands, or lets it go on: its connections stay open, and what they bring waits.
+    void Freeze(bool isFrozen) const;
 
     std::string FirstLine;
 
