@@ -128,6 +128,9 @@ TEST_F(Journey, ANewPlayerFightsIsRewardedUpgradesAndComesBackAsTheSamePlayer) {
         PlayAMatch();
     }
     ASSERT_GE(Profile().Level(), 2) << "ten matches brought no level";
+    // As a person would: once the server has taken the new level as seen, and home has finished opening.
+    StepUntil([&] { return Profile().LevelUpInfo(); }, Le(0));
+    WaitForScreen(ScreenDefinition::Home);
 
     ClickWhenReady("OpenHangar");
     WaitForScreen(ScreenDefinition::Hangar);
