@@ -46,6 +46,16 @@ TEST(ServerProgram, AnnouncesItselfKeepsItsFolderAndStopsCleanlyWithAClientConne
     }
 }
 
+TEST(ServerProgram, AFrozenServerStillStopsCleanly) {
+    const Testing::TempFolder folder;
+    ServerProcess server(folder.Path());
+    TestClient client(server.Port());
+    client.LogIn();
+    // As a test that fails while the server is frozen leaves it.
+    server.Freeze(true);
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
 TEST(ServerProgram, KilledDuringCommandsItLosesNoneThatItAnswered) {
     const Testing::TempFolder folder;
     std::string token;

@@ -87,6 +87,8 @@ std::int64_t ServerProcess::StatusBytes(const std::string& name) const {
 int ServerProcess::Stop(int signal) {
     int status = 0;
     kill(_id, signal);
+    // A frozen program takes no signal but the kill until it goes on, and would never end.
+    kill(_id, SIGCONT);
     waitpid(std::exchange(_id, 0), &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

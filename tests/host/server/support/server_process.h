@@ -23,7 +23,7 @@ public:
     /// The memory that the program holds now, in bytes.
     [[nodiscard]] std::int64_t Memory() const;
 
-    /// The exit code, or -1 when the signal killed it. Signal 0 only waits.
+    /// The exit code, or -1 when the signal killed it. Signal 0 only waits. A frozen program goes on to take it.
     int Stop(int signal);
     /// Halts the program where it stands, or lets it go on: its connections stay open, and what they bring waits.
     void Freeze(bool isFrozen) const;
