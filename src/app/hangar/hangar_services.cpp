@@ -134,7 +134,8 @@ void LevelUpService::MarkLevelUpAsRead() {
 }
 
 Task<> LevelUpService::Mark() {
-    // The meta service logs a failure, and the screen then opens again the next time the home screen does.
+    // The meta service logs a failure; the marker then stays, and the next check, on a change of the player or of the
+    // screen, shows the screen again.
     const ScopeExit over([this] { _isMarking = false; });
     co_await Kernel().Locate<MetaService>().ExecuteCommand(std::make_shared<GameModel::MarkLevelUpAsReadCommand>(),
                                                            UntilUnmounted());
