@@ -92,7 +92,8 @@ void ScriptedPeer::HangUp() {
 }
 
 void ScriptedPeer::StopListening() {
-    // Bound and not listening, the port refuses a connect, and the system gives it to no other test's server.
+    // Bound and not listening, the port refuses a connect, and the system gives it to no server that asks for a free
+    // one.
     const auto address = _sockets->Acceptor.local_endpoint();
     _sockets->Acceptor.close();
     _sockets->Acceptor.open(address.protocol());

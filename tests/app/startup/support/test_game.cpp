@@ -27,7 +27,7 @@ namespace {
 constexpr double OpeningSeconds = 0.6;
 
 /// A socket bound to the port and not listening: a game that calls there is refused, as by a server that is down, and
-/// the system gives the port to no other server, nor to a connection as its own end.
+/// the system gives the port to no server that asks for a free one, nor to a connection as its own end.
 int HoldPort(int port) {
     const int hold = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     Backend::Ensure::That(hold >= 0, "No socket to hold the server's port.");
