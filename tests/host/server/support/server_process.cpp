@@ -86,14 +86,19 @@ std::int64_t ServerProcess::StatusBytes(const std::string& name) const {
 
 int ServerProcess::Stop(int signal) {
     int status = 0;
+    // A frozen program takes no signal but the kill until it goes on, and would never end. It is let go on only when
+    // frozen: a continue that comes while a program ends under the leak checker, which stops each of its threads to
+    // look at their memory, takes back a stop that the checker then waits on for good.
+    if (std::exchange(_isFrozen, false)) {
+        kill(_id, SIGCONT);
+    }
     kill(_id, signal);
-    // A frozen program takes no signal but the kill until it goes on, and would never end.
-    kill(_id, SIGCONT);
     waitpid(std::exchange(_id, 0), &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void ServerProcess::Freeze(bool isFrozen) const {
+void ServerProcess::Freeze(bool isFrozen) {
+    _isFrozen = isFrozen;
     kill(_id, isFrozen ? SIGSTOP : SIGCONT);
 }
 

@@ -26,7 +26,7 @@ public:
     /// The exit code, or -1 when the signal killed it. Signal 0 only waits. A frozen program goes on to take it.
     int Stop(int signal);
     /// Halts the program where it stands, or lets it go on: its connections stay open, and what they bring waits.
-    void Freeze(bool isFrozen) const;
+    void Freeze(bool isFrozen);
 
     std::string FirstLine;
 
@@ -35,6 +35,7 @@ private:
     [[nodiscard]] std::int64_t StatusBytes(const std::string& name) const;
 
     pid_t _id = 0;
+    bool _isFrozen = false;
     int _output = -1;
     /// What the program wrote after its first line (a sanitizer's report, say), its last 64 KiB or more, told to
     /// the test's own error output when the program is gone.
