@@ -191,24 +191,18 @@ TEST(FrameServerTest, AConnectionThatSendsNothingIsClosed) {
 TEST(FrameServerTest, PastTheBoundOnHeldAnswersTheOneLeftUntakenLongestGoesWhileAReaderGetsItsWhole) {
     // Far more of each answer than the system takes for a peer that reads none, whose receive buffer is small.
     constexpr std::size_t Size = 12'000'000;
-    std::atomic<int> made = 0;
-    const FrameServer server(0,
-                             [&] {
-                                 return FrameHandler{[&](ByteView request) {
-                                     ++made;
-                                     return Bytes(Size, request[0]);
-                                 }};
-                             },
+    const FrameServer server(0, [&] { return FrameHandler{[&](ByteView request) { return Bytes(Size, request[0]); }}; },
                              {.MaxHeldAnswerBytes = 2 * Size});
     const Bytes header{0x00, 0xB7, 0x1B, 0x00};
     const auto readsWhole = [&](RawClient& client, std::uint8_t payload) {
         return client.ReadPastKeepAlives() == header && client.Read(Size) == Bytes(Size, payload);
     };
-    // Each answer is handed before the next request is sent: the order in which they were left untaken is known.
+    // The next request is sent once part of each answer has arrived, more than the keep-alives before it: the server
+    // has then written it, and learns what the system took before it reads the next request. The order in which the
+    // answers were left untaken is known however slowly either side runs.
     const auto ask = [&](std::uint8_t payload) {
         auto client = std::make_unique<RawClient>(server.Port(), Bytes{0, 0, 0, 1, payload}, 4096);
-        EXPECT_TRUE(Testing::Eventually([&] { return made == payload; }));
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(Testing::Eventually([&] { return client->Arrived() >= 1024; }));
         return client;
     };
     auto first = ask(1);

@@ -81,6 +81,11 @@ std::optional<Gateway::Dto::ResponseEnvelope> RawClient::ReadAnswer() {
     return envelope;
 }
 
+std::size_t RawClient::Arrived() const {
+    asio::error_code ignored;
+    return _socket.available(ignored);
+}
+
 int RawClient::ReceivedSegmentSize() {
     tcp_info info{};
     socklen_t size = sizeof(info);

@@ -30,6 +30,8 @@ public:
     Bytes ReadPastKeepAlives();
     /// The next answer, or nothing once the server has hung up.
     std::optional<Gateway::Dto::ResponseEnvelope> ReadAnswer();
+    /// The bytes that have arrived and wait to be read.
+    [[nodiscard]] std::size_t Arrived() const;
     /// The largest segment that the system has seen the server send, by its own estimate.
     [[nodiscard]] int ReceivedSegmentSize();
 
