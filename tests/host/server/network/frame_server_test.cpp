@@ -116,8 +116,9 @@ TEST(FrameServerTest, ALoginWhoseAnswerIsBeingMadeIsAnsweredThoughItsTimeToLogIn
 TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsClosed) {
     // Far more than the system takes of it for a peer that reads little.
     constexpr std::size_t Size = 12'000'000;
+    constexpr auto IdleTimeout = 2s;
     const FrameServer server(0, [] { return FrameHandler{[](ByteView request) { return Bytes(Size, request[0]); }}; },
-                             {.IdleTimeout = 500ms});
+                             {.IdleTimeout = IdleTimeout});
     const Bytes header{0x00, 0xB7, 0x1B, 0x00};
     constexpr std::size_t Piece = 64 * 1024;
     // Each piece is taken well within the time-out, and the whole answer takes far longer than it.
@@ -129,7 +130,7 @@ TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsC
                 break;
             }
             read += piece.size();
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(25ms);
         }
         return read;
     };
@@ -137,10 +138,13 @@ TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsC
     RawClient stopping(server.Port(), {0, 0, 0, 1, 6}, 4096);
     ASSERT_EQ(stopping.ReadPastKeepAlives(), header);
     ASSERT_EQ(readSlowly(stopping, 4 * Piece), 4 * Piece);
+    const auto stopped = std::chrono::steady_clock::now();
 
     ASSERT_EQ(slow.ReadPastKeepAlives(), header);
     EXPECT_EQ(readSlowly(slow, Size), Size);
-    // Read again after more than the idle time-out without a byte taken: what the system held of it, and no more.
+    // Read again after more than the idle time-out and the next look at the connections, a second on, without a byte
+    // taken: what the system held of it, and no more.
+    std::this_thread::sleep_until(stopped + IdleTimeout + 1500ms);
     EXPECT_LT(readSlowly(stopping, Size), Size - 4 * Piece);
 }
 
