@@ -3,6 +3,7 @@
 #include "app/hangar/hangar_services.h"
 #include "app/hangar/hangar_view_data.h"
 #include "app/meta/client_auth.h"
+#include "app/meta/splash_loading_service.h"
 #include "app/ui/debug/debug_views.h"
 #include "app/ui/hangar/select_module_popup.h"
 #include "app/ui/support/lobby_test.h"
@@ -304,9 +305,15 @@ protected:
 };
 
 TEST_F(SlowServer, ALevelUpLeftBeforeTheServerHasAnsweredThatItWasSeenIsNotShownAgain) {
+    // The level is gained away from home, where its screen does not open, and the loading overlay's wait for that
+    // command is let run out: at its end it would find the mark below running and cover the screen before the mark's
+    // own wait is over.
+    Open(ScreenDefinition::Hangar);
     Execute(CheatLevelUpCommand());
+    StepFor(SplashLoadingService::Delay / 1000.0);
     // The screen asks the server to mark the level as seen as it opens; the answer waits.
     FreezeServer(true);
+    Player.Click("Back");
     WaitForScreen(ScreenDefinition::LevelUp);
     StepUntil([&] { return Player.IsReachable("Continue"); });
     Player.Click("Continue");
