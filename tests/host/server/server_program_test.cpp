@@ -20,6 +20,7 @@
 #include "host/server/support/raw_client.h"
 #include "host/server/support/server_process.h"
 #include "host/server/support/test_client.h"
+#include "platform/disposable.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"
 
@@ -348,7 +349,7 @@ TEST(ServerProgram, StrangersWhoseLoginsBuildMuchHoldNoMoreThanTheirFramesWhileT
 TEST(ServerProgram, RequestsThatItCannotReadFillNoOutputThatNobodyReads) {
     const Testing::TempFolder folder;
     // Its output is read to the first line only, as by a parent that has no more use for it.
-    ServerProcess server(folder.Path());
+    ServerProcess server(folder.Path(), 0, {}, ServerProcess::Rest::Unread);
     Gateway::Dto::ClientToServer message;
     message.mutable_request_uncompressed()->set_request_id("unreadable");
     message.mutable_request_uncompressed()
@@ -363,22 +364,29 @@ TEST(ServerProgram, RequestsThatItCannotReadFillNoOutputThatNobodyReads) {
     // a pipe could hold only a few hundred of.
     constexpr int Requests = 2000;
     std::atomic<int> answered = 0;
+    std::atomic<bool> isOver = false;
     std::jthread asking([&] {
-        Testing::RawClient stranger(server.Port());
-        for (int i = 0; i < Requests; ++i) {
-            stranger.Send(login);
-            const auto answer = stranger.ReadAnswer();
-            if (!answer) {
-                return;
+        // A stranger is put out once its time to log in is over, and comes again.
+        while (answered < Requests && !isOver) {
+            Testing::RawClient stranger(server.Port());
+            for (; answered < Requests; ++answered) {
+                stranger.Send(login);
+                const auto answer = stranger.ReadAnswer();
+                if (!answer) {
+                    break;
+                }
+                EXPECT_TRUE(answer->has_response());
             }
-            EXPECT_TRUE(answer->has_response());
-            ++answered;
         }
     });
-    EXPECT_TRUE(Testing::Eventually([&] { return answered == Requests; })) << answered << " answered";
+    // Before the asking thread is joined, which a server that waits on its output would hold for good.
+    const ScopeExit stop([&] {
+        isOver = true;
+        server.Stop(SIGKILL);
+    });
+    ASSERT_TRUE(Testing::Eventually([&] { return answered == Requests; })) << answered << " answered";
     TestClient client(server.Port());
     client.LogIn();
-    server.Stop(SIGKILL);
 }
 
 }  // namespace

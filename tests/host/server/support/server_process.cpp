@@ -14,7 +14,8 @@
 
 namespace Korvath::Testing {
 
-ServerProcess::ServerProcess(const std::filesystem::path& dataFolder, int port, const std::vector<std::string>& extra) {
+ServerProcess::ServerProcess(const std::filesystem::path& dataFolder, int port, const std::vector<std::string>& extra,
+                             Rest rest) {
     const auto program = std::filesystem::canonical("/proc/self/exe").replace_filename("korvath-server");
     const auto portText = std::to_string(port);
     std::vector<const char*> arguments{program.c_str(), "--port", portText.c_str(), "--data-dir", dataFolder.c_str()};
@@ -35,6 +36,9 @@ ServerProcess::ServerProcess(const std::filesystem::path& dataFolder, int port, 
     Backend::Ensure::That(error == 0, "Can't start " + program.string());
     for (char letter = 0; read(_output, &letter, 1) == 1 && letter != '\n';) {
         FirstLine += letter;
+    }
+    if (rest == Rest::Unread) {
+        return;
     }
     _reader = std::thread([this] {
         constexpr std::size_t Kept = 64 * 1024;

@@ -12,9 +12,13 @@ namespace Korvath::Testing {
 /// The program that lies beside this one, on a free port unless it is given one.
 class ServerProcess {
 public:
-    /// On that port, when it is not 0, and with those arguments besides.
+    /// What becomes of the program's output after its first line.
+    enum class Rest { Read, Unread };
+
+    /// On that port, when it is not 0, and with those arguments besides. Output left unread fills its pipe, as for a
+    /// parent that has no more use for it, and the program then waits on each write.
     explicit ServerProcess(const std::filesystem::path& dataFolder, int port = 0,
-                           const std::vector<std::string>& arguments = {});
+                           const std::vector<std::string>& arguments = {}, Rest rest = Rest::Read);
     ~ServerProcess();
 
     [[nodiscard]] int Port() const;
