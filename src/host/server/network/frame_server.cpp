@@ -63,15 +63,18 @@ public:
         }
     }
 
-    /// Lets the running job finish; those that wait are dropped.
-    void Stop() {
+    /// Begins no other job: those that wait are dropped, and the running one goes on.
+    void Close() {
         std::deque<std::function<void()>> dropped;
-        {
-            const std::lock_guard guard(_lock);
-            _isStopped = true;
-            dropped.swap(_jobs);
-            _posted.notify_one();
-        }
+        const std::lock_guard guard(_lock);
+        _isStopped = true;
+        dropped.swap(_jobs);
+        _posted.notify_one();
+    }
+
+    /// Closes, and waits for the running job to finish.
+    void Stop() {
+        Close();
         if (_thread.joinable()) {
             _thread.join();
         }
@@ -457,6 +460,8 @@ public:
     /// Connections that the server owes nothing are closed at once; the answer being made is let finish, and is sent
     /// before its connection closes.
     ~Listener() {
+        // First, so that no request that waits is begun once the connections are being closed.
+        _hub.Work.Close();
         asio::post(_hub.Sockets, [this] {
             _hub.IsStopping = true;
             asio::error_code ignored;
