@@ -53,24 +53,35 @@ TEST(FrameServerTest, KeepAlivesFlowDuringWorkAndAnswersKeepTheirOrder) {
 
 TEST(FrameServerTest, OversizedOrBrokenFrameClosesOnlyItsConnection) {
     const Testing::TempFolder folder;
-    const LocalServer server({.DataFolder = folder.Path()});
+    // No time-out closes a connection here: only its frame does.
+    const LocalServer server(
+        {.DataFolder = folder.Path(), .Limits = {.FrameTimeout = 1h, .LoginTimeout = 1h, .IdleTimeout = 1h}});
     Testing::TestClient bystander(server.Port());
     bystander.LogIn();
 
     const Bytes oversized{0, 0x1E, 0x84, 0x81};
+    // A stranger's frame is held to the size of a login.
+    const Bytes pastAStrangersBound{0, 1, 0, 1};
     const Bytes negative{0x80, 0, 0, 0};
     const Bytes empty{0, 0, 0, 0};
     const Bytes garbage{0, 0, 0, 2, 0xFF, 0xFF};
     const Bytes badBlock{0, 0, 0, 7, 0x12, 5, 0x08, 9, 0x12, 1, 0xF0};
-    for (const auto& frame : {oversized, negative, empty, garbage, badBlock}) {
+    for (const auto& frame : {oversized, pastAStrangersBound, negative, empty, garbage, badBlock}) {
         EXPECT_EQ(RawClient(server.Port(), frame).ReadPastKeepAlives(), Bytes()) << ToHex(frame);
     }
+    RawClient player(server.Port());
+    player.SendRequest("login", NewPlayerLogin());
+    ASSERT_TRUE(player.ReadAnswer()->response().has_success());
+    player.Send(oversized);
+    EXPECT_EQ(player.ReadPastKeepAlives(), Bytes());
     EXPECT_EQ(bystander.OnServer().Version.Value(), 1);
 }
 
 TEST(FrameServerTest, AFrameBegunOrALoginAwaitedTooLongClosesOnlyThatConnection) {
     const Testing::TempFolder folder;
-    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.FrameTimeout = 1s, .LoginTimeout = 2s}});
+    // Neither is idle for long enough to be closed for it.
+    const LocalServer server(
+        {.DataFolder = folder.Path(), .Limits = {.FrameTimeout = 1s, .LoginTimeout = 2s, .IdleTimeout = 1h}});
     Testing::TestClient bystander(server.Port());
     bystander.LogIn();
 
@@ -79,10 +90,7 @@ TEST(FrameServerTest, AFrameBegunOrALoginAwaitedTooLongClosesOnlyThatConnection)
     ASSERT_TRUE(stalling.ReadAnswer()->response().has_success());
     stalling.Send({0, 0, 0, 100, 1, 2, 3});
     RawClient stranger(server.Port(), {0xFF, 0xFF, 0xFF, 0xFF});
-    // A stranger's frame is held to the size of a login.
-    RawClient oversized(server.Port(), {0, 1, 0, 0});
 
-    EXPECT_EQ(oversized.ReadPastKeepAlives(), Bytes());
     EXPECT_EQ(stalling.ReadPastKeepAlives(), Bytes());
     EXPECT_EQ(stranger.ReadPastKeepAlives(), Bytes());
     EXPECT_EQ(bystander.OnServer().Version.Value(), 1);
@@ -106,9 +114,12 @@ TEST(FrameServerTest, ALoginWhoseAnswerIsBeingMadeIsAnsweredThoughItsTimeToLogIn
                              {.LoginTimeout = 100ms});
     RawClient login(server.Port(), {0, 0, 0, 1, 7});
     begun.get_future().wait();
-    // The connection is looked at once a second: at least once while its answer is being made.
-    std::this_thread::sleep_for(1500ms);
+    // The connection is looked at once a second, and sent a keep-alive each time that it is let stay: the second of
+    // those after its answer was begun comes from a look past its time to log in.
+    login.Read(login.Arrived());
+    const bool isLetStay = Gateway::KeepAlive::Is(login.Read(4)) && Gateway::KeepAlive::Is(login.Read(4));
     release.set_value();
+    EXPECT_TRUE(isLetStay);
     EXPECT_EQ(login.ReadPastKeepAlives(), (Bytes{0, 0, 0, 1}));
     EXPECT_EQ(login.Read(1), Bytes{7});
 }
@@ -145,7 +156,7 @@ TEST(FrameServerTest, AnAnswerReadSlowlyLeavesWholeWhileOneThatIsNoLongerReadIsC
     // Read again after more than the idle time-out and the next look at the connections, a second on, without a byte
     // taken: what the system held of it, and no more.
     std::this_thread::sleep_until(stopped + IdleTimeout + 1500ms);
-    EXPECT_LT(readSlowly(stopping, Size), Size - 4 * Piece);
+    EXPECT_LT(readSlowly(stopping, Size - 4 * Piece), Size - 4 * Piece);
 }
 
 TEST(FrameServerTest, AnAnswerBeingMadeWhenTheServerStopsIsSentAndNothingElseIsBegun) {
@@ -219,7 +230,7 @@ TEST(FrameServerTest, PastTheBoundOnHeldAnswersTheOneLeftUntakenLongestGoesWhile
 }
 
 /// A server of this many connections whose worker a request of 2 holds until `Release` is set; any other request is
-/// echoed.
+/// echoed. Nobody logs in, and no time to log in runs out: a connection is put out only to make room.
 struct HeldServer {
     explicit HeldServer(int maxConnections)
         : Server(0,
@@ -234,7 +245,7 @@ struct HeldServer {
                                              },
                                          .IsTrusted = [] { return false; }};
                  },
-                 {.MaxConnections = maxConnections}) {}
+                 {.MaxConnections = maxConnections, .LoginTimeout = 1h}) {}
 
     std::promise<void> Working;
     std::promise<void> Release;
@@ -261,7 +272,8 @@ TEST(FrameServerTest, AtTheCapANewConnectionPutsOutTheOldestThatHasNotLoggedInAn
 
 TEST(FrameServerTest, AtTheCapANewcomerGetsInByPuttingOutAStrangerAndNeverAPlayer) {
     const Testing::TempFolder folder;
-    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 3}});
+    // A stranger is put out only to make room, not for its time to log in.
+    const LocalServer server({.DataFolder = folder.Path(), .Limits = {.MaxConnections = 3, .LoginTimeout = 1h}});
     Testing::TestClient player(server.Port());
     player.LogIn();
     RawClient oldest(server.Port(), {0xFF, 0xFF, 0xFF, 0xFF});
