@@ -84,6 +84,20 @@ TEST_P(BigGroup, KeepsAllThatItCommittedAfterACrashThoughARequestWithinItWasRoll
     EXPECT_TRUE(found == committed) << "a restarted server would answer from another state than the one committed";
 }
 
+TEST(Database, SyncsEachCommitToTheDiskThroughItsLog) {
+    // A killed server leaves what the system holds, which every commit has reached however it is synced: only a power
+    // cut, which no test can make, loses a commit that the disk did not have yet. So the settings are what is shown.
+    const Testing::TempFolder folder;
+    Database database(folder / "store.sqlite", Schema);
+    std::string journal;
+    int synchronous = -1;
+    database.Run("PRAGMA journal_mode", {}, [&](const Row& row) { journal = std::string(row.Text(0)); });
+    database.Run("PRAGMA synchronous", {}, [&](const Row& row) { synchronous = row.Int(0); });
+    EXPECT_EQ(journal, "wal");
+    // FULL: the log is synced at each commit, where NORMAL would sync it only at a checkpoint.
+    EXPECT_EQ(synchronous, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Database, BigGroup, testing::Bool(),
                          [](const auto& info) { return info.param ? "WithACacheOf16Pages" : "WithTheServersCache"; });
 
