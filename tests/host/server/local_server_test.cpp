@@ -896,11 +896,30 @@ TEST_F(LocalServerTest, StrangersLoggingInAgainAndAgainNeverEraseAPlayerWhoIsCon
         Testing::RawClient gone(Server->Port());
         return newPlayerInBattle(gone);
     }();
+    // A new player still, kept by its connection alone.
+    Testing::RawClient waiting(Server->Port());
+    waiting.SendRequest("login", login);
+    const auto waitingToken =
+        waiting.ReadAnswer()->response().success().auth().authenticated().unused().install_token().value();
     for (int i = 0; i <= PlayerStore::MaxNewPlayers; ++i) {
         Testing::RawClient stranger(Server->Port());
         stranger.SendRequest("login", login);
         ASSERT_TRUE(stranger.ReadAnswer()->response().success().auth().has_authenticated());
+        if (i % 100 == 0) {
+            // So that it is never idle for long, however slowly the strangers come.
+            waiting.Send({0xFF, 0xFF, 0xFF, 0xFF});
+        }
     }
+    Gateway::Dto::Request rename;
+    rename.mutable_execute_command()->set_transactionid("stays");
+    auto& command = *rename.mutable_execute_command()->mutable_command()->mutable_custom();
+    command.set_type_full_name(std::string(ChangeNameCommand::TypeName));
+    command.set_json(ChangeNameCommand("Waited").ToJson());
+    waiting.SendRequest("rename", rename);
+    EXPECT_TRUE(waiting.ReadAnswer()->response().has_success());
+    TestClient waited(Server->Port());
+    EXPECT_EQ(waited.LogIn(waitingToken), waitingToken);
+    EXPECT_EQ(waited.Profile().Name(), "Waited");
     for (const auto& [token, game] : {inPlay, away}) {
         TestClient player(Server->Port());
         EXPECT_EQ(player.LogIn(token), token);
