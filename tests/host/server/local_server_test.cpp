@@ -484,6 +484,8 @@ TEST_F(LocalServerTest, TheGamesLargestBodiesAreServed) {
 }
 
 TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {
+    // A connection is closed only for its request, never for its time to log in or for being idle.
+    Settings.Limits.LoginTimeout = Settings.Limits.IdleTimeout = std::chrono::hours(1);
     UsePlainCatalog();
     Testing::RawClient raw(Server->Port());
     Gateway::Dto::Request request;
@@ -511,6 +513,8 @@ TEST_F(LocalServerTest, RequestsWithoutAnIdOrThatUnpackPastAFrameAreRefused) {
 }
 
 TEST_F(LocalServerTest, RequestsPastWhatTheirSenderMayAskAreRefusedUnderTheirIds) {
+    // A connection is closed only for its request, never for its time to log in or for being idle.
+    Settings.Limits.LoginTimeout = Settings.Limits.IdleTimeout = std::chrono::hours(1);
     UsePlainCatalog();
     using Gateway::Dto::ClientToServer;
     using Gateway::Dto::Request;

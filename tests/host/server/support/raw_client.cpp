@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include "backend/common/ensure.h"
 #include "backend/serialization/messages.h"
 #include "gateway/protocol/frames.h"
 
@@ -69,9 +70,11 @@ Bytes RawClient::ReadPastKeepAlives() {
 
 std::optional<Gateway::Dto::ResponseEnvelope> RawClient::ReadAnswer() {
     const auto header = ReadPastKeepAlives();
-    if (header.size() < 4 || Gateway::KeepAlive::Is(header)) {
+    if (header.size() < 4) {
         return std::nullopt;
     }
+    // A server that neither answers nor hangs up is no server that hung up.
+    Backend::Ensure::That(!Gateway::KeepAlive::Is(header), "Nothing but keep-alives came, and the connection stayed.");
     const auto payload = Read(header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3]);
     Gateway::Dto::ServerToClient message;
     Backend::Serializer::ParseInto(message, payload);

@@ -28,7 +28,7 @@ public:
     Bytes Read(std::size_t size);
     /// The next bytes that are no keep-alive, in fours. Gives up on a server that sends nothing else.
     Bytes ReadPastKeepAlives();
-    /// The next answer, or nothing once the server has hung up.
+    /// The next answer, or nothing once the server has hung up. Throws when only keep-alives come.
     std::optional<Gateway::Dto::ResponseEnvelope> ReadAnswer();
     /// The bytes that have arrived and wait to be read.
     [[nodiscard]] std::size_t Arrived() const;
