@@ -203,6 +203,22 @@ TEST(FrameServerTest, AConnectionThatSendsNothingIsClosed) {
     EXPECT_EQ(silent.ReadPastKeepAlives(), Bytes());
 }
 
+TEST(FrameServerTest, APeerThatSendsOnlyKeepAlivesStaysPastTheIdleTimeOut) {
+    constexpr auto IdleTimeout = 3s;
+    const FrameServer server(
+        0, [] { return FrameHandler{[](ByteView request) { return Bytes(request.begin(), request.end()); }}; },
+        {.LoginTimeout = 1h, .IdleTimeout = IdleTimeout});
+    RawClient peer(server.Port());
+    // Each of the server's keep-alives, a second apart, is answered with one at once: for longer than the time-out,
+    // and each well within it.
+    for (int look = 0; look < 5; ++look) {
+        ASSERT_TRUE(Gateway::KeepAlive::Is(peer.Read(4))) << look;
+        peer.Send({0xFF, 0xFF, 0xFF, 0xFF});
+    }
+    peer.Send({0, 0, 0, 1, 9});
+    EXPECT_TRUE(Answered(peer, 9));
+}
+
 TEST(FrameServerTest, PastTheBoundOnHeldAnswersTheOneLeftUntakenLongestGoesWhileAReaderGetsItsWhole) {
     // Far more of each answer than the system takes for a peer that reads none, whose receive buffer is small.
     constexpr std::size_t Size = 12'000'000;
