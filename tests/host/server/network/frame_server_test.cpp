@@ -51,6 +51,32 @@ TEST(FrameServerTest, KeepAlivesFlowDuringWorkAndAnswersKeepTheirOrder) {
     }
 }
 
+TEST(FrameServerTest, AConnectionReadsNothingMoreUntilItsAnswerIsTaken) {
+    std::promise<void> begun;
+    std::promise<void> release;
+    const FrameServer server(0, [&, released = release.get_future().share()] {
+        return FrameHandler{[&, released](ByteView request) {
+            if (request[0] == 1) {
+                begun.set_value();
+                released.wait();
+            }
+            return Bytes(request.begin(), request.end());
+        }};
+    });
+    RawClient client(server.Port(), {0, 0, 0, 1, 1});
+    begun.get_future().wait();
+    // Read while the first is with the worker, the end of what the peer sends would close the connection, and take
+    // both answers with it. The next keep-alive comes after the server has seen what was sent.
+    client.Send({0, 0, 0, 1, 2});
+    client.StopSending();
+    const bool isOpen = Gateway::KeepAlive::Is(client.Read(4));
+    release.set_value();
+    EXPECT_TRUE(isOpen);
+    EXPECT_TRUE(Answered(client, 1));
+    EXPECT_TRUE(Answered(client, 2));
+    EXPECT_EQ(client.ReadPastKeepAlives(), Bytes());
+}
+
 TEST(FrameServerTest, OversizedOrBrokenFrameClosesOnlyItsConnection) {
     const Testing::TempFolder folder;
     // No time-out closes a connection here: only its frame does.
