@@ -1,5 +1,6 @@
 #include "host/server/network/frame_server.h"
 
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -279,6 +280,7 @@ struct HeldServer {
                  [this] {
                      return FrameHandler{.Answer =
                                              [this](ByteView request) {
+                                                 ++Served[request[0]];
                                                  if (request[0] == 2) {
                                                      Working.set_value();
                                                      Released.wait();
@@ -291,6 +293,8 @@ struct HeldServer {
 
     std::promise<void> Working;
     std::promise<void> Release;
+    /// The requests served, by their byte.
+    std::array<std::atomic<int>, 256> Served{};
     std::shared_future<void> Released = Release.get_future().share();
     FrameServer Server;
 };
@@ -310,6 +314,28 @@ TEST(FrameServerTest, AtTheCapANewConnectionPutsOutTheOldestThatHasNotLoggedInAn
     EXPECT_TRUE(Answered(asking, 2));
     EXPECT_TRUE(Answered(newcomer, 1));
     EXPECT_TRUE(Gateway::KeepAlive::Is(later.Read(4)));
+}
+
+TEST(FrameServerTest, ARequestWhoseConnectionIsPutOutBeforeItsTurnIsDroppedUnserved) {
+    HeldServer held(2);
+    RawClient waiting(held.Server.Port());
+    RawClient asking(held.Server.Port(), {0, 0, 0, 1, 2});
+    held.Working.get_future().wait();
+    // Behind the one that the worker holds, and seen by the server before its next keep-alive. Where every connection
+    // is with the worker, the oldest is put out.
+    waiting.Read(waiting.Arrived());
+    waiting.Send({0, 0, 0, 1, 3});
+    const bool isWaiting = Gateway::KeepAlive::Is(waiting.Read(4));
+    RawClient newcomer(held.Server.Port());
+    const bool isPutOut = waiting.ReadPastKeepAlives().empty();
+    held.Release.set_value();
+    EXPECT_TRUE(isWaiting);
+    EXPECT_TRUE(isPutOut);
+    EXPECT_TRUE(Answered(asking, 2));
+    // Its turn comes after the dropped one's.
+    newcomer.Send({0, 0, 0, 1, 4});
+    EXPECT_TRUE(Answered(newcomer, 4));
+    EXPECT_EQ(held.Served[3], 0);
 }
 
 TEST(FrameServerTest, AtTheCapANewcomerGetsInByPuttingOutAStrangerAndNeverAPlayer) {
