@@ -366,17 +366,21 @@ TEST(ServerProgram, RequestsThatItCannotReadFillNoOutputThatNobodyReads) {
     std::atomic<int> answered = 0;
     std::atomic<bool> isOver = false;
     std::jthread asking([&] {
-        // A stranger is put out once its time to log in is over, and comes again.
-        while (answered < Requests && !isOver) {
-            Testing::RawClient stranger(server.Port());
-            for (; answered < Requests; ++answered) {
-                stranger.Send(login);
-                const auto answer = stranger.ReadAnswer();
-                if (!answer) {
-                    break;
+        // A stranger is put out once its time to log in is over, and comes again. A server that only sends
+        // keep-alives, as one waiting on its output does, ends the asking.
+        try {
+            while (answered < Requests && !isOver) {
+                Testing::RawClient stranger(server.Port());
+                for (; answered < Requests; ++answered) {
+                    stranger.Send(login);
+                    const auto answer = stranger.ReadAnswer();
+                    if (!answer) {
+                        break;
+                    }
+                    EXPECT_TRUE(answer->has_response());
                 }
-                EXPECT_TRUE(answer->has_response());
             }
+        } catch (const std::exception&) {
         }
     });
     // Before the asking thread is joined, which a server that waits on its output would hold for good.
